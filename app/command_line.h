@@ -1,0 +1,23 @@
+// Command-line options of the desktop program and their parsing. Parsing
+// never exits: it returns an error text that main prints with the usage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace wobble {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    int frames = -1;          // -1: run until the window closes (headless: 600)
+    int level = -1;           // -1: start at the entry scene
+    std::string dataFolder;   // level data (--data)
+    std::string settingsDir;  // where settings.json lives (--data-dir)
+};
+
+// argv without the program name. Returns false with error set on bad input.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+std::string UsageText();
+
+}  // namespace wobble

@@ -1,0 +1,66 @@
+// The platform seam: what the engine needs from the machine it runs on. One
+// backend per file (SDL window, headless), each behind this interface, so every
+// test and benchmark runs without a display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math/vec2.h"
+
+namespace wobble {
+
+// One finger on the screen. Positions are pixels, x right, y up, origin bottom left.
+struct Finger {
+    int id = 0;
+    Vec2 position{};
+    bool began = false;  // the touch started in this frame
+    bool ended = false;  // the touch ended in this frame; the finger leaves the list next frame
+};
+
+// How fast and how eagerly the game wants frames.
+struct FramePolicy {
+    int targetFrameRate = -1;  // frames per second; -1 leaves it to the platform
+    int vSyncCount = 1;        // sync intervals per frame; 0 is off
+    bool neverSleep = false;   // keep the screen on while the game runs
+};
+
+enum class HapticPulse { Medium, Heavy };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Step 1 of a frame: refresh the finger list and the screen size.
+    virtual void PollEvents() = 0;
+    virtual const std::vector<Finger>& fingers() const = 0;
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    virtual bool quitRequested() const = 0;
+
+    void SetMultiTouchEnabled(bool on) { multiTouch_ = on; }
+    bool multiTouchEnabled() const { return multiTouch_; }
+
+    virtual void SetFramePolicy(const FramePolicy& policy) { policy_ = policy; }
+    const FramePolicy& framePolicy() const { return policy_; }
+
+    virtual void Haptic(HapticPulse pulse) {
+        if (pulse == HapticPulse::Medium) {
+            ++mediumPulses_;
+        } else {
+            ++heavyPulses_;
+        }
+    }
+    int mediumPulses() const { return mediumPulses_; }
+    int heavyPulses() const { return heavyPulses_; }
+
+    virtual bool headless() const = 0;
+
+private:
+    FramePolicy policy_;
+    bool multiTouch_ = false;
+    int mediumPulses_ = 0;
+    int heavyPulses_ = 0;
+};
+
+}  // namespace wobble

@@ -1,0 +1,124 @@
+#include "engine/runtime/engine.h"
+
+#include "engine/core/log.h"
+#include "engine/scene_io/component_registry.h"
+
+namespace wobble {
+
+Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
+    : platform_(std::move(platform)),
+      dataDir_(std::move(dataDir)),
+      loader_(dataDir_),
+      renderer_(std::make_unique<NullRenderer>()) {
+    world_.Provide<Platform>(platform_.get());
+    world_.Provide<TweenSystem>(&tweens_);
+    world_.Provide<PhysicsWorld>(&physics_);
+    world_.Provide<SoftBodySystem>(&softBodies_);
+    world_.Provide<UiSystem>(&ui_);
+    world_.Provide<CameraBrain>(&cameraBrain_);
+    world_.Provide<Renderer>(renderer_.get());
+    world_.SetComponentCloner([](const Component& src, GameObject& dst) { return ComponentRegistry::Instance().Clone(src, dst); });
+}
+
+Engine::~Engine() = default;
+
+void Engine::AttachSettings(std::unique_ptr<SettingsStore> settings) {
+    settings_ = std::move(settings);
+    world_.Provide<SettingsStore>(settings_.get());
+}
+
+void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
+    renderer_ = std::move(renderer);
+    world_.Provide<Renderer>(renderer_.get());
+}
+
+bool Engine::LoadData(LoadError& error) {
+    if (!LoadSceneList(dataDir_, sceneList_, error)) return false;
+    for (const SceneEntry& e : sceneList_.scenes) {
+        if (!loader_.Validate(e.file, error)) return false;
+    }
+    world_.SetSceneList(sceneList_.count(), [this](int index, World& w, std::string& err) {
+        LoadError le;
+        if (loader_.LoadFile(sceneList_.scenes[static_cast<std::size_t>(index)].file, w, le)) return true;
+        err = le.ToString();
+        EngineLog(LogSeverity::Error, "scene " + std::to_string(index) + " refused: " + err);
+        return false;
+    });
+    return true;
+}
+
+bool Engine::Boot(int startScene, std::string& error) { return world_.LoadSceneNow(startScene, error); }
+
+void Engine::RunFrame(float unscaledDelta) {
+    Time& t = world_.time();
+    if (unscaledDelta < 0.0f) unscaledDelta = 0.0f;
+    if (unscaledDelta > kMaxFrameDelta) unscaledDelta = kMaxFrameDelta;
+
+    // 1. Platform events: fingers and screen size.
+    platform_->PollEvents();
+    t.frameCount += 1;
+    t.unscaledDeltaTime = unscaledDelta;
+    t.unscaledTime += static_cast<double>(unscaledDelta);
+    t.deltaTime = unscaledDelta * t.timeScale;
+    t.preciseTime += static_cast<double>(t.deltaTime);
+    t.time = static_cast<float>(t.preciseTime);
+
+    // 2. Physics steps, as many as the scaled time holds.
+    RunPhysicsSteps();
+
+    // 3. UI dispatch: presses and releases to the topmost press target.
+    ui_.Dispatch(world_, *platform_);
+
+    // 4. Start for components not yet started, then update.
+    world_.DispatchStart();
+    world_.DispatchUpdate();
+
+    // 5. Routines waiting for a frame, seconds or a condition; frame tweens.
+    world_.ResumeFrameRoutines();
+    tweens_.Step(TweenUpdate::Frame, t.deltaTime);
+
+    // 6. Late update.
+    world_.DispatchLateUpdate();
+
+    // 7. Pending destroys, then a pending scene load.
+    world_.ProcessDestroys();
+    world_.ProcessSceneLoad();
+    if (settings_) settings_->Tick(t.unscaledTime);
+
+    // 8. Draw: the camera brain picks and blends, then the renderer draws.
+    cameraBrain_.Update(world_, t.deltaTime);
+    renderer_->Render(world_);
+}
+
+void Engine::RunPhysicsSteps() {
+    Time& t = world_.time();
+    t.physicsAccumulator += static_cast<double>(t.deltaTime);
+    const double step = static_cast<double>(t.fixedDeltaTime);
+    if (step <= 0.0) return;
+    int steps = 0;
+    // A tiny tolerance keeps 0.02 + 0.02 + ... from missing a step to rounding.
+    while (t.physicsAccumulator + 1e-9 >= step) {
+        if (steps == t.maxPhysicsStepsPerFrame) {
+            t.physicsAccumulator = 0.0;  // give up the backlog instead of spiralling
+            break;
+        }
+        t.physicsAccumulator -= step;
+        ++steps;
+        t.physicsStepCount += 1;
+        t.preciseFixedTime += step;
+        t.fixedTime = static_cast<float>(t.preciseFixedTime);
+        t.inPhysicsStep = true;
+        world_.DispatchPhysicsStep();
+        tweens_.Step(TweenUpdate::Physics, t.fixedDeltaTime);
+        softBodies_.Step(world_, t.fixedDeltaTime);
+        physics_.DetectTriggers(world_);
+        world_.ResumePhysicsRoutines();
+        t.inPhysicsStep = false;
+    }
+}
+
+void Engine::Shutdown() {
+    if (settings_) settings_->Flush();
+}
+
+}  // namespace wobble

@@ -1,0 +1,57 @@
+// Where the settings store keeps its one document: a file on the desktop,
+// the browser's storage on the web, memory in tests. Writes must be atomic:
+// after a crash the previous document or the new one is there, never a mix.
+#pragma once
+
+#include <string>
+
+namespace wobble {
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    // False when there is nothing stored yet (or it cannot be read).
+    virtual bool Read(std::string& out) = 0;
+    virtual bool Write(const std::string& data) = 0;
+    // Moves an unreadable document out of the way, keeping it for inspection.
+    virtual void SetAside() = 0;
+    // Names the place in messages (a file path, a storage key).
+    virtual std::string Describe() const = 0;
+};
+
+class MemoryStorage : public Storage {
+public:
+    bool Read(std::string& out) override {
+        if (!has_) return false;
+        out = data_;
+        return true;
+    }
+    bool Write(const std::string& data) override {
+        data_ = data;
+        has_ = true;
+        ++writes;
+        return true;
+    }
+    void SetAside() override {
+        asideData = data_;
+        has_ = false;
+        data_.clear();
+    }
+    std::string Describe() const override { return "memory"; }
+
+    void Preset(const std::string& data) {
+        data_ = data;
+        has_ = true;
+    }
+    const std::string& data() const { return data_; }
+    bool has() const { return has_; }
+
+    int writes = 0;
+    std::string asideData;
+
+private:
+    std::string data_;
+    bool has_ = false;
+};
+
+}  // namespace wobble

@@ -1,0 +1,7 @@
+#include "engine/softbody/softbody_system.h"
+
+namespace wobble {
+
+void SoftBodySystem::Step(World&, float) {}
+
+}  // namespace wobble

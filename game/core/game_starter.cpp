@@ -1,0 +1,16 @@
+#include "game/core/game_starter.h"
+
+#include "engine/scene_io/component_registry.h"
+#include "game/core/game_manager.h"
+
+namespace wobble {
+
+WOBBLE_COMPONENT(GameStarter) { t.Requires<GameManager>(); }
+
+void GameStarter::OnPointerDown(const PointerEvent&) {
+    if (!ready) return;
+    ready = false;
+    GameManager::instance->StartGame();
+}
+
+}  // namespace wobble
