@@ -1,0 +1,109 @@
+// The program as a player launches it: runs of the built binary sharing one
+// settings folder, and refusals of bad options and bad data.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/settings/file_storage.h"
+#include "game/core/game_manager.h"
+#include "tests/support/test_support.h"
+
+namespace wobble {
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+RunResult RunWobble(const std::string& args) {
+    std::string cmd = std::string(WOBBLE_BINARY) + " " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p) != nullptr) r.output += buf;
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
+
+TEST(WobbleProgramTest, FirstLaunchOpensLevelOneAndTheNextLaunchResumesProgress) {
+    testing::TempDir save;
+    RunResult first = RunWobble("--headless --frames 20 --data-dir " + save.path());
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("scene 1 \"Level 1\" level waiting after 20 frames"), std::string::npos) << first.output;
+    EXPECT_NE(save.Read("settings.json").find("\"t_lastPlayedStage\": 1"), std::string::npos);
+
+    // A launch in which the player finishes level 1: NextStage writes the progress.
+    {
+        auto e = testing::MakeEngine(kData);
+        e.engine->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<FileStorage>(save.File("settings.json"))));
+        std::string err;
+        ASSERT_TRUE(e.engine->Boot(0, err)) << err;
+        e.Frames(20);
+        ASSERT_EQ(e.world().activeSceneIndex(), 1);
+        GameManager::instance->NextStage();
+        e.Frames(1);
+        ASSERT_EQ(e.world().activeSceneIndex(), 2);
+        e.engine->Shutdown();
+    }
+
+    RunResult again = RunWobble("--headless --frames 20 --data-dir " + save.path());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("scene 2 \"Level 2\""), std::string::npos) << again.output;
+    // Before 0.25 s of game time the entry scene is still showing.
+    RunResult early = RunWobble("--headless --frames 10 --data-dir " + save.path());
+    EXPECT_NE(early.output.find("scene 0 \"Entry\" level none"), std::string::npos) << early.output;
+}
+
+TEST(WobbleProgramTest, BadOptionsAndBadDataExitWithTwoAndLeaveSettingsAlone) {
+    testing::TempDir save;
+    const std::string kept = "{\n  \"t_lastPlayedStage\": 2\n}\n";
+    save.Write("settings.json", kept);
+    testing::TempDir broken;
+    testing::WriteScenes(broken, {{1, R"([{"components": [{"type": "GameManager", "speed": 3}]}])"}}, 4);
+    struct Case {
+        std::string args;
+        std::string words;
+    } cases[] = {
+        {"--frames", "needs a value"},
+        {"--frames ten", "--frames expects"},
+        {"--level -1", "--level expects"},
+        {"--level 4", "outside the scene list"},
+        {"--nonsense", "unknown option"},
+        {"--data /nonexistent/folder", "scenes.json"},
+        {"--data " + broken.path(), "scenes/s1.json: /objects/0/components/0/speed: unknown field"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunWobble("--headless --frames 5 --data-dir " + save.path() + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.words), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(save.Read("settings.json"), kept) << c.args;
+    }
+    RunResult help = RunWobble("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--data-dir"), std::string::npos);
+}
+
+TEST(WobbleProgramTest, ALevelChosenOnTheCommandLineOpensAtOnce) {
+    testing::TempDir save;
+    RunResult r = RunWobble("--headless --frames 3 --level 3 --data-dir " + save.path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scene 3 \"Level 3\" level waiting after 3 frames"), std::string::npos) << r.output;
+}
+
+TEST(WobbleProgramTest, RunsAreDeterministic) {
+    testing::TempDir a, b;
+    RunResult ra = RunWobble("--headless --frames 120 --data-dir " + a.path());
+    RunResult rb = RunWobble("--headless --frames 120 --data-dir " + b.path());
+    EXPECT_EQ(ra.output, rb.output);
+    EXPECT_EQ(a.Read("settings.json"), b.Read("settings.json"));
+}
+
+}  // namespace
+}  // namespace wobble

@@ -1,0 +1,121 @@
+// Pins the order of one frame with a component that records every call it gets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace wobble {
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+void Log(const std::string& s) {
+    if (gLog) gLog->push_back(s);
+}
+
+class Recorder : public Component {
+public:
+    std::string tag;
+    void OnCreate() override { Log(tag + ".create"); }
+    void OnStart() override {
+        Log(tag + ".start");
+        StartRoutine(StepWaiter());
+        StartRoutine(FrameWaiter());
+    }
+    void OnPhysicsStep() override { Log(tag + ".physics"); }
+    void OnUpdate() override { Log(tag + ".update"); }
+    void OnLateUpdate() override { Log(tag + ".late"); }
+    void OnDestroy() override { Log(tag + ".destroy"); }
+
+private:
+    Routine StepWaiter() {
+        for (;;) {
+            co_await NextPhysicsStep();
+            Log(tag + ".routine-step");
+        }
+    }
+    Routine FrameWaiter() {
+        for (;;) {
+            co_await NextFrame();
+            Log(tag + ".routine-frame");
+        }
+    }
+};
+
+class FrameOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gLog = &log;
+        testing::WriteScenes(dir, {}, 2);
+        t = testing::MakeEngine(dir.path());
+    }
+    void TearDown() override { gLog = nullptr; }
+
+    Recorder* Add(const std::string& tag, Transform* parent = nullptr) {
+        GameObject* o = t.world().CreateObject(tag, parent);
+        auto* r = o->AddComponent<Recorder>();
+        r->tag = tag;
+        return r;
+    }
+
+    testing::TempDir dir;
+    testing::TestEngine t;
+    std::vector<std::string> log;
+};
+
+TEST_F(FrameOrderTest, OneFrameRunsThePhasesInOrder) {
+    World& w = t.world();
+    w.BeginBuild();
+    Recorder* a = Add("a");
+    Add("b", &a->transform());
+    w.EndBuild();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.create", "b.create"}));
+
+    // Frame 1 at 0.02 s: components are not started yet when the step runs,
+    // so the step reaches nobody; start comes before the first update.
+    log.clear();
+    t.engine->RunFrame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
+
+    // Frame 2: step hooks, then step routines, then updates, frame routines, late updates.
+    log.clear();
+    w.Destroy(&a->gameObject());
+    t.engine->RunFrame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.physics", "b.physics", "a.routine-step", "b.routine-step", "a.update",
+                                             "b.update", "a.routine-frame", "b.routine-frame", "a.late", "b.late",
+                                             "b.destroy", "a.destroy"}));
+
+    // The destroyed tree is gone: nothing more is called, routines stopped with it.
+    log.clear();
+    t.engine->RunFrame(0.02f);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(FrameOrderTest, PhysicsStepsFollowScaledTime) {
+    World& w = t.world();
+    w.BeginBuild();
+    Add("a");
+    w.EndBuild();
+    t.engine->RunFrame(0.0f);  // start
+    auto steps = [&] {
+        int n = 0;
+        for (const auto& s : log) n += s == "a.physics" ? 1 : 0;
+        return n;
+    };
+    log.clear();
+    t.engine->RunFrame(0.05f);  // 2.5 steps of 0.02 s
+    EXPECT_EQ(steps(), 2);
+    log.clear();
+    t.engine->RunFrame(0.01f);  // the half step left over completes
+    EXPECT_EQ(steps(), 1);
+    log.clear();
+    w.time().timeScale = 0.0f;
+    t.engine->RunFrame(0.05f);
+    EXPECT_EQ(steps(), 0);
+    EXPECT_EQ(w.time().deltaTime, 0.0f);
+}
+
+}  // namespace
+}  // namespace wobble

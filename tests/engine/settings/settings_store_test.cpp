@@ -1,0 +1,150 @@
+// The settings store: kinds kept apart, throttled atomic writes, corrupt
+// documents set aside, and a killed writer never leaving an unreadable file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/settings/file_storage.h"
+#include "engine/settings/settings_store.h"
+#include "tests/support/test_support.h"
+
+namespace wobble {
+namespace {
+
+std::unique_ptr<SettingsStore> Open(const std::string& path, std::vector<std::string>* warnings = nullptr) {
+    return std::make_unique<SettingsStore>(std::make_unique<FileStorage>(path), [warnings](const std::string& w) {
+        if (warnings) warnings->push_back(w);
+    });
+}
+
+TEST(SettingsStoreTest, ValuesSurviveAReopenWithTheirKinds) {
+    testing::TempDir dir;
+    std::string path = dir.File("settings.json");
+    {
+        auto s = Open(path);
+        s->SetInt("t_lastPlayedStage", 3);
+        s->SetFloat("qm_unlockPercentage", 0.25f);
+        s->SetFloat("whole", 1.0f);
+        s->SetString("name", "jelly \"one\"");
+        EXPECT_TRUE(s->Flush());
+    }
+    auto s = Open(path);
+    EXPECT_EQ(s->GetInt("t_lastPlayedStage", 0), 3);
+    EXPECT_EQ(s->GetFloat("qm_unlockPercentage", 0), 0.25f);
+    EXPECT_TRUE(s->HasFloat("whole"));  // 1.0 stays a float, not an int
+    EXPECT_FALSE(s->HasInt("whole"));
+    EXPECT_EQ(s->GetString("name"), "jelly \"one\"");
+}
+
+TEST(SettingsStoreTest, AValueOfTheWrongKindReadsAsMissing) {
+    testing::TempDir dir;
+    dir.Write("settings.json", R"({"t_Gold_count": 2.5, "qm_unlockIndex": "two", "t_cumulativeStages": 4})");
+    std::vector<std::string> warnings;
+    auto s = Open(dir.File("settings.json"), &warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(s->GetInt("t_Gold_count", 0), 0);
+    EXPECT_FALSE(s->HasInt("t_Gold_count"));
+    EXPECT_EQ(s->GetInt("qm_unlockIndex", 0), 0);
+    EXPECT_EQ(s->GetFloat("t_cumulativeStages", -1.0f), -1.0f);
+    EXPECT_EQ(s->GetInt("t_cumulativeStages", 1), 4);
+}
+
+TEST(SettingsStoreTest, ACorruptDocumentIsKeptAsideWithOneWarning) {
+    const char* bad[] = {"{\"t_Gold_count\": 12", "[1, 2]", "{\"a\": [1]}", "{\"a\": 99999999999}", ""};
+    for (const char* text : bad) {
+        testing::TempDir dir;
+        dir.Write("settings.json", text);
+        std::vector<std::string> warnings;
+        auto s = Open(dir.File("settings.json"), &warnings);
+        EXPECT_EQ(warnings.size(), 1u) << text;
+        EXPECT_TRUE(s->loadedCorrupt()) << text;
+        EXPECT_EQ(s->GetInt("t_Gold_count", 7), 7);
+        // The bad file was moved, not deleted.
+        bool keptAside = false;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0) keptAside = true;
+        }
+        EXPECT_TRUE(keptAside) << text;
+        s->SetInt("t_Gold_count", 1);
+        EXPECT_TRUE(s->Flush());
+        EXPECT_EQ(Open(dir.File("settings.json"))->GetInt("t_Gold_count", 0), 1);
+    }
+}
+
+TEST(SettingsStoreTest, TickWritesAtMostOnceASecondWhileDirty) {
+    auto storage = std::make_unique<testing::SharedMemoryStorage>();
+    auto mem = storage->inner;
+    SettingsStore s(std::move(storage));
+    s.Tick(0.0);
+    EXPECT_EQ(mem->writes, 0);  // nothing to write
+    double now = 0.0;
+    for (int i = 0; i < 300; ++i) {  // 5 s of frames, a change in each
+        s.SetInt("k", i);
+        s.Tick(now);
+        now += 1.0 / 60.0;
+    }
+    EXPECT_GE(mem->writes, 5);
+    EXPECT_LE(mem->writes, 6);
+    s.Flush();
+    SettingsStore reread(std::make_unique<MemoryStorage>(*mem));
+    EXPECT_EQ(reread.GetInt("k", -1), 299);
+    int before = mem->writes;
+    s.SetInt("k", 299);  // same value: not dirty
+    s.Tick(100.0);
+    EXPECT_EQ(mem->writes, before);
+}
+
+TEST(SettingsStoreTest, NonFiniteFloatsAreNotWrittenIntoTheDocument) {
+    auto storage = std::make_unique<testing::SharedMemoryStorage>();
+    auto mem = storage->inner;
+    SettingsStore s(std::move(storage));
+    s.SetFloat("f", std::numeric_limits<float>::quiet_NaN());
+    s.Flush();
+    SettingsStore reread(std::make_unique<MemoryStorage>(*mem));
+    EXPECT_FALSE(reread.loadedCorrupt());
+    EXPECT_EQ(reread.GetFloat("f", 5.0f), 0.0f);
+}
+
+// A writer is killed at random moments while it saves, over and over; the
+// file it leaves must always load, with one of the values it wrote.
+TEST(SettingsStoreTest, KillingTheWriterMidSaveNeverLeavesABadFile) {
+    testing::TempDir dir;
+    std::string path = dir.File("settings.json");
+    {
+        auto s = Open(path);
+        s->SetInt("counter", 0);
+        s->Flush();
+    }
+    unsigned seed = 12345;
+    for (int round = 0; round < 25; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto s = Open(path);
+            std::string big(2000, 'x');  // a document large enough to need several writes
+            for (int i = 1;; ++i) {
+                s->SetInt("counter", i);
+                s->SetString("padding", big + std::to_string(i));
+                s->Flush();
+            }
+        }
+        seed = seed * 1103515245u + 12345u;
+        usleep(1000 + (seed >> 16) % 20000);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::vector<std::string> warnings;
+        auto s = Open(path, &warnings);
+        ASSERT_TRUE(warnings.empty()) << "round " << round << ": " << warnings.front();
+        ASSERT_TRUE(s->HasInt("counter")) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace wobble

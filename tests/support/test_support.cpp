@@ -1,0 +1,70 @@
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace wobble::testing {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::string base = std::filesystem::temp_directory_path().string();
+    path_ = base + "/wobble-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& relative, const std::string& text) const {
+    std::filesystem::path p(File(relative));
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::string TempDir::Read(const std::string& relative) const {
+    std::ifstream in(File(relative), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool TempDir::Exists(const std::string& relative) const { return std::filesystem::exists(File(relative)); }
+
+TestEngine MakeEngine(const std::string& dataDir, const std::string& settingsJson, int width, int height) {
+    TestEngine t;
+    auto platform = std::make_unique<HeadlessPlatform>(width, height);
+    t.platform = platform.get();
+    t.engine = std::make_unique<Engine>(std::move(platform), dataDir);
+    LoadError err;
+    EXPECT_TRUE(t.engine->LoadData(err)) << err.ToString();
+    auto storage = std::make_unique<SharedMemoryStorage>();
+    if (!settingsJson.empty()) storage->inner->Preset(settingsJson);
+    t.storage = storage->inner;
+    t.engine->AttachSettings(std::make_unique<SettingsStore>(std::move(storage)));
+    return t;
+}
+
+void WriteScenes(const TempDir& dir, const std::map<int, std::string>& objectsByScene, int count) {
+    std::string list = "{\"scenes\": [";
+    for (int i = 0; i < count; ++i) {
+        list += (i ? ", " : "") + std::string("{\"name\": \"S") + std::to_string(i) + "\", \"file\": \"scenes/s" +
+                std::to_string(i) + ".json\"}";
+        auto it = objectsByScene.find(i);
+        std::string objects = it != objectsByScene.end() ? it->second : "[]";
+        dir.Write("scenes/s" + std::to_string(i) + ".json", "{\"name\": \"S" + std::to_string(i) + "\", \"objects\": " + objects + "}");
+    }
+    list += "]}";
+    dir.Write("scenes.json", list);
+}
+
+}  // namespace wobble::testing

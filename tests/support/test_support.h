@@ -1,0 +1,61 @@
+// Shared test helpers: temporary folders, small data folders written from
+// strings, and an Engine on the headless platform with settings in memory.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/platform/headless_platform.h"
+#include "engine/runtime/engine.h"
+#include "engine/settings/storage.h"
+
+namespace wobble::testing {
+
+// A fresh folder under the system temp folder, removed when this goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& relative) const { return path_ + "/" + relative; }
+    void Write(const std::string& relative, const std::string& text) const;
+    std::string Read(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+// A storage that a test can look into after the store wrote to it.
+struct SharedMemoryStorage : Storage {
+    std::shared_ptr<MemoryStorage> inner = std::make_shared<MemoryStorage>();
+    bool Read(std::string& out) override { return inner->Read(out); }
+    bool Write(const std::string& data) override { return inner->Write(data); }
+    void SetAside() override { inner->SetAside(); }
+    std::string Describe() const override { return "memory"; }
+};
+
+struct TestEngine {
+    std::unique_ptr<Engine> engine;
+    HeadlessPlatform* platform = nullptr;
+    std::shared_ptr<MemoryStorage> storage;
+
+    World& world() { return engine->world(); }
+    SettingsStore& settings() { return engine->settings(); }
+    void Frames(int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) engine->RunFrame(dt);
+    }
+};
+
+// An engine over dataDir with its settings in memory (optionally preset with a JSON document).
+// Fails the current test when the data does not load.
+TestEngine MakeEngine(const std::string& dataDir, const std::string& settingsJson = "", int width = 540,
+                      int height = 960);
+
+// Writes data/scenes.json and one scene file per entry: scene i gets the given objects JSON array text.
+void WriteScenes(const TempDir& dir, const std::map<int, std::string>& objectsByScene, int count);
+
+}  // namespace wobble::testing
