@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/world.h"
 #include "engine/math/random.h"
 #include "game/util/tarvo_extensions.h"
 #include "game/util/tarvo_utilities.h"
@@ -98,6 +99,39 @@ TEST(ExtensionsTest, ListHelpers) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(TarvoExtensions::ScalarMultiply({1, 2, 3, 4}, -1), Quat(-1, -2, -3, -4));
+}
+
+}  // namespace
+}  // namespace wobble
+
+namespace wobble {
+namespace {
+
+struct Marker : Component {};
+
+TEST(ExtensionsTest, TryGetRigidbodyComponentLooksOnTheBodysObjectOnly) {
+    World w;
+    GameObject* bodyObj = w.CreateObject("body");
+    bodyObj->AddComponent<Rigidbody>();
+    Marker* marker = bodyObj->AddComponent<Marker>();
+    GameObject* child = w.CreateObject("child", &bodyObj->transform());
+    Collider* childCollider = child->AddComponent<Collider>();
+    child->AddComponent<Marker>();  // on the collider's own object: not where the lookup goes
+    Marker* found = nullptr;
+    EXPECT_TRUE(TarvoExtensions::TryGetRigidbodyComponent(*childCollider, found));
+    EXPECT_EQ(found, marker);
+
+    GameObject* loose = w.CreateObject("loose");
+    Collider* looseCollider = loose->AddComponent<Collider>();
+    loose->AddComponent<Marker>();
+    found = marker;
+    EXPECT_FALSE(TarvoExtensions::TryGetRigidbodyComponent(*looseCollider, found));
+    EXPECT_EQ(found, nullptr);
+
+    GameObject* plain = w.CreateObject("plainBody");
+    plain->AddComponent<Rigidbody>();
+    Collider* plainCollider = plain->AddComponent<Collider>();
+    EXPECT_FALSE(TarvoExtensions::TryGetRigidbodyComponent(*plainCollider, found));
 }
 
 }  // namespace
