@@ -1,6 +1,7 @@
-// Rigidbody: marks an object (and the colliders below it) as a body that
-// trigger volumes report. The game's bodies are moved by code or by the soft
-// body; this one carries no dynamics of its own.
+// Rigidbody: marks an object, and every collider on it or below it, as one
+// body. Trigger volumes report only pairs in which at least one side has a
+// body (Collider::attachedRigidbody). The game's bodies are moved by code, by
+// tweens or by the soft body: this one carries no dynamics of its own.
 #pragma once
 
 #include "engine/core/component.h"

@@ -1,0 +1,156 @@
+// SoftBodySolver: the component on the solver object that simulates the
+// particles of every SoftBodyActor below it. Particles live in this object's
+// local space (its position and rotation; scale is ignored), so moving or
+// reparenting the solver object carries every body with it. The scene's
+// SoftBodySystem steps it once per physics step.
+//
+// One step of dt: external forces and gravity, then `substeps` substeps, each
+// predicting positions, projecting `iterations` passes of shape matching and
+// collision planes, then friction against the colliders' own motion. Contacts
+// are with every live solid collider (triggers are ignored), moving ones
+// included. At the end: actor poses updated, external forces cleared, and
+// CollisionEvent raised once with the contacts of the last substep.
+//
+//   auto* solver = obj->GetComponent<SoftBodySolver>();
+//   solver->gravity = {0, 0, 0};                     // read and write at run time
+//   solver->damping = 0.75f;                         // fraction of velocity lost per second
+//   solver->externalForces[i] = {0, v, 0, 0};        // i: a solver particle index
+//   solver->CollisionEvent.Subscribe(this, &Me::OnContacts);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event_list.h"
+#include "engine/math/quat.h"
+#include "engine/math/vec3.h"
+#include "engine/softbody/force_mode.h"
+#include "engine/softbody/softbody_contact.h"
+
+namespace wobble {
+
+class SoftBodyActor;
+class SoftBodySystem;
+class PhysicsWorld;
+class Collider;
+
+// The solver's per-particle external-force list (world-space forces). Entries
+// are set directly or accumulated by SoftBodyActor::AddForce / AddTorque; the
+// solver applies them in its next step and then sets them all to zero.
+class ExternalForceList {
+public:
+    ParticleForce& operator[](int i) { return items_[static_cast<std::size_t>(i)]; }
+    const ParticleForce& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
+    int size() const { return static_cast<int>(items_.size()); }
+    void Clear();
+
+private:
+    friend class SoftBodySolver;
+    std::vector<ParticleForce> items_;
+};
+
+class SoftBodySolver : public Component {
+public:
+    SoftBodySolver() = default;
+    // A copy (Instantiate) takes the settings; its actors join it on their own create.
+    SoftBodySolver(const SoftBodySolver& o);
+    SoftBodySolver& operator=(const SoftBodySolver&) = delete;
+    ~SoftBodySolver() override;
+
+    // --- settings (authored; read and write at run time) ---
+    Vec3 gravity{0.0f, -9.81f, 0.0f};  // world units / s^2, world space
+    float damping = 0.1f;             // fraction of velocity lost per second, 0..1
+    int substeps = 4;
+    int iterations = 2;                // constraint passes per substep
+    float staticFriction = 0.8f;
+    float dynamicFriction = 0.6f;
+    float contactMargin = 0.02f;       // extra gap within which contacts are reported, units
+
+    // Raised once at the end of every step with that step's contacts (maybe none).
+    EventList<SoftBodySolver&, const SoftBodyContactReport&> CollisionEvent;
+
+    ExternalForceList externalForces;
+
+    // --- particles (solver indices; see SoftBodyActor for an actor's map) ---
+    int particleCount() const { return static_cast<int>(px_.size()); }
+    Vec3 LocalParticlePosition(int i) const { return {px_[Idx(i)], py_[Idx(i)], pz_[Idx(i)]}; }
+    Vec3 LocalParticleVelocity(int i) const { return {vx_[Idx(i)], vy_[Idx(i)], vz_[Idx(i)]}; }
+    Vec3 ParticlePosition(int i) const;   // world
+    Vec3 ParticleVelocity(int i) const;   // world
+    float ParticleMass(int i) const { return mass_[Idx(i)]; }
+    float ParticleRadius(int i) const { return radius_[Idx(i)]; }
+    // Teleports / sets one particle (world space); for tests and tools.
+    void SetParticlePosition(int i, const Vec3& world);
+    void SetParticleVelocity(int i, const Vec3& world);
+
+    const std::vector<SoftBodyActor*>& actors() const { return actors_; }
+
+    // The contacts of the latest step (the report's buffer).
+    SoftBodyContactReport lastContacts() const { return {contacts_.data(), static_cast<int>(contacts_.size())}; }
+    // The collider a contact touches, or null when it is gone.
+    Collider* ColliderOf(const SoftBodyContact& c) const;
+
+    // One solver step of dt seconds. The SoftBodySystem calls it; tests may too.
+    // physics may be null (no collisions).
+    void Step(float dt, PhysicsWorld* physics);
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    // Used by SoftBodyActor.
+    void AddActor(SoftBodyActor& actor);
+    void RemoveActor(SoftBodyActor& actor);
+    void Relayout();
+
+private:
+    friend class SoftBodyActor;
+    static std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
+    struct StepFrame;
+    void ApplyForces(float dt, const Quat& toLocal);
+    void GatherColliders(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos);
+    void Substep(float h, int substepIndex, int substepCount, PhysicsWorld* physics);
+    void GenerateContacts(float h, float t0, float t1);
+    void ProjectShapes(float alphaScale);
+    void ProjectContacts();
+    void ApplyFriction();
+    void FinishStep(PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos);
+
+    std::vector<SoftBodyActor*> actors_;
+    SoftBodySystem* system_ = nullptr;
+
+    // Particle state, solver space, structure of arrays.
+    std::vector<float> px_, py_, pz_;   // positions
+    std::vector<float> qx_, qy_, qz_;   // predicted positions within a substep
+    std::vector<float> vx_, vy_, vz_;   // velocities
+    std::vector<float> ax_, ay_, az_;   // this step's acceleration (external + gravity)
+    std::vector<float> mass_, invMass_, radius_;
+    std::vector<float> dx_, dy_, dz_;   // shape-matching correction accumulators
+    std::vector<float> invMembership_;  // 1 / number of clusters a particle is in
+    std::vector<std::uint8_t> active_;  // particle's actor is active this step
+
+    // Clusters: members [memberStart_[c], memberStart_[c+1]) in the member arrays.
+    std::vector<int> memberStart_;
+    std::vector<int> memberParticle_;
+    std::vector<float> memberRx_, memberRy_, memberRz_;  // rest offset from the cluster's rest centre
+    std::vector<float> memberMass_;
+    std::vector<float> clusterInvMass_;
+    std::vector<Quat> clusterRotation_;  // warm start of the polar decomposition
+    std::vector<int> clusterActor_;
+
+    // Colliders near the bodies this step, in solver space (filled each step).
+    struct CandidateCollider;
+    std::vector<CandidateCollider> candidates_;
+    std::vector<int> candidateIndices_;
+
+    // Contacts of the current substep.
+    std::vector<int> cParticle_, cCandidate_;
+    std::vector<float> cNx_, cNy_, cNz_, cD_, cLambda_;
+    std::vector<SoftBodyContact> contacts_;  // the report of the last step
+    int maxContacts_ = 0;
+    int droppedContacts_ = 0;
+
+    float lastDt_ = 0.02f;
+};
+
+}  // namespace wobble
