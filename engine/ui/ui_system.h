@@ -1,15 +1,71 @@
-// The overlay's event dispatcher: turns the fingers that went down or up this
-// frame into press and release events on the topmost press target.
+// The overlay's event dispatcher and layout keeper. Once a frame, Dispatch
+// re-lays the overlay out if the screen size changed, then turns the fingers
+// that went down this frame into presses on the topmost press target whose
+// panel groups allow presses, and the fingers that went up into releases on
+// whatever received their press. "Topmost" is drawing order: later siblings
+// over earlier ones, children over their parents, later top objects over
+// earlier ones. A press goes to the nearest object at or above the hit element
+// that has press receivers (all of that object's receivers hear it).
 #pragma once
+
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/math/vec2.h"
 
 namespace wobble {
 
 class World;
+class Component;
 class Platform;
+class GameObject;
+class Graphic;
+class UiElement;
+class EventDispatcher;
+
+// One drawable element in drawing order, for the overlay pass.
+struct UiDrawItem {
+    Graphic* graphic = nullptr;  // an Image or a Text
+    UiElement* element = nullptr;
+    float alpha = 1.0f;          // the panel groups' alpha times the graphic's own
+};
 
 class UiSystem {
 public:
     void Dispatch(World& world, const Platform& platform);
+
+    // The element that a press at this pixel would hit, or null.
+    Graphic* PressTargetAt(World& world, Vec2 screen) const;
+    // Every active, enabled Image and Text under an element, in drawing order.
+    // Reuses `out` (cleared first), so a caller that keeps it allocates nothing per frame.
+    void BuildDrawList(World& world, std::vector<UiDrawItem>& out) const;
+
+    // Lays every overlay tree out for the screen size (first time or after a change).
+    void Layout(World& world, Vec2 screenSize);
+
+    // Dispatchers announce themselves at create; destroyed ones drop out by themselves.
+    void RegisterDispatcher(EventDispatcher& dispatcher);
+    bool HasActiveDispatcher() const;
+
+    int pressCount() const { return pressCount_; }
+    int releaseCount() const { return releaseCount_; }
+
+private:
+    struct Press {
+        int finger = 0;
+        Ref<GameObject> downObject;  // received the press
+        Ref<GameObject> upObject;    // will receive the release
+    };
+    void HandleDown(World& world, int finger, Vec2 position);
+    void HandleUp(int finger, Vec2 position);
+
+    std::vector<Press> presses_;
+    std::vector<Ref<EventDispatcher>> dispatchers_;
+    std::vector<Component*> receivers_;
+    mutable std::vector<UiDrawItem> scratch_;
+    Vec2 screen_{};
+    int pressCount_ = 0;
+    int releaseCount_ = 0;
 };
 
 }  // namespace wobble

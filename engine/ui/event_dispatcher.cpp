@@ -1,0 +1,15 @@
+#include "engine/ui/event_dispatcher.h"
+
+#include "engine/core/world.h"
+#include "engine/scene_io/component_registry.h"
+#include "engine/ui/ui_system.h"
+
+namespace wobble {
+
+WOBBLE_COMPONENT(EventDispatcher) {}
+
+void EventDispatcher::OnCreate() {
+    if (UiSystem* ui = world().Get<UiSystem>()) ui->RegisterDispatcher(*this);
+}
+
+}  // namespace wobble

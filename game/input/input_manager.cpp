@@ -1,0 +1,112 @@
+#include "game/input/input_manager.h"
+
+#include "engine/platform/platform.h"
+#include "engine/scene_io/component_registry.h"
+#include "game/util/tarvo_utilities.h"
+
+namespace wobble {
+
+WOBBLE_COMPONENT(InputManager) { t.Field("frameDeltaSmoothing", &InputManager::frameDeltaSmoothing); }
+
+void InputManager::OnCreate() {
+    MonoSingleton<InputManager>::OnCreate();
+    if (Platform* p = world().Get<Platform>()) p->SetMultiTouchEnabled(true);
+    hasFinger_ = false;
+    touchState = TouchState::None;
+    touchData = {};
+    initialTouchPos = {};
+    trailingTouchPos = {};
+}
+
+float InputManager::ScreenWidth() const {
+    const Platform* p = world().Get<Platform>();
+    int w = p ? p->screenWidth() : 0;
+    return w > 0 ? static_cast<float>(w) : 1.0f;
+}
+
+bool InputManager::ReadFinger(Vec3& pixels) const {
+    const Platform* p = world().Get<Platform>();
+    if (!hasFinger_ || p == nullptr) return false;
+    for (const Finger& f : p->fingers()) {
+        if (f.id == activeFinger_) {
+            pixels = {f.position.x, f.position.y, 0.0f};
+            return true;
+        }
+    }
+    return false;
+}
+
+TouchData InputManager::GenerateTouchData() const {
+    Vec3 px;
+    if (!ReadFinger(px)) return {};
+    float w = ScreenWidth();
+    TouchData d;
+    d.initialPos = initialTouchPos;
+    d.currentPos = {px.x / w, px.y / w, 0.0f};
+    d.absoluteDelta = d.currentPos - initialTouchPos;
+    d.frameDelta = d.currentPos - trailingTouchPos;
+    return d;
+}
+
+void InputManager::OnPointerDown() {
+    if (hasFinger_) return;  // a second finger never replaces or joins the first
+    const Platform* p = world().Get<Platform>();
+    if (p == nullptr || p->fingers().empty()) return;  // a pointer that is not a finger
+    const Finger& f = p->fingers().front();
+    activeFinger_ = f.id;
+    hasFinger_ = true;
+    touchState = TouchState::Start;
+    fingerScreenPos = {f.position.x, f.position.y, 0.0f};
+    float w = ScreenWidth();
+    initialTouchPos = {f.position.x / w, f.position.y / w, 0.0f};
+    trailingTouchPos = initialTouchPos;
+    touchData = GenerateTouchData();
+    TouchStartEvent.Raise(touchData);
+}
+
+void InputManager::OnUpdate() {
+    switch (touchState) {
+        case TouchState::End:
+            touchState = TouchState::None;
+            touchData = {};
+            return;
+        case TouchState::None:
+            return;
+        case TouchState::Start:
+            touchState = TouchState::Continue;
+            [[fallthrough]];
+        case TouchState::Continue: {
+            Vec3 px;
+            if (ReadFinger(px)) fingerScreenPos = px;
+            touchData = GenerateTouchData();
+            TouchContinueEvent.Raise(touchData);
+            if (frameDeltaSmoothing > 0.0f) {
+                trailingTouchPos = TarvoUtilities::Decay(trailingTouchPos, touchData.currentPos, 1.0f / frameDeltaSmoothing,
+                                                         world().time().deltaTime);
+            } else {
+                trailingTouchPos = touchData.currentPos;
+            }
+            return;
+        }
+    }
+}
+
+void InputManager::OnPointerUp() {
+    const Platform* p = world().Get<Platform>();
+    if (!hasFinger_ || p == nullptr) return;
+    const Finger* ended = nullptr;
+    for (const Finger& f : p->fingers()) {
+        if (f.id == activeFinger_ && f.ended) {
+            ended = &f;
+            break;
+        }
+    }
+    if (ended == nullptr) return;  // another finger was lifted
+    touchData = GenerateTouchData();
+    fingerScreenPos = {ended->position.x, ended->position.y, 0.0f};
+    hasFinger_ = false;
+    touchState = TouchState::End;
+    TouchEndEvent.Raise(touchData);
+}
+
+}  // namespace wobble
