@@ -2,11 +2,59 @@
 
 #include <cmath>
 
+#include "engine/core/world.h"
 #include "engine/math/mathf.h"
+#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 
-Mat4 Camera::ViewMatrix() const { return transform().worldToLocalMatrix(); }
+WOBBLE_COMPONENT(Camera) {
+    t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("nearClip", &Camera::nearClip);
+    t.Field("farClip", &Camera::farClip);
+    t.Field("defaultBlendTime", &Camera::defaultBlendTime);
+}
+
+Mat4 Camera::ViewMatrix() const {
+    // The pose without scale: a scaled camera object must not stretch the view.
+    Mat4 pose = Mat4::TRS(transform().position(), transform().rotation(), {1, 1, 1});
+    return pose.Inverse();
+}
+
+Mat4 Camera::ProjectionMatrix(float aspect) const {
+    float f = 1.0f / std::tan(mathf::Clamp(fieldOfView, 1.0f, 179.0f) * 0.5f * mathf::kDeg2Rad);
+    float n = std::fmax(nearClip, 1e-4f);
+    float fa = std::fmax(farClip, n + 1e-3f);
+    Mat4 p;
+    for (auto& col : p.m) {
+        for (float& v : col) v = 0.0f;
+    }
+    p.m[0][0] = f / (aspect > 0.0f ? aspect : 1.0f);
+    p.m[1][1] = f;
+    // The view looks along +z, so clip w is +z (no mirroring of the world).
+    p.m[2][2] = (fa + n) / (fa - n);
+    p.m[3][2] = -2.0f * fa * n / (fa - n);
+    p.m[2][3] = 1.0f;
+    return p;
+}
+
+namespace {
+Camera* FirstCamera(GameObject& o) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (Camera* c = o.GetComponent<Camera>(); c != nullptr && c->enabled) return c;
+    for (Transform* child : o.transform().children()) {
+        if (Camera* c = FirstCamera(child->gameObject())) return c;
+    }
+    return nullptr;
+}
+}  // namespace
+
+Camera* Camera::Main(const World& world) {
+    for (GameObject* r : world.roots()) {
+        if (Camera* c = FirstCamera(*r)) return c;
+    }
+    return nullptr;
+}
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHeight) const {
     Vec3 v = transform().rotation().Inverse() * (world - transform().position());

@@ -1,6 +1,7 @@
 // Camera: the rendering camera's lens and pose. Its object's transform is the
 // pose (looking along +z, up +y); it projects world points to screen pixels
-// (x right, y up, origin bottom left) for the overlay and the renderer.
+// (x right, y up, origin bottom left) for the overlay and the renderer. The
+// camera brain moves it to the live virtual camera each frame.
 #pragma once
 
 #include "engine/core/component.h"
@@ -10,11 +11,16 @@
 
 namespace wobble {
 
+class World;
+
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
+    // Seconds the brain takes to blend to a newly chosen virtual camera
+    // unless that camera names its own time; 0 cuts.
+    float defaultBlendTime = 1.0f;
 
     // Screen position in pixels; z is the distance in front of the camera along
     // its forward axis (negative behind it).
@@ -24,6 +30,12 @@ public:
 
     // World to view: the camera at the origin looking along +z.
     Mat4 ViewMatrix() const;
+    // View to clip space: the only place the world's axes meet GL's (depth -1 at
+    // nearClip, +1 at farClip; x right and y up are kept).
+    Mat4 ProjectionMatrix(float aspect) const;
+
+    // The camera that draws: the first active, enabled camera in hierarchy order.
+    static Camera* Main(const World& world);
 };
 
 }  // namespace wobble

@@ -1,19 +1,206 @@
 #include "engine/render/particle_effect.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/math/quat.h"
+#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 
+WOBBLE_ENUM(ParticlePreset, {"Custom", 0}, {"Confetti", 1}, {"DamagePuff", 2}, {"Gas", 3}, {"Sparkle", 4}, {"KeyBurst", 5});
+WOBBLE_ENUM(ParticleShape, {"Soft", 0}, {"Square", 1});
+
+WOBBLE_COMPONENT(ParticleEffect) {
+    t.Field("preset", &ParticleEffect::preset);
+    t.Field("playOnStart", &ParticleEffect::playOnStart);
+    t.Field("looping", &ParticleEffect::looping);
+    t.Field("duration", &ParticleEffect::duration);
+    t.Field("burstCount", &ParticleEffect::burstCount);
+    t.Field("rate", &ParticleEffect::rate);
+    t.Field("lifetime", &ParticleEffect::lifetime);
+    t.Field("lifetimeVariation", &ParticleEffect::lifetimeVariation);
+    t.Field("speed", &ParticleEffect::speed);
+    t.Field("speedVariation", &ParticleEffect::speedVariation);
+    t.Field("direction", &ParticleEffect::direction);
+    t.Field("spreadAngle", &ParticleEffect::spreadAngle);
+    t.Field("emitRadius", &ParticleEffect::emitRadius);
+    t.Field("startSize", &ParticleEffect::startSize);
+    t.Field("endSize", &ParticleEffect::endSize);
+    t.Field("sizeVariation", &ParticleEffect::sizeVariation);
+    t.Field("startColor", &ParticleEffect::startColor);
+    t.Field("endColor", &ParticleEffect::endColor);
+    t.Field("palette", &ParticleEffect::palette);
+    t.Field("gravity", &ParticleEffect::gravity);
+    t.Field("drag", &ParticleEffect::drag);
+    t.Field("spin", &ParticleEffect::spin);
+    t.Field("shape", &ParticleEffect::shape);
+    t.Field("additive", &ParticleEffect::additive);
+    t.Field("maxParticles", &ParticleEffect::maxParticles);
+    t.Field("seed", &ParticleEffect::seed);
+}
+
+void ParticleEffect::ApplyPreset(ParticlePreset p) {
+    preset = p;
+    switch (p) {
+        case ParticlePreset::Custom:
+            return;
+        case ParticlePreset::Confetti:
+            looping = false;
+            duration = 0.15f;
+            burstCount = 140;
+            rate = 200.0f;
+            lifetime = 2.6f;
+            lifetimeVariation = 0.25f;
+            speed = 11.0f;
+            speedVariation = 0.35f;
+            direction = {0, 1, 0};
+            spreadAngle = 38.0f;
+            emitRadius = 0.3f;
+            startSize = 0.22f;
+            endSize = 0.18f;
+            sizeVariation = 0.3f;
+            startColor = {1, 1, 1, 1};
+            endColor = {1, 1, 1, 0};
+            palette = {{1.0f, 0.32f, 0.38f, 1}, {1.0f, 0.80f, 0.20f, 1}, {0.25f, 0.80f, 1.0f, 1},
+                       {0.45f, 0.95f, 0.45f, 1}, {0.80f, 0.45f, 1.0f, 1}, {1.0f, 0.55f, 0.15f, 1}};
+            gravity = 0.55f;
+            drag = 1.4f;
+            spin = 600.0f;
+            shape = ParticleShape::Square;
+            additive = false;
+            maxParticles = 260;
+            break;
+        case ParticlePreset::DamagePuff:
+            looping = false;
+            duration = 0.05f;
+            burstCount = 26;
+            rate = 0.0f;
+            lifetime = 0.55f;
+            lifetimeVariation = 0.3f;
+            speed = 3.5f;
+            speedVariation = 0.5f;
+            spreadAngle = 180.0f;
+            emitRadius = 0.2f;
+            startSize = 0.45f;
+            endSize = 0.05f;
+            sizeVariation = 0.3f;
+            startColor = {1.0f, 0.42f, 0.40f, 0.95f};
+            endColor = {1.0f, 0.95f, 0.9f, 0.0f};
+            palette.clear();
+            gravity = -0.15f;
+            drag = 3.5f;
+            spin = 0.0f;
+            shape = ParticleShape::Soft;
+            additive = false;
+            maxParticles = 64;
+            break;
+        case ParticlePreset::Gas:
+            looping = true;
+            duration = 1.0f;
+            burstCount = 0;
+            rate = 28.0f;
+            lifetime = 1.3f;
+            lifetimeVariation = 0.25f;
+            speed = 2.8f;
+            speedVariation = 0.3f;
+            direction = {0, 1, 0};
+            spreadAngle = 14.0f;
+            emitRadius = 0.15f;
+            startSize = 0.35f;
+            endSize = 1.1f;
+            sizeVariation = 0.2f;
+            startColor = {0.62f, 1.0f, 0.45f, 0.65f};
+            endColor = {0.85f, 1.0f, 0.7f, 0.0f};
+            palette.clear();
+            gravity = 0.0f;
+            drag = 1.2f;
+            spin = 0.0f;
+            shape = ParticleShape::Soft;
+            additive = false;
+            maxParticles = 96;
+            break;
+        case ParticlePreset::Sparkle:
+            looping = true;
+            duration = 1.0f;
+            burstCount = 0;
+            rate = 10.0f;
+            lifetime = 0.9f;
+            lifetimeVariation = 0.3f;
+            speed = 0.5f;
+            speedVariation = 0.5f;
+            spreadAngle = 180.0f;
+            emitRadius = 0.45f;
+            startSize = 0.2f;
+            endSize = 0.0f;
+            sizeVariation = 0.3f;
+            startColor = {1.0f, 0.97f, 0.65f, 1.0f};
+            endColor = {1.0f, 0.85f, 0.3f, 0.0f};
+            palette.clear();
+            gravity = 0.0f;
+            drag = 0.5f;
+            spin = 0.0f;
+            shape = ParticleShape::Soft;
+            additive = true;
+            maxParticles = 32;
+            break;
+        case ParticlePreset::KeyBurst:
+            looping = false;
+            duration = 0.05f;
+            burstCount = 40;
+            rate = 0.0f;
+            lifetime = 0.7f;
+            lifetimeVariation = 0.3f;
+            speed = 5.0f;
+            speedVariation = 0.4f;
+            spreadAngle = 180.0f;
+            emitRadius = 0.1f;
+            startSize = 0.28f;
+            endSize = 0.0f;
+            sizeVariation = 0.3f;
+            startColor = {1.0f, 0.88f, 0.3f, 1.0f};
+            endColor = {1.0f, 0.6f, 0.1f, 0.0f};
+            palette.clear();
+            gravity = 0.2f;
+            drag = 2.5f;
+            spin = 0.0f;
+            shape = ParticleShape::Soft;
+            additive = true;
+            maxParticles = 64;
+            break;
+    }
+}
+
+void ParticleEffect::OnCreate() {
+    if (preset != ParticlePreset::Custom) ApplyPreset(preset);
+    maxParticles = std::clamp(maxParticles, 0, 10000);
+    particles_.reserve(static_cast<std::size_t>(maxParticles));
+    rng_.Seed(static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) * 2654435761u + 17u);
+}
+
+void ParticleEffect::OnStart() {
+    if (playOnStart) PlaySelf();
+}
+
+void ParticleEffect::OnUpdate() { Simulate(world().time().deltaTime); }
+
+void ParticleEffect::PlaySelf() {
+    emitting_ = true;
+    ++playCount_;
+    emitClock_ = 0.0f;
+    emitBudget_ = 0.0f;
+    Emit(burstCount);
+}
+
 void ParticleEffect::Play(bool withChildren) {
-    auto apply = [](ParticleEffect& e) {
-        e.emitting_ = true;
-        ++e.playCount_;
-    };
     if (!withChildren) {
-        apply(*this);
+        PlaySelf();
         return;
     }
-    for (ParticleEffect* e : gameObject().GetComponentsInChildren<ParticleEffect>(true)) apply(*e);
+    for (ParticleEffect* e : gameObject().GetComponentsInChildren<ParticleEffect>(true)) e->PlaySelf();
 }
 
 void ParticleEffect::StopEmitting(bool withChildren) {
@@ -22,6 +209,93 @@ void ParticleEffect::StopEmitting(bool withChildren) {
         return;
     }
     for (ParticleEffect* e : gameObject().GetComponentsInChildren<ParticleEffect>(true)) e->emitting_ = false;
+}
+
+void ParticleEffect::Clear(bool withChildren) {
+    if (!withChildren) {
+        emitting_ = false;
+        particles_.clear();
+        return;
+    }
+    for (ParticleEffect* e : gameObject().GetComponentsInChildren<ParticleEffect>(true)) {
+        e->emitting_ = false;
+        e->particles_.clear();
+    }
+}
+
+void ParticleEffect::Emit(int count) {
+    const Vec3 origin = transform().position();
+    const Quat rot = transform().rotation();
+    Vec3 axis = direction.SqrMagnitude() > 1e-10f ? direction.Normalized() : Vec3{0, 1, 0};
+    // A frame around the emission axis to turn the cone's random offsets.
+    Vec3 helper = std::fabs(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+    Vec3 tangent = Vec3::Cross(helper, axis).Normalized();
+    Vec3 bitangent = Vec3::Cross(axis, tangent);
+    const float cosMax = std::cos(mathf::Clamp(spreadAngle, 0.0f, 180.0f) * mathf::kDeg2Rad);
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<int>(particles_.size()) >= maxParticles) return;
+        Particle p;
+        // Uniform over the spherical cap of the cone.
+        float cosT = rng_.Range(cosMax, 1.0f);
+        float sinT = std::sqrt(std::fmax(0.0f, 1.0f - cosT * cosT));
+        float phi = rng_.Range(0.0f, 2.0f * mathf::kPi);
+        Vec3 dir = axis * cosT + tangent * (sinT * std::cos(phi)) + bitangent * (sinT * std::sin(phi));
+        Vec3 offset{};
+        if (emitRadius > 0.0f) {
+            Vec3 r{rng_.Range(-1.0f, 1.0f), rng_.Range(-1.0f, 1.0f), rng_.Range(-1.0f, 1.0f)};
+            if (r.SqrMagnitude() > 1.0f) r = r.Normalized();
+            offset = r * emitRadius;
+        }
+        p.position = origin + rot * offset;
+        float sp = speed * (1.0f + rng_.Range(-speedVariation, speedVariation));
+        p.velocity = rot * dir * sp;
+        p.lifetime = std::fmax(0.01f, lifetime * (1.0f + rng_.Range(-lifetimeVariation, lifetimeVariation)));
+        p.size = std::fmax(0.0f, 1.0f + rng_.Range(-sizeVariation, sizeVariation));
+        p.rotation = rng_.Range(0.0f, 360.0f);
+        p.spin = spin * (rng_.Range(0, 2) == 0 ? -1.0f : 1.0f) * rng_.Range(0.5f, 1.0f);
+        p.startColor = palette.empty() ? startColor : palette[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(palette.size())))];
+        particles_.push_back(p);
+    }
+}
+
+void ParticleEffect::Simulate(float dt) {
+    if (dt <= 0.0f) return;
+    // Age and move what is out, dropping what has lived its life.
+    const Vec3 g{0, -9.81f * gravity, 0};
+    const float keep = std::exp(-std::fmax(0.0f, drag) * dt);
+    std::size_t alive = 0;
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) continue;
+        p.velocity = (p.velocity + g * dt) * keep;
+        p.position += p.velocity * dt;
+        p.rotation += p.spin * dt;
+        particles_[alive++] = p;
+    }
+    particles_.resize(alive);
+    if (!emitting_) return;
+    emitClock_ += dt;
+    if (rate > 0.0f) {
+        emitBudget_ += rate * dt;
+        int n = static_cast<int>(emitBudget_);
+        emitBudget_ -= static_cast<float>(n);
+        Emit(n);
+    }
+    if (!looping && emitClock_ >= duration) emitting_ = false;
+}
+
+float ParticleEffect::SizeOf(const Particle& p) const {
+    float t = mathf::Clamp01(p.age / p.lifetime);
+    return mathf::Lerp(startSize, endSize, t) * p.size;
+}
+
+Rgba ParticleEffect::ColorOf(const Particle& p) const {
+    float t = mathf::Clamp01(p.age / p.lifetime);
+    Rgba end = palette.empty() ? endColor : Rgba{p.startColor.r, p.startColor.g, p.startColor.b, endColor.a};
+    // Palette particles keep their colour and fade late, so confetti stays bright while it falls.
+    if (!palette.empty()) t = t * t;
+    return Rgba::Lerp(p.startColor, end, t);
 }
 
 }  // namespace wobble

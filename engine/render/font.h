@@ -1,0 +1,71 @@
+// Font: a TrueType face (stb_truetype) baked once into a signed-distance atlas,
+// so one texture draws crisp text at any size. Layout turns a label into
+// glyph and inline-sprite quads in the label's own pixel space: lines break
+// at '\n' and, when a line is wider than the box, at spaces; the block is
+// centred vertically and each line aligned left, centre or right.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/math/vec2.h"
+
+namespace wobble {
+
+class Texture;
+
+struct GlyphQuad {
+    Vec2 min{};    // pixels in the label's box, origin at its bottom left
+    Vec2 max{};
+    Vec2 uvMin{};  // atlas coordinates (sprites: 0..1 of the picture)
+    Vec2 uvMax{};
+    int sprite = -1;  // >= 0: an inline sprite, this index of the label's sprites
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Font {
+public:
+    // The bundled face (assets/fonts/DejaVuSans.ttf), baked on first use;
+    // null when the asset folder is not set or the file is missing.
+    static Font* Default();
+    // Bakes a face from TrueType bytes; null when they are not a usable font.
+    static Font* FromTtf(const std::string& bytes);
+
+    const Texture* atlas() const { return atlas_; }
+    // Distance-field spread of the atlas: one unit of the stored value's
+    // 0..1 range spans this many atlas pixels (the shader's softness needs it).
+    float distanceRange() const { return distanceRange_; }
+    float bakedLineHeight() const { return bakedLineHeight_; }
+
+    // Width in pixels of one line at this line height (sprites one line high).
+    float MeasureLine(const std::string& utf8, float lineHeight) const;
+
+    // Appends the quads of `text` laid out in a box of `boxSize` pixels.
+    // Sprite tags "<sprite=N>" become square quads one line high.
+    void Layout(const std::string& text, float lineHeight, Vec2 boxSize, TextAlign align,
+                std::vector<GlyphQuad>& out) const;
+
+private:
+    struct Glyph {
+        std::uint32_t codepoint = 0;
+        float advance = 0;          // baked pixels
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad relative to the pen on the baseline, baked pixels, y up
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        bool visible = false;
+    };
+    const Glyph* Find(std::uint32_t cp) const;
+
+    std::vector<Glyph> glyphs_;  // sorted by codepoint
+    Texture* atlas_ = nullptr;
+    float bakedLineHeight_ = 0;  // ascent - descent at the baked size
+    float bakedAscent_ = 0;
+    float distanceRange_ = 1;
+    float spaceAdvance_ = 0;
+};
+
+// UTF-8 to codepoints; malformed bytes become U+FFFD.
+void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out);
+
+}  // namespace wobble

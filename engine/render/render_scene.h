@@ -1,0 +1,54 @@
+// RenderScene: what one frame draws, gathered from the World without any GPU
+// work, so tests can check it headless. 3D items come sorted: opaque queues
+// first (queue order, then shader, then material), then transparent queues
+// (queue order, then back to front). Particle effects with particles out and
+// the overlay's quads come alongside. Buffers are reused from frame to frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/mat4.h"
+#include "engine/render/overlay_builder.h"
+
+namespace wobble {
+
+class World;
+class Camera;
+class Mesh;
+class Material;
+class PropertySheet;
+class RendererComponent;
+class ParticleEffect;
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    const PropertySheet* block = nullptr;  // null when the renderer has none
+    const RendererComponent* renderer = nullptr;
+    Mat4 model;
+    int queue = 0;
+    float depth = 0.0f;  // distance along the camera's forward axis
+    bool outline = false;
+    std::uint32_t order = 0;  // hierarchy order, the last tie-break
+};
+
+class RenderScene {
+public:
+    // Gathers everything the camera may draw (camera null: 3D lists stay empty).
+    void Gather(World& world, const Camera* camera, int screenWidth, int screenHeight);
+
+    const std::vector<DrawItem>& items() const { return items_; }
+    // Index of the first transparent item (items().size() when there is none).
+    std::size_t firstTransparent() const { return firstTransparent_; }
+    const std::vector<const ParticleEffect*>& particleEffects() const { return particles_; }
+    const std::vector<OverlayQuad>& overlay() const { return overlay_.quads(); }
+
+private:
+    std::vector<DrawItem> items_;
+    std::size_t firstTransparent_ = 0;
+    std::vector<const ParticleEffect*> particles_;
+    OverlayBuilder overlay_;
+};
+
+}  // namespace wobble

@@ -1,0 +1,148 @@
+#include "engine/render/texture.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/render/asset_paths.h"
+#include "engine/scene_io/scene_list.h"
+
+namespace wobble {
+
+namespace {
+
+std::uint64_t NextUid() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+
+// Kept for the whole run and never torn down: textures are assets, and GPU
+// caches key on their addresses.
+std::map<std::string, std::unique_ptr<Texture>>& Store() {
+    static auto* store = new std::map<std::string, std::unique_ptr<Texture>>();
+    return *store;
+}
+
+ImageRgba8 SolidImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    ImageRgba8 img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+        img.pixels[i] = r;
+        img.pixels[i + 1] = g;
+        img.pixels[i + 2] = b;
+        img.pixels[i + 3] = a;
+    }
+    return img;
+}
+
+}  // namespace
+
+Texture::Texture() : uid_(NextUid()) {}
+
+void Texture::EnsureLoaded() const {
+    if (loaded_) return;
+    loaded_ = true;
+    std::string bytes;
+    if (!file_.empty() && ReadAssetFile(file_, bytes) && DecodePng(bytes, image_)) {
+        std::string meta;
+        std::string metaFile = file_.substr(0, file_.size() - 4) + ".json";
+        if (ReadAssetFile(metaFile, meta)) {
+            Json j = Json::parse(meta, nullptr, false);
+            if (j.is_object() && j.contains("border") && j["border"].is_array() && j["border"].size() == 4) {
+                for (std::size_t i = 0; i < 4; ++i) {
+                    if (j["border"][i].is_number()) border_[i] = j["border"][i].get<float>();
+                }
+            }
+        }
+        return;
+    }
+    if (!file_.empty() && !AssetRoot().empty()) EngineLog(LogSeverity::Warning, "texture " + file_ + " could not be read");
+    // A missing picture draws as plain white rather than failing the frame.
+    image_ = SolidImage(1, 1, 255, 255, 255, 255);
+}
+
+int Texture::width() const {
+    EnsureLoaded();
+    return image_.width;
+}
+
+int Texture::height() const {
+    EnsureLoaded();
+    return image_.height;
+}
+
+const std::vector<std::uint8_t>& Texture::pixels() const {
+    EnsureLoaded();
+    return image_.pixels;
+}
+
+const float* Texture::border() const {
+    EnsureLoaded();
+    return border_;
+}
+
+bool Texture::HasBorder() const {
+    const float* b = border();
+    return b[0] > 0 || b[1] > 0 || b[2] > 0 || b[3] > 0;
+}
+
+void Texture::SetPixels(ImageRgba8 image) {
+    image_ = std::move(image);
+    loaded_ = true;
+    ++version_;
+}
+
+const Texture* Texture::White() {
+    static const Texture* white = Create("$white", SolidImage(4, 4, 255, 255, 255, 255));
+    return white;
+}
+
+const Texture* Texture::Find(const std::string& name) {
+    std::string file = "images/" + name + ".png";
+    if (!IsSafeDataPath(file)) return nullptr;
+    auto& store = Store();
+    auto it = store.find(name);
+    if (it != store.end()) return it->second.get();
+    auto t = std::unique_ptr<Texture>(new Texture());
+    t->name_ = name;
+    t->file_ = file;
+    Texture* raw = t.get();
+    store.emplace(name, std::move(t));
+    return raw;
+}
+
+Texture* Texture::Create(const std::string& name, ImageRgba8 image) {
+    auto t = std::unique_ptr<Texture>(new Texture());
+    t->name_ = name;
+    t->image_ = std::move(image);
+    t->loaded_ = true;
+    Texture* raw = t.get();
+    // Made-in-code textures are kept under a unique key so names may repeat.
+    Store().emplace("$" + std::to_string(raw->uid_) + ":" + name, std::move(t));
+    return raw;
+}
+
+bool FieldTraits<const Texture*>::Read(const Json& j, const Texture*& out, LoadContext& ctx, const std::string& path) {
+    if (j.is_null()) {
+        out = nullptr;
+        return true;
+    }
+    if (!j.is_string()) return ctx.Fail(path, "expected a texture name or null, got " + JsonKindName(j));
+    std::string name = j.get<std::string>();
+    if (!IsSafeDataPath("images/" + name + ".png")) {
+        return ctx.Fail(path, "expected a texture name under assets/images/, got \"" + name + "\"");
+    }
+    if (!AssetRoot().empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(AssetFile("images/" + name + ".png"), ec)) {
+            return ctx.Fail(path, "no texture \"" + name + "\" (assets/images/" + name + ".png)");
+        }
+    }
+    out = Texture::Find(name);
+    return true;
+}
+
+}  // namespace wobble

@@ -1,0 +1,69 @@
+// Texture: an RGBA8 picture the renderer samples (material textures, overlay
+// sprites, the font atlas). Named textures are PNG files under
+// assets/images/, decoded on first use; an optional NAME.json beside the PNG
+// gives a sprite's nine-slice border in pixels: {"border": [left, bottom, right, top]}.
+// Textures are assets: they live until the program ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/image_io.h"
+#include "engine/scene_io/field_traits.h"
+
+namespace wobble {
+
+class Texture {
+public:
+    enum class Filter { Linear, Nearest };
+    enum class Wrap { Clamp, Repeat };
+
+    const std::string& name() const { return name_; }
+    int width() const;
+    int height() const;
+    // RGBA8, row 0 at the bottom.
+    const std::vector<std::uint8_t>& pixels() const;
+    // Nine-slice insets in pixels: left, bottom, right, top (all 0: a plain picture).
+    const float* border() const;
+    bool HasBorder() const;
+
+    bool srgb = true;  // colour data (decoded to linear when sampled), not masks or distances
+    bool singleChannel = false;  // the red channel alone carries the data (the font atlas)
+    Filter filter = Filter::Linear;
+    Wrap wrap = Wrap::Clamp;
+
+    // Changes to the pixels bump the version so the GPU copy is refreshed.
+    std::uint64_t uid() const { return uid_; }
+    std::uint32_t version() const { return version_; }
+    void SetPixels(ImageRgba8 image);
+
+    // The plain white texture that stands in for "no texture".
+    static const Texture* White();
+    // The texture named NAME (assets/images/NAME.png), created on first ask;
+    // null for a name that is not a plain relative path.
+    static const Texture* Find(const std::string& name);
+    // A texture made in code, owned by the texture store.
+    static Texture* Create(const std::string& name, ImageRgba8 image);
+
+private:
+    Texture();
+    void EnsureLoaded() const;
+
+    std::string name_;
+    std::string file_;  // relative to the asset folder; empty for made-in-code textures
+    mutable bool loaded_ = false;
+    mutable ImageRgba8 image_;
+    mutable float border_[4] = {0, 0, 0, 0};
+    std::uint64_t uid_;
+    std::uint32_t version_ = 1;
+};
+
+// Level data names a texture by its name under assets/images/ (without
+// ".png"); null means none.
+template <>
+struct FieldTraits<const Texture*> {
+    static bool Read(const Json& j, const Texture*& out, LoadContext& ctx, const std::string& path);
+};
+
+}  // namespace wobble
