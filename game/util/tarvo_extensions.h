@@ -1,18 +1,25 @@
 // Generic helpers on quaternions, lists and colliders: component-wise
 // quaternion scaling, random picks and shuffles from the shared random
-// source, and finding a component behind a collider's rigid body.
+// source, and finding a component behind a collider's rigid body. The
+// renderer operations (shader variant switch and alpha fades) are defined in
+// game/render/tarvo_render_extensions.cpp.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/math/quat.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
+#include "game/render/tarvo_shader_type.h"
 
 namespace wobble {
+
+class Material;
+class RendererComponent;
 
 class TarvoExtensions {
 public:
@@ -57,6 +64,16 @@ public:
         component = body->gameObject().GetComponent<T>();
         return component != nullptr;
     }
+
+    // Gives the material the toon shader of that variant; changes nothing else.
+    static void SetTarvoShader(Material* material, TarvoShaderType shaderType);
+    // Fades the renderer's private material's "_alpha" linearly to `to` over
+    // `duration` seconds of game time, in a routine of the game manager; the
+    // callback, if any, runs one frame after the last write.
+    static void Fade(RendererComponent* renderer, float to, float duration,
+                     std::function<void(RendererComponent*)> callback = nullptr);
+    // Fades to 0, then destroys the renderer's object and its private material.
+    static void FadeOutAndDestroy(RendererComponent* renderer, float duration);
 };
 
 }  // namespace wobble
