@@ -1,0 +1,41 @@
+// Registration and behaviour of the theme manager and the theme mesh swapper.
+#include "engine/scene_io/component_registry.h"
+#include "game/render/theme_manager.h"
+#include "game/render/theme_mesh_swapper.h"
+
+namespace wobble {
+
+WOBBLE_ENUM(ThemeStyle, {"Blue", 0}, {"Green", 1}, {"Orange", 2}, {"Yellow", 3}, {"Blue2", 4}, {"Yellow2", 5});
+
+WOBBLE_RECORD(ThemeMesh) {
+    r.Field("style", &ThemeMesh::style);
+    r.Field("mesh", &ThemeMesh::mesh);
+}
+
+WOBBLE_COMPONENT(ThemeManager) { t.Field("theme", &ThemeManager::theme); }
+
+WOBBLE_COMPONENT(ThemeMeshSwapper) {
+    t.Field("resetStyles", &ThemeMeshSwapper::resetStyles);
+    t.Field("styles", &ThemeMeshSwapper::styles);
+    t.Requires<ThemeManager>();
+}
+
+void ThemeMeshSwapper::OnCreate() { meshFilter = Ref<MeshFilter>(GetComponent<MeshFilter>()); }
+
+void ThemeMeshSwapper::OnStart() {
+    ThemeManager* manager = ThemeManager::instance.get();
+    MeshFilter* filter = meshFilter.get();
+    if (manager == nullptr || filter == nullptr) return;
+    for (const ThemeMesh& entry : styles) {
+        if (entry.style == manager->theme) filter->mesh = entry.mesh;
+    }
+}
+
+void ThemeMeshSwapper::OnEditorValidate() {
+    if (!resetStyles) return;
+    resetStyles = false;
+    styles.clear();
+    for (int s = 0; s <= static_cast<int>(ThemeStyle::Yellow2); ++s) styles.push_back({static_cast<ThemeStyle>(s), nullptr});
+}
+
+}  // namespace wobble

@@ -1,0 +1,15 @@
+// ThemeManager: holds the level's colour theme, which every ThemeMeshSwapper
+// reads once at its start.
+#pragma once
+
+#include "game/core/mono_singleton.h"
+#include "game/render/theme_style.h"
+
+namespace wobble {
+
+class ThemeManager : public MonoSingleton<ThemeManager> {
+public:
+    ThemeStyle theme = ThemeStyle::Blue;
+};
+
+}  // namespace wobble
