@@ -1,5 +1,7 @@
 #include "engine/softbody/softbody_actor.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_solver.h"
@@ -44,13 +46,137 @@ int SoftBodyActor::SolverIndex(int i) const {
     return solverIndices_[static_cast<std::size_t>(i)];
 }
 
-void SoftBodyActor::AddForce(const Vec3&, ForceMode) {}
-void SoftBodyActor::AddTorque(const Vec3&, ForceMode) {}
-Vec3 SoftBodyActor::CenterOfMass() const { return transform().position(); }
-Vec3 SoftBodyActor::LinearVelocity() const { return {}; }
-float SoftBodyActor::TotalMass() const { return 0.0f; }
-Vec3 SoftBodyActor::ParticlePosition(int) const { return {}; }
-Vec3 SoftBodyActor::ParticleVelocity(int) const { return {}; }
+Vec3 SoftBodyActor::ParticlePosition(int i) const {
+    int s = SolverIndex(i);
+    if (s < 0) return transform().TransformPoint(blueprint_.particles[static_cast<std::size_t>(i)].restPosition);
+    return solver_->ParticlePosition(s);
+}
+
+Vec3 SoftBodyActor::ParticleVelocity(int i) const {
+    int s = SolverIndex(i);
+    return s < 0 ? Vec3{} : solver_->ParticleVelocity(s);
+}
+
+float SoftBodyActor::TotalMass() const {
+    float m = 0.0f;
+    if (solver_ == nullptr) {
+        for (const BlueprintParticle& p : blueprint_.particles) m += p.mass > 0.0f ? p.mass : 0.0f;
+        return m;
+    }
+    for (int i = 0; i < particleCount(); ++i) m += solver_->mass_[static_cast<std::size_t>(firstParticle_ + i)];
+    return m;
+}
+
+Vec3 SoftBodyActor::CenterOfMass() const {
+    if (solver_ == nullptr || firstParticle_ < 0) return transform().position();
+    float m = 0.0f;
+    Vec3 c{};
+    for (int i = 0; i < particleCount(); ++i) {
+        auto s = static_cast<std::size_t>(firstParticle_ + i);
+        c += Vec3{solver_->px_[s], solver_->py_[s], solver_->pz_[s]} * solver_->mass_[s];
+        m += solver_->mass_[s];
+    }
+    if (m <= 0.0f) return transform().position();
+    return solver_->transform().position() + solver_->transform().rotation() * (c / m);
+}
+
+Vec3 SoftBodyActor::LinearVelocity() const {
+    if (solver_ == nullptr || firstParticle_ < 0) return {};
+    float m = 0.0f;
+    Vec3 v{};
+    for (int i = 0; i < particleCount(); ++i) {
+        auto s = static_cast<std::size_t>(firstParticle_ + i);
+        v += Vec3{solver_->vx_[s], solver_->vy_[s], solver_->vz_[s]} * solver_->mass_[s];
+        m += solver_->mass_[s];
+    }
+    if (m <= 0.0f) return {};
+    return solver_->transform().rotation() * (v / m);
+}
+
+void SoftBodyActor::AddForce(const Vec3& force, ForceMode mode) {
+    if (solver_ == nullptr || firstParticle_ < 0) return;
+    if (!std::isfinite(force.x) || !std::isfinite(force.y) || !std::isfinite(force.z)) return;
+    if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) {
+        float m = TotalMass();
+        if (mode == ForceMode::Impulse) {
+            if (m > 0.0f) pendingVelocityChange_ += force / m;
+        } else {
+            pendingVelocityChange_ += force;
+        }
+        return;
+    }
+    // Force mode spreads the force by mass share (whole-body acceleration F / M);
+    // acceleration mode gives each particle m_i * a, the same a for all.
+    float scale = 1.0f;
+    if (mode == ForceMode::Force) {
+        float m = TotalMass();
+        if (m <= 0.0f) return;
+        scale = 1.0f / m;
+    }
+    for (int i = 0; i < particleCount(); ++i) {
+        auto s = static_cast<std::size_t>(firstParticle_ + i);
+        float k = solver_->mass_[s] * scale;
+        ParticleForce& f = solver_->externalForces[static_cast<int>(s)];
+        f.x += force.x * k;
+        f.y += force.y * k;
+        f.z += force.z * k;
+    }
+}
+
+namespace {
+
+// Solves I * x = b for the symmetric inertia tensor; a near-singular tensor
+// (a flat or single-particle body) falls back to the mean of its diagonal.
+Vec3 SolveInertia(const float I[6], const Vec3& b) {
+    // I = [xx xy xz; xy yy yz; xz yz zz]
+    float xx = I[0], yy = I[1], zz = I[2], xy = I[3], xz = I[4], yz = I[5];
+    float c00 = yy * zz - yz * yz, c01 = xz * yz - xy * zz, c02 = xy * yz - xz * yy;
+    float det = xx * c00 + xy * c01 + xz * c02;
+    float scale = xx + yy + zz;
+    if (!(scale > 0.0f)) return {};
+    if (std::fabs(det) < 1e-6f * scale * scale * scale) return b / (scale / 3.0f);
+    float c11 = xx * zz - xz * xz, c12 = xy * xz - xx * yz, c22 = xx * yy - xy * xy;
+    return Vec3{c00 * b.x + c01 * b.y + c02 * b.z, c01 * b.x + c11 * b.y + c12 * b.z, c02 * b.x + c12 * b.y + c22 * b.z} / det;
+}
+
+}  // namespace
+
+void SoftBodyActor::AddTorque(const Vec3& torque, ForceMode mode) {
+    if (solver_ == nullptr || firstParticle_ < 0) return;
+    if (!std::isfinite(torque.x) || !std::isfinite(torque.y) || !std::isfinite(torque.z)) return;
+    const Quat sr = solver_->transform().rotation();
+    const Vec3 sp = solver_->transform().position();
+    const Vec3 c = CenterOfMass();
+    Vec3 alpha = torque;
+    if (mode == ForceMode::Force || mode == ForceMode::Impulse) {
+        float I[6] = {};
+        for (int i = 0; i < particleCount(); ++i) {
+            auto s = static_cast<std::size_t>(firstParticle_ + i);
+            Vec3 r = sp + sr * Vec3{solver_->px_[s], solver_->py_[s], solver_->pz_[s]} - c;
+            float m = solver_->mass_[s];
+            I[0] += m * (r.y * r.y + r.z * r.z);
+            I[1] += m * (r.x * r.x + r.z * r.z);
+            I[2] += m * (r.x * r.x + r.y * r.y);
+            I[3] -= m * r.x * r.y;
+            I[4] -= m * r.x * r.z;
+            I[5] -= m * r.y * r.z;
+        }
+        alpha = SolveInertia(I, torque);
+    }
+    if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) {
+        pendingAngularVelocityChange_ += alpha;
+        return;
+    }
+    for (int i = 0; i < particleCount(); ++i) {
+        auto s = static_cast<std::size_t>(firstParticle_ + i);
+        Vec3 r = sp + sr * Vec3{solver_->px_[s], solver_->py_[s], solver_->pz_[s]} - c;
+        Vec3 a = Vec3::Cross(alpha, r) * solver_->mass_[s];
+        ParticleForce& f = solver_->externalForces[static_cast<int>(s)];
+        f.x += a.x;
+        f.y += a.y;
+        f.z += a.z;
+    }
+}
 
 WOBBLE_RECORD(JellyBodyParams) {
     r.Field("size", &JellyBodyParams::size);

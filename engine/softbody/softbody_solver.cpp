@@ -1,18 +1,51 @@
 #include "engine/softbody/softbody_solver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_actor.h"
+#include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_system.h"
 
 namespace wobble {
 
-struct SoftBodySolver::CandidateCollider {
-    int index = -1;
-};
+namespace {
+
+constexpr int kContactsPerParticle = 4;
+
+void QuatToColumns(const Quat& q, float* m) {
+    Vec3 ax = q * Vec3{1, 0, 0}, ay = q * Vec3{0, 1, 0}, az = q * Vec3{0, 0, 1};
+    m[0] = ax.x; m[1] = ax.y; m[2] = ax.z;
+    m[3] = ay.x; m[4] = ay.y; m[5] = ay.z;
+    m[6] = az.x; m[7] = az.y; m[8] = az.z;
+}
+
+// r = A * B for column-major 3x3 matrices.
+void Mul3(const float* A, const float* B, float* r) {
+    for (int c = 0; c < 3; ++c) {
+        for (int row = 0; row < 3; ++row) {
+            r[c * 3 + row] = A[0 * 3 + row] * B[c * 3 + 0] + A[1 * 3 + row] * B[c * 3 + 1] + A[2 * 3 + row] * B[c * 3 + 2];
+        }
+    }
+}
+
+void Transpose3(const float* A, float* r) {
+    for (int c = 0; c < 3; ++c) {
+        for (int row = 0; row < 3; ++row) r[c * 3 + row] = A[row * 3 + c];
+    }
+}
+
+Vec3 Apply3(const float* M, const Vec3& v) {
+    return {M[0] * v.x + M[3] * v.y + M[6] * v.z, M[1] * v.x + M[4] * v.y + M[7] * v.z, M[2] * v.x + M[5] * v.y + M[8] * v.z};
+}
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+}  // namespace
 
 void ExternalForceList::Clear() { std::fill(items_.begin(), items_.end(), ParticleForce{}); }
 
@@ -24,11 +57,15 @@ SoftBodySolver::SoftBodySolver(const SoftBodySolver& o)
       iterations(o.iterations),
       staticFriction(o.staticFriction),
       dynamicFriction(o.dynamicFriction),
-      contactMargin(o.contactMargin) {}
+      contactMargin(o.contactMargin),
+      maxSpeed(o.maxSpeed) {}
 
 SoftBodySolver::~SoftBodySolver() {
     if (system_ != nullptr) system_->Unregister(*this);
-    for (SoftBodyActor* a : actors_) a->solver_ = nullptr;
+    for (SoftBodyActor* a : actors_) {
+        a->solver_ = nullptr;
+        a->solverIndices_.assign(a->solverIndices_.size(), -1);
+    }
 }
 
 void SoftBodySolver::OnCreate() {
@@ -70,14 +107,605 @@ void SoftBodySolver::AddActor(SoftBodyActor& a) {
     if (std::find(actors_.begin(), actors_.end(), &a) == actors_.end()) actors_.push_back(&a);
     Relayout();
 }
+
 void SoftBodySolver::RemoveActor(SoftBodyActor& a) {
     actors_.erase(std::remove(actors_.begin(), actors_.end(), &a), actors_.end());
+    a.solverIndices_.assign(a.solverIndices_.size(), -1);
+    a.firstParticle_ = -1;
     Relayout();
 }
-void SoftBodySolver::Relayout() {}
 
-void SoftBodySolver::Step(float dt, PhysicsWorld*) {
-    lastDt_ = dt;
+void SoftBodySolver::Relayout() {
+    // Old state, to carry over the particles of actors whose shape did not change.
+    std::vector<float> opx = px_, opy = py_, opz = pz_, ovx = vx_, ovy = vy_, ovz = vz_;
+    std::vector<Quat> oRot = clusterRotation_;
+    std::vector<ParticleForce> oForces = externalForces.items_;
+
+    int total = 0, totalMembers = 0, totalClusters = 0;
+    for (SoftBodyActor* a : actors_) {
+        total += a->particleCount();
+        totalClusters += static_cast<int>(a->blueprint_.clusters.size());
+        for (const ShapeCluster& c : a->blueprint_.clusters) totalMembers += static_cast<int>(c.particles.size());
+    }
+    auto n = static_cast<std::size_t>(total);
+    for (auto* arr : {&px_, &py_, &pz_, &qx_, &qy_, &qz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_,
+                      &dx_, &dy_, &dz_, &invMembership_, &reach_}) {
+        arr->assign(n, 0.0f);
+    }
+    externalForces.items_.assign(n, ParticleForce{});
+    memberStart_.assign(1, 0);
+    memberStart_.reserve(static_cast<std::size_t>(totalClusters) + 1);
+    memberParticle_.clear();
+    memberRx_.clear();
+    memberRy_.clear();
+    memberRz_.clear();
+    memberMass_.clear();
+    for (auto* arr : {&memberRx_, &memberRy_, &memberRz_, &memberMass_}) arr->reserve(static_cast<std::size_t>(totalMembers));
+    memberParticle_.reserve(static_cast<std::size_t>(totalMembers));
+    clusterInvMass_.clear();
+    clusterRotation_.clear();
+    ranges_.clear();
+    maxRadius_ = 0.0f;
+
+    int offset = 0, clusterOffset = 0;
+    for (SoftBodyActor* a : actors_) {
+        const SoftBodyBlueprint& bp = a->blueprint_;
+        int count = bp.particleCount();
+        ActorRange r;
+        r.actor = a;
+        r.begin = offset;
+        r.end = offset + count;
+        r.clusterBegin = clusterOffset;
+        r.clusterEnd = clusterOffset + static_cast<int>(bp.clusters.size());
+        bool keep = a->placed_ && a->firstParticle_ >= 0 && a->firstParticle_ + count <= static_cast<int>(opx.size());
+        int oldFirst = a->firstParticle_;
+        int oldFirstCluster = a->firstCluster_;
+        a->solverIndices_.resize(static_cast<std::size_t>(count));
+        float restMass = 0.0f;
+        Vec3 restCentre{};
+        for (int i = 0; i < count; ++i) {
+            const BlueprintParticle& bpp = bp.particles[static_cast<std::size_t>(i)];
+            auto s = static_cast<std::size_t>(offset + i);
+            a->solverIndices_[static_cast<std::size_t>(i)] = offset + i;
+            float m = std::isfinite(bpp.mass) && bpp.mass > 0.0f ? bpp.mass : 0.0f;
+            mass_[s] = m;
+            invMass_[s] = m > 0.0f ? 1.0f / m : 0.0f;
+            radius_[s] = std::isfinite(bpp.radius) && bpp.radius > 0.0f ? bpp.radius : 0.0f;
+            maxRadius_ = std::fmax(maxRadius_, radius_[s]);
+            restMass += m;
+            restCentre += bpp.restPosition * m;
+            if (keep) {
+                auto o = static_cast<std::size_t>(oldFirst + i);
+                px_[s] = opx[o]; py_[s] = opy[o]; pz_[s] = opz[o];
+                vx_[s] = ovx[o]; vy_[s] = ovy[o]; vz_[s] = ovz[o];
+                externalForces.items_[s] = oForces[o];
+            }
+        }
+        a->restCenter_ = restMass > 0.0f ? restCentre / restMass : Vec3{};
+        for (std::size_t ci = 0; ci < bp.clusters.size(); ++ci) {
+            const ShapeCluster& c = bp.clusters[ci];
+            float cm = 0.0f;
+            Vec3 cc{};
+            for (int p : c.particles) {
+                if (p < 0 || p >= count) continue;
+                float m = mass_[static_cast<std::size_t>(offset + p)];
+                cm += m;
+                cc += bp.particles[static_cast<std::size_t>(p)].restPosition * m;
+            }
+            if (cm > 0.0f) cc /= cm;
+            for (int p : c.particles) {
+                if (p < 0 || p >= count) continue;
+                Vec3 rr = bp.particles[static_cast<std::size_t>(p)].restPosition - cc;
+                memberParticle_.push_back(offset + p);
+                memberRx_.push_back(rr.x);
+                memberRy_.push_back(rr.y);
+                memberRz_.push_back(rr.z);
+                memberMass_.push_back(mass_[static_cast<std::size_t>(offset + p)]);
+                invMembership_[static_cast<std::size_t>(offset + p)] += 1.0f;
+            }
+            memberStart_.push_back(static_cast<int>(memberParticle_.size()));
+            clusterInvMass_.push_back(cm > 0.0f ? 1.0f / cm : 0.0f);
+            bool keepRot = keep && oldFirstCluster >= 0 && oldFirstCluster + static_cast<int>(ci) < static_cast<int>(oRot.size());
+            clusterRotation_.push_back(keepRot ? oRot[static_cast<std::size_t>(oldFirstCluster) + ci] : Quat{});
+        }
+        for (int i = r.begin; i < r.end; ++i) {
+            float& k = invMembership_[static_cast<std::size_t>(i)];
+            k = k > 0.0f ? 1.0f / k : 0.0f;
+        }
+        a->firstParticle_ = offset;
+        a->firstCluster_ = clusterOffset;
+        ranges_.push_back(r);
+        if (!keep) {
+            a->placed_ = false;
+            Place(ranges_.back());
+        }
+        offset += count;
+        clusterOffset += r.clusterEnd - r.clusterBegin;
+    }
+
+    // Buffers the step works in, sized once here so a step never allocates.
+    auto maxContacts = static_cast<std::size_t>(std::max(64, total * kContactsPerParticle));
+    for (auto* arr : {&cNx_, &cNy_, &cNz_, &cD_, &cLambda_, &cPx_, &cPy_, &cPz_}) arr->assign(maxContacts, 0.0f);
+    cParticle_.assign(maxContacts, 0);
+    cCandidate_.assign(maxContacts, 0);
+    contactCount_ = 0;
+    contacts_.clear();
+    contacts_.reserve(maxContacts);
+    candidates_.reserve(256);
+    candidateIndices_.reserve(256);
+}
+
+void SoftBodySolver::Place(ActorRange& r) {
+    SoftBodyActor& a = *r.actor;
+    Quat solverInv = transform().rotation().Inverse();
+    Quat rot = (solverInv * a.transform().rotation()).Normalized();
+    Vec3 pos = solverInv * (a.transform().position() - transform().position());
+    for (int i = r.begin; i < r.end; ++i) {
+        auto s = static_cast<std::size_t>(i);
+        Vec3 p = pos + rot * a.blueprint_.particles[static_cast<std::size_t>(i - r.begin)].restPosition;
+        px_[s] = p.x; py_[s] = p.y; pz_[s] = p.z;
+        vx_[s] = vy_[s] = vz_[s] = 0.0f;
+    }
+    for (int c = r.clusterBegin; c < r.clusterEnd; ++c) clusterRotation_[static_cast<std::size_t>(c)] = rot;
+    a.fitRotation_ = rot;
+}
+
+void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
+    Vec3 g = toLocal * Vec3{Finite(gravity.x), Finite(gravity.y), Finite(gravity.z)};
+    for (ActorRange& r : ranges_) {
+        if (!r.active) continue;
+        SoftBodyActor& a = *r.actor;
+        // Velocity changes from impulses, about the current centre of mass.
+        Vec3 dv = toLocal * a.pendingVelocityChange_;
+        Vec3 dw = toLocal * a.pendingAngularVelocityChange_;
+        bool kick = dv.SqrMagnitude() > 0.0f || dw.SqrMagnitude() > 0.0f;
+        Vec3 c{};
+        if (kick) {
+            float m = 0.0f;
+            for (int i = r.begin; i < r.end; ++i) {
+                auto s = static_cast<std::size_t>(i);
+                c += Vec3{px_[s], py_[s], pz_[s]} * mass_[s];
+                m += mass_[s];
+            }
+            if (m > 0.0f) c /= m;
+        }
+        a.pendingVelocityChange_ = {};
+        a.pendingAngularVelocityChange_ = {};
+        for (int i = r.begin; i < r.end; ++i) {
+            auto s = static_cast<std::size_t>(i);
+            if (invMass_[s] == 0.0f) {
+                ax_[s] = ay_[s] = az_[s] = 0.0f;
+                vx_[s] = vy_[s] = vz_[s] = 0.0f;
+                continue;
+            }
+            const ParticleForce& f = externalForces.items_[s];
+            Vec3 e = toLocal * Vec3{Finite(f.x), Finite(f.y), Finite(f.z)} * invMass_[s];
+            ax_[s] = g.x + e.x;
+            ay_[s] = g.y + e.y;
+            az_[s] = g.z + e.z;
+            if (kick) {
+                Vec3 w = dv + Vec3::Cross(dw, Vec3{px_[s], py_[s], pz_[s]} - c);
+                vx_[s] += Finite(w.x);
+                vy_[s] += Finite(w.y);
+                vz_[s] += Finite(w.z);
+            }
+        }
+    }
+    (void)dt;
+}
+
+void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos) {
+    candidates_.clear();
+    candidateIndices_.clear();
+    if (physics == nullptr) return;
+    // The bodies' box in solver space, grown by how far they may move this step.
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    float maxTravel = 0.0f;
+    bool any = false;
+    for (const ActorRange& r : ranges_) {
+        if (!r.active) continue;
+        for (int i = r.begin; i < r.end; ++i) {
+            auto s = static_cast<std::size_t>(i);
+            lo = {std::fmin(lo.x, px_[s]), std::fmin(lo.y, py_[s]), std::fmin(lo.z, pz_[s])};
+            hi = {std::fmax(hi.x, px_[s]), std::fmax(hi.y, py_[s]), std::fmax(hi.z, pz_[s])};
+            float vx = vx_[s] + ax_[s] * dt, vy = vy_[s] + ay_[s] * dt, vz = vz_[s] + az_[s] * dt;
+            float sp = std::sqrt(std::fmax(vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s], vx * vx + vy * vy + vz * vz));
+            maxTravel = std::fmax(maxTravel, sp * dt);
+            any = true;
+        }
+    }
+    if (!any) return;
+    float grow = std::fmin(maxTravel, maxSpeed * dt) + maxRadius_ + contactMargin + 1e-3f;
+    lo -= Vec3{grow, grow, grow};
+    hi += Vec3{grow, grow, grow};
+    Vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    Vec3 ax = solverRot * Vec3{1, 0, 0}, ay = solverRot * Vec3{0, 1, 0}, az = solverRot * Vec3{0, 0, 1};
+    Vec3 wc = solverPos + solverRot * centre;
+    Vec3 we{std::fabs(ax.x) * half.x + std::fabs(ay.x) * half.y + std::fabs(az.x) * half.z,
+            std::fabs(ax.y) * half.x + std::fabs(ay.y) * half.y + std::fabs(az.y) * half.z,
+            std::fabs(ax.z) * half.x + std::fabs(ay.z) * half.y + std::fabs(az.z) * half.z};
+    // The colliders' own motion over the step: test the box against both poses.
+    Aabb query{wc - we, wc + we};
+    physics->QuerySolids(query, candidateIndices_);
+    Quat toLocal = solverRot.Inverse();
+    for (int idx : candidateIndices_) {
+        const PhysicsWorld::ShapeEntry& e = physics->Shape(idx);
+        Candidate c;
+        c.index = idx;
+        c.kind = static_cast<int>(e.current.kind);
+        c.c0 = toLocal * (e.previous.center - solverPos);
+        c.c1 = toLocal * (e.current.center - solverPos);
+        c.r0 = (toLocal * e.previous.rotation).Normalized();
+        c.r1 = (toLocal * e.current.rotation).Normalized();
+        if (Quat::Dot(c.r0, c.r1) < 0.0f) c.r0 = {-c.r0.x, -c.r0.y, -c.r0.z, -c.r0.w};
+        c.halfExtents = e.current.halfExtents;
+        c.radius = e.current.radius;
+        c.halfHeight = e.current.halfHeight;
+        c.localAxis = (e.current.rotation.Inverse() * e.current.axis).Normalized();
+        c.boundRadius = e.current.kind == ShapeKind::Box ? e.current.halfExtents.Magnitude()
+                                                         : e.current.halfHeight + e.current.radius;
+        candidates_.push_back(c);
+    }
+}
+
+void SoftBodySolver::UpdateCandidates(float t0, float t1, float reach) {
+    for (Candidate& c : candidates_) {
+        Vec3 cs = Vec3::Lerp(c.c0, c.c1, t0);
+        Quat rs = Quat::Slerp(c.r0, c.r1, t0);
+        c.c = Vec3::Lerp(c.c0, c.c1, t1);
+        Quat re = Quat::Slerp(c.r0, c.r1, t1);
+        QuatToColumns(re, c.R);
+        float Rs[9], ReT[9];
+        QuatToColumns(rs, Rs);
+        Transpose3(c.R, ReT);
+        // start(p) = Rs * Re^T * (p - ce) + cs
+        Mul3(Rs, ReT, c.M);
+        c.t = cs - Apply3(c.M, c.c);
+        c.axis = Apply3(c.R, c.localAxis);
+        float ang = 2.0f * std::acos(std::fmin(1.0f, std::fabs(Quat::Dot(rs, re))));
+        c.reach = (c.c - cs).Magnitude() + ang * c.boundRadius;
+        // Box of the shape at the end of the substep, grown by every reach.
+        Vec3 e;
+        if (c.kind == static_cast<int>(ShapeKind::Box)) {
+            const float* R = c.R;
+            e = {std::fabs(R[0]) * c.halfExtents.x + std::fabs(R[3]) * c.halfExtents.y + std::fabs(R[6]) * c.halfExtents.z,
+                 std::fabs(R[1]) * c.halfExtents.x + std::fabs(R[4]) * c.halfExtents.y + std::fabs(R[7]) * c.halfExtents.z,
+                 std::fabs(R[2]) * c.halfExtents.x + std::fabs(R[5]) * c.halfExtents.y + std::fabs(R[8]) * c.halfExtents.z};
+        } else if (c.kind == static_cast<int>(ShapeKind::Capsule)) {
+            e = {std::fabs(c.axis.x) * c.halfHeight + c.radius, std::fabs(c.axis.y) * c.halfHeight + c.radius,
+                 std::fabs(c.axis.z) * c.halfHeight + c.radius};
+        } else {
+            e = {c.radius, c.radius, c.radius};
+        }
+        float g = reach + c.reach + maxRadius_ + contactMargin;
+        e += Vec3{g, g, g};
+        c.boxMin = c.c - e;
+        c.boxMax = c.c + e;
+    }
+}
+
+void SoftBodySolver::GenerateContacts(float h) {
+    contactCount_ = 0;
+    const int capacity = static_cast<int>(cParticle_.size());
+    for (int ci = 0; ci < static_cast<int>(candidates_.size()); ++ci) {
+        const Candidate& c = candidates_[static_cast<std::size_t>(ci)];
+        for (const ActorRange& r : ranges_) {
+            if (!r.active) continue;
+            for (int i = r.begin; i < r.end; ++i) {
+                auto s = static_cast<std::size_t>(i);
+                float x = px_[s], y = py_[s], z = pz_[s];
+                if (x < c.boxMin.x || x > c.boxMax.x || y < c.boxMin.y || y > c.boxMax.y || z < c.boxMin.z || z > c.boxMax.z) {
+                    continue;
+                }
+                float nx, ny, nz, dist, ptx, pty, ptz;
+                float rx = x - c.c.x, ry = y - c.c.y, rz = z - c.c.z;
+                if (c.kind == static_cast<int>(ShapeKind::Box)) {
+                    const float* R = c.R;
+                    float lx = R[0] * rx + R[1] * ry + R[2] * rz;
+                    float ly = R[3] * rx + R[4] * ry + R[5] * rz;
+                    float lz = R[6] * rx + R[7] * ry + R[8] * rz;
+                    float hx = c.halfExtents.x, hy = c.halfExtents.y, hz = c.halfExtents.z;
+                    float cx = std::fmin(std::fmax(lx, -hx), hx);
+                    float cy = std::fmin(std::fmax(ly, -hy), hy);
+                    float cz = std::fmin(std::fmax(lz, -hz), hz);
+                    float ex = lx - cx, ey = ly - cy, ez = lz - cz;
+                    float len2 = ex * ex + ey * ey + ez * ez;
+                    float lnx, lny, lnz;
+                    if (len2 > 1e-18f) {
+                        float len = std::sqrt(len2);
+                        dist = len;
+                        lnx = ex / len; lny = ey / len; lnz = ez / len;
+                    } else {
+                        // Inside: out through the nearest face.
+                        float gx = hx - std::fabs(lx), gy = hy - std::fabs(ly), gz = hz - std::fabs(lz);
+                        lnx = lny = lnz = 0.0f;
+                        if (gx <= gy && gx <= gz) {
+                            lnx = lx >= 0.0f ? 1.0f : -1.0f;
+                            cx = lnx * hx;
+                            dist = -gx;
+                        } else if (gy <= gz) {
+                            lny = ly >= 0.0f ? 1.0f : -1.0f;
+                            cy = lny * hy;
+                            dist = -gy;
+                        } else {
+                            lnz = lz >= 0.0f ? 1.0f : -1.0f;
+                            cz = lnz * hz;
+                            dist = -gz;
+                        }
+                    }
+                    nx = R[0] * lnx + R[3] * lny + R[6] * lnz;
+                    ny = R[1] * lnx + R[4] * lny + R[7] * lnz;
+                    nz = R[2] * lnx + R[5] * lny + R[8] * lnz;
+                    ptx = c.c.x + R[0] * cx + R[3] * cy + R[6] * cz;
+                    pty = c.c.y + R[1] * cx + R[4] * cy + R[7] * cz;
+                    ptz = c.c.z + R[2] * cx + R[5] * cy + R[8] * cz;
+                } else {
+                    float sx = c.c.x, sy = c.c.y, sz = c.c.z;
+                    if (c.kind == static_cast<int>(ShapeKind::Capsule)) {
+                        float t = rx * c.axis.x + ry * c.axis.y + rz * c.axis.z;
+                        t = std::fmin(std::fmax(t, -c.halfHeight), c.halfHeight);
+                        sx += c.axis.x * t;
+                        sy += c.axis.y * t;
+                        sz += c.axis.z * t;
+                    }
+                    float ddx = x - sx, ddy = y - sy, ddz = z - sz;
+                    float len = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
+                    if (len > 1e-9f) {
+                        nx = ddx / len; ny = ddy / len; nz = ddz / len;
+                    } else {
+                        nx = 0.0f; ny = 1.0f; nz = 0.0f;
+                    }
+                    dist = len - c.radius;
+                    ptx = sx + nx * c.radius;
+                    pty = sy + ny * c.radius;
+                    ptz = sz + nz * c.radius;
+                }
+                if (dist >= radius_[s] + contactMargin + reach_[s] + c.reach) continue;
+                if (contactCount_ == capacity) {
+                    ++droppedContacts_;
+                    continue;
+                }
+                auto k = static_cast<std::size_t>(contactCount_++);
+                cParticle_[k] = i;
+                cCandidate_[k] = ci;
+                cNx_[k] = nx; cNy_[k] = ny; cNz_[k] = nz;
+                cD_[k] = nx * ptx + ny * pty + nz * ptz;
+                cPx_[k] = ptx; cPy_[k] = pty; cPz_[k] = ptz;
+                cLambda_[k] = 0.0f;
+            }
+        }
+    }
+    (void)h;
+}
+
+void SoftBodySolver::ProjectShapes(const ActorRange& r) {
+    if (r.alpha <= 0.0f) return;
+    float* qx = qx_.data();
+    float* qy = qy_.data();
+    float* qz = qz_.data();
+    for (int c = r.clusterBegin; c < r.clusterEnd; ++c) {
+        const int b = memberStart_[static_cast<std::size_t>(c)], e = memberStart_[static_cast<std::size_t>(c) + 1];
+        if (e - b < 2) continue;
+        const int* mp = memberParticle_.data();
+        const float* mrx = memberRx_.data();
+        const float* mry = memberRy_.data();
+        const float* mrz = memberRz_.data();
+        const float* mm = memberMass_.data();
+        // Positions relative to a reference member keep the sums well conditioned
+        // far from the solver origin.
+        const float ox = qx[mp[b]], oy = qy[mp[b]], oz = qz[mp[b]];
+        float sx = 0, sy = 0, sz = 0;
+        float a00 = 0, a01 = 0, a02 = 0, a10 = 0, a11 = 0, a12 = 0, a20 = 0, a21 = 0, a22 = 0;
+        for (int m = b; m < e; ++m) {
+            int i = mp[m];
+            float w = mm[m];
+            float x = (qx[i] - ox) * w, y = (qy[i] - oy) * w, z = (qz[i] - oz) * w;
+            sx += x; sy += y; sz += z;
+            float rx = mrx[m], ry = mry[m], rz = mrz[m];
+            // A = sum m p r^T, stored by columns (a0 = column for r.x).
+            a00 += x * rx; a01 += y * rx; a02 += z * rx;
+            a10 += x * ry; a11 += y * ry; a12 += z * ry;
+            a20 += x * rz; a21 += y * rz; a22 += z * rz;
+        }
+        const float invM = clusterInvMass_[static_cast<std::size_t>(c)];
+        const float cx = ox + sx * invM, cy = oy + sy * invM, cz = oz + sz * invM;
+        float A[9] = {a00, a01, a02, a10, a11, a12, a20, a21, a22};
+        Quat& q = clusterRotation_[static_cast<std::size_t>(c)];
+        q = ExtractRotation(A, q, 2);
+        float R[9];
+        QuatToColumns(q, R);
+        for (int m = b; m < e; ++m) {
+            int i = mp[m];
+            float rx = mrx[m], ry = mry[m], rz = mrz[m];
+            float gx = cx + R[0] * rx + R[3] * ry + R[6] * rz;
+            float gy = cy + R[1] * rx + R[4] * ry + R[7] * rz;
+            float gz = cz + R[2] * rx + R[5] * ry + R[8] * rz;
+            dx_[static_cast<std::size_t>(i)] += gx - qx[i];
+            dy_[static_cast<std::size_t>(i)] += gy - qy[i];
+            dz_[static_cast<std::size_t>(i)] += gz - qz[i];
+        }
+    }
+    const float alpha = r.alpha;
+    float* dx = dx_.data();
+    float* dy = dy_.data();
+    float* dz = dz_.data();
+    const float* im = invMembership_.data();
+    const float* w = invMass_.data();
+    for (int i = r.begin; i < r.end; ++i) {
+        float k = w[i] > 0.0f ? alpha * im[i] : 0.0f;
+        qx[i] += dx[i] * k;
+        qy[i] += dy[i] * k;
+        qz[i] += dz[i] * k;
+        dx[i] = 0.0f;
+        dy[i] = 0.0f;
+        dz[i] = 0.0f;
+    }
+}
+
+void SoftBodySolver::ProjectContacts() {
+    for (int k = 0; k < contactCount_; ++k) {
+        auto kk = static_cast<std::size_t>(k);
+        auto s = static_cast<std::size_t>(cParticle_[kk]);
+        if (invMass_[s] == 0.0f) continue;
+        float nx = cNx_[kk], ny = cNy_[kk], nz = cNz_[kk];
+        float C = nx * qx_[s] + ny * qy_[s] + nz * qz_[s] - cD_[kk] - radius_[s];
+        if (C < 0.0f) {
+            qx_[s] -= C * nx;
+            qy_[s] -= C * ny;
+            qz_[s] -= C * nz;
+            cLambda_[kk] -= C;
+        }
+    }
+}
+
+void SoftBodySolver::ApplyFriction() {
+    const float mus = std::fmax(0.0f, Finite(staticFriction));
+    const float muk = std::fmax(0.0f, Finite(dynamicFriction));
+    for (int k = 0; k < contactCount_; ++k) {
+        auto kk = static_cast<std::size_t>(k);
+        float lambda = cLambda_[kk];
+        if (lambda <= 0.0f) continue;
+        auto s = static_cast<std::size_t>(cParticle_[kk]);
+        if (invMass_[s] == 0.0f) continue;
+        const Candidate& c = candidates_[static_cast<std::size_t>(cCandidate_[kk])];
+        // Motion of the particle relative to the collider's surface point it touches.
+        Vec3 p{cPx_[kk], cPy_[kk], cPz_[kk]};
+        Vec3 start = Apply3(c.M, p) + c.t;
+        Vec3 surf = p - start;
+        float rx = (qx_[s] - px_[s]) - surf.x;
+        float ry = (qy_[s] - py_[s]) - surf.y;
+        float rz = (qz_[s] - pz_[s]) - surf.z;
+        float nx = cNx_[kk], ny = cNy_[kk], nz = cNz_[kk];
+        float dn = rx * nx + ry * ny + rz * nz;
+        float tx = rx - dn * nx, ty = ry - dn * ny, tz = rz - dn * nz;
+        float lt = std::sqrt(tx * tx + ty * ty + tz * tz);
+        if (lt <= 1e-12f) continue;
+        float f = lt < mus * lambda ? 1.0f : std::fmin(muk * lambda / lt, 1.0f);
+        qx_[s] -= tx * f;
+        qy_[s] -= ty * f;
+        qz_[s] -= tz * f;
+    }
+}
+
+void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    const Quat solverRot = transform().rotation().Normalized();
+    const Vec3 solverPos = transform().position();
+    const Quat toLocal = solverRot.Inverse();
+    const int S = std::clamp(substeps, 1, 64);
+    const int I = std::clamp(iterations, 1, 64);
+    const float h = dt / static_cast<float>(S);
+    const float keep = damping >= 1.0f ? 0.0f : std::pow(1.0f - std::fmax(0.0f, Finite(damping)), h);
+    const float vmax = std::fmax(0.0f, Finite(maxSpeed));
+    droppedContacts_ = 0;
+
+    for (ActorRange& r : ranges_) {
+        r.active = r.actor->IsActiveAndEnabled();
+        if (r.active && !r.actor->placed_) {
+            Place(r);
+            r.actor->placed_ = true;
+        }
+        float k = mathf::Clamp01(Finite(r.actor->deformationResistance));
+        r.alpha = k >= 1.0f ? 1.0f : 1.0f - std::pow(1.0f - k, 1.0f / static_cast<float>(S * I));
+    }
+
+    ApplyForces(dt, toLocal);
+    GatherCandidates(dt, physics, solverRot, solverPos);
+
+    for (int sub = 0; sub < S; ++sub) {
+        float maxReach = 0.0f;
+        for (const ActorRange& r : ranges_) {
+            if (!r.active) continue;
+            for (int i = r.begin; i < r.end; ++i) {
+                auto s = static_cast<std::size_t>(i);
+                float vx = vx_[s] + ax_[s] * h, vy = vy_[s] + ay_[s] * h, vz = vz_[s] + az_[s] * h;
+                float sp2 = vx * vx + vy * vy + vz * vz;
+                if (sp2 > vmax * vmax) {
+                    float f = vmax / std::sqrt(sp2);
+                    vx *= f; vy *= f; vz *= f;
+                    sp2 = vmax * vmax;
+                }
+                vx_[s] = vx; vy_[s] = vy; vz_[s] = vz;
+                qx_[s] = px_[s] + vx * h;
+                qy_[s] = py_[s] + vy * h;
+                qz_[s] = pz_[s] + vz * h;
+                reach_[s] = std::sqrt(sp2) * h;
+                maxReach = std::fmax(maxReach, reach_[s]);
+            }
+        }
+        UpdateCandidates(static_cast<float>(sub) / static_cast<float>(S), static_cast<float>(sub + 1) / static_cast<float>(S),
+                         maxReach);
+        GenerateContacts(h);
+        for (int it = 0; it < I; ++it) {
+            for (const ActorRange& r : ranges_) {
+                if (r.active) ProjectShapes(r);
+            }
+            ProjectContacts();
+        }
+        ApplyFriction();
+        const float invH = 1.0f / h;
+        for (const ActorRange& r : ranges_) {
+            if (!r.active) continue;
+            for (int i = r.begin; i < r.end; ++i) {
+                auto s = static_cast<std::size_t>(i);
+                vx_[s] = (qx_[s] - px_[s]) * invH * keep;
+                vy_[s] = (qy_[s] - py_[s]) * invH * keep;
+                vz_[s] = (qz_[s] - pz_[s]) * invH * keep;
+                px_[s] = qx_[s];
+                py_[s] = qy_[s];
+                pz_[s] = qz_[s];
+            }
+        }
+    }
+    FinishStep(solverRot, solverPos);
+}
+
+void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
+    // Actor poses: centre of mass and best-fit rotation of the whole body.
+    for (ActorRange& r : ranges_) {
+        if (!r.active || r.end == r.begin) continue;
+        SoftBodyActor& a = *r.actor;
+        const SoftBodyBlueprint& bp = a.blueprint_;
+        const auto b = static_cast<std::size_t>(r.begin);
+        const float ox = px_[b], oy = py_[b], oz = pz_[b];
+        float m = 0, sx = 0, sy = 0, sz = 0;
+        float A[9] = {};
+        for (int i = r.begin; i < r.end; ++i) {
+            auto s = static_cast<std::size_t>(i);
+            float w = mass_[s];
+            float x = (px_[s] - ox) * w, y = (py_[s] - oy) * w, z = (pz_[s] - oz) * w;
+            m += w;
+            sx += x; sy += y; sz += z;
+            Vec3 rr = bp.particles[static_cast<std::size_t>(i - r.begin)].restPosition - a.restCenter_;
+            A[0] += x * rr.x; A[1] += y * rr.x; A[2] += z * rr.x;
+            A[3] += x * rr.y; A[4] += y * rr.y; A[5] += z * rr.y;
+            A[6] += x * rr.z; A[7] += y * rr.z; A[8] += z * rr.z;
+        }
+        if (m <= 0.0f) continue;
+        Vec3 c{ox + sx / m, oy + sy / m, oz + sz / m};
+        a.fitRotation_ = ExtractRotation(A, a.fitRotation_, 8);
+        Vec3 origin = c - a.fitRotation_ * a.restCenter_;
+        a.transform().SetPosition(solverPos + solverRot * origin);
+        a.transform().SetRotation((solverRot * a.fitRotation_).Normalized());
+    }
+
+    // The report: the last substep's contacts, measured at the final positions.
+    contacts_.clear();
+    for (int k = 0; k < contactCount_; ++k) {
+        auto kk = static_cast<std::size_t>(k);
+        int i = cParticle_[kk];
+        auto s = static_cast<std::size_t>(i);
+        Vec3 n{cNx_[kk], cNy_[kk], cNz_[kk]};
+        Vec3 p{px_[s], py_[s], pz_[s]};
+        float planeGap = Vec3::Dot(n, p) - cD_[kk];
+        SoftBodyContact c;
+        c.distance = planeGap - radius_[s];
+        c.colliderIndex = candidates_[static_cast<std::size_t>(cCandidate_[kk])].index;
+        c.particle = i;
+        c.normal = solverRot * n;
+        c.point = solverPos + solverRot * (p - n * planeGap);
+        contacts_.push_back(c);
+    }
     externalForces.Clear();
     CollisionEvent.Raise(*this, lastContacts());
 }
@@ -90,6 +718,7 @@ WOBBLE_COMPONENT(SoftBodySolver) {
     t.Field("staticFriction", &SoftBodySolver::staticFriction);
     t.Field("dynamicFriction", &SoftBodySolver::dynamicFriction);
     t.Field("contactMargin", &SoftBodySolver::contactMargin);
+    t.Field("maxSpeed", &SoftBodySolver::maxSpeed);
 }
 
 }  // namespace wobble

@@ -66,6 +66,7 @@ public:
     float staticFriction = 0.8f;
     float dynamicFriction = 0.6f;
     float contactMargin = 0.02f;       // extra gap within which contacts are reported, units
+    float maxSpeed = 100.0f;           // particle speed limit, units/s (a guard against blow-ups)
 
     // Raised once at the end of every step with that step's contacts (maybe none).
     EventList<SoftBodySolver&, const SoftBodyContactReport&> CollisionEvent;
@@ -98,25 +99,60 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
 
+    // Contacts that did not fit the contact buffer in the latest step (0 in normal play).
+    int droppedContacts() const { return droppedContacts_; }
+
     // Used by SoftBodyActor.
     void AddActor(SoftBodyActor& actor);
     void RemoveActor(SoftBodyActor& actor);
+    // Rebuilds the particle arrays after actors joined, left or changed shape
+    // (setup work: it allocates). Particles of unchanged actors keep their state.
     void Relayout();
 
 private:
     friend class SoftBodyActor;
     static std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
-    struct StepFrame;
+
+    // One actor's slice of the particle and cluster arrays.
+    struct ActorRange {
+        SoftBodyActor* actor = nullptr;
+        int begin = 0, end = 0;                // particles
+        int clusterBegin = 0, clusterEnd = 0;  // clusters
+        bool active = false;                   // stepped this step
+        float alpha = 0.0f;                    // shape-matching stiffness per pass
+    };
+    // A solid collider near the bodies, in solver space.
+    struct Candidate {
+        int index = -1;
+        int kind = 0;  // ShapeKind
+        Vec3 c0{}, c1{};  // centre at the previous and the current physics step
+        Quat r0{}, r1{};
+        Vec3 halfExtents{};
+        float radius = 0.0f, halfHeight = 0.0f;
+        Vec3 localAxis{0, 1, 0};
+        float boundRadius = 0.0f;
+        // At the end of the current substep.
+        Vec3 c{};
+        float R[9] = {};    // columns: the shape's axes
+        Vec3 axis{};        // capsule
+        float M[9] = {};    // maps a surface point at the end of the substep to where it was at its start
+        Vec3 t{};
+        float reach = 0.0f; // how far its surface may move within the substep
+        Vec3 boxMin{}, boxMax{};
+    };
+
+    void Place(ActorRange& r);
     void ApplyForces(float dt, const Quat& toLocal);
-    void GatherColliders(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos);
-    void Substep(float h, int substepIndex, int substepCount, PhysicsWorld* physics);
-    void GenerateContacts(float h, float t0, float t1);
-    void ProjectShapes(float alphaScale);
+    void GatherCandidates(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos);
+    void UpdateCandidates(float t0, float t1, float reach);
+    void GenerateContacts(float h);
+    void ProjectShapes(const ActorRange& r);
     void ProjectContacts();
     void ApplyFriction();
-    void FinishStep(PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos);
+    void FinishStep(const Quat& solverRot, const Vec3& solverPos);
 
     std::vector<SoftBodyActor*> actors_;
+    std::vector<ActorRange> ranges_;
     SoftBodySystem* system_ = nullptr;
 
     // Particle state, solver space, structure of arrays.
@@ -127,30 +163,26 @@ private:
     std::vector<float> mass_, invMass_, radius_;
     std::vector<float> dx_, dy_, dz_;   // shape-matching correction accumulators
     std::vector<float> invMembership_;  // 1 / number of clusters a particle is in
-    std::vector<std::uint8_t> active_;  // particle's actor is active this step
+    std::vector<float> reach_;          // how far a particle may travel in the substep
 
-    // Clusters: members [memberStart_[c], memberStart_[c+1]) in the member arrays.
+    // Clusters: members [memberStart_[c], memberStart_[c+1]) of the member arrays.
     std::vector<int> memberStart_;
     std::vector<int> memberParticle_;
     std::vector<float> memberRx_, memberRy_, memberRz_;  // rest offset from the cluster's rest centre
     std::vector<float> memberMass_;
     std::vector<float> clusterInvMass_;
     std::vector<Quat> clusterRotation_;  // warm start of the polar decomposition
-    std::vector<int> clusterActor_;
 
-    // Colliders near the bodies this step, in solver space (filled each step).
-    struct CandidateCollider;
-    std::vector<CandidateCollider> candidates_;
+    std::vector<Candidate> candidates_;
     std::vector<int> candidateIndices_;
 
     // Contacts of the current substep.
+    int contactCount_ = 0;
     std::vector<int> cParticle_, cCandidate_;
-    std::vector<float> cNx_, cNy_, cNz_, cD_, cLambda_;
+    std::vector<float> cNx_, cNy_, cNz_, cD_, cLambda_, cPx_, cPy_, cPz_;
     std::vector<SoftBodyContact> contacts_;  // the report of the last step
-    int maxContacts_ = 0;
     int droppedContacts_ = 0;
-
-    float lastDt_ = 0.02f;
+    float maxRadius_ = 0.0f;
 };
 
 }  // namespace wobble

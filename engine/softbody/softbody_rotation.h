@@ -1,0 +1,40 @@
+// The rotation part of a 3x3 deformation (the R of its polar decomposition),
+// found by the iterative quaternion method that starts from the previous
+// step's rotation, so one or two iterations a step keep it exact enough.
+// Robust for flat or degenerate clusters: it never flips, never divides by zero.
+#pragma once
+
+#include <cmath>
+
+#include "engine/math/quat.h"
+
+namespace wobble {
+
+// A: column-major 3x3 (A[0..2] is the first column). Returns a unit quaternion.
+inline Quat ExtractRotation(const float* A, Quat q, int maxIterations) {
+    for (int it = 0; it < maxIterations; ++it) {
+        // Columns of the current rotation.
+        float x = q.x, y = q.y, z = q.z, w = q.w;
+        float r0x = 1 - 2 * (y * y + z * z), r0y = 2 * (x * y + w * z), r0z = 2 * (x * z - w * y);
+        float r1x = 2 * (x * y - w * z), r1y = 1 - 2 * (x * x + z * z), r1z = 2 * (y * z + w * x);
+        float r2x = 2 * (x * z + w * y), r2y = 2 * (y * z - w * x), r2z = 1 - 2 * (x * x + y * y);
+        // omega = sum_i r_i x a_i / |sum_i r_i . a_i|
+        float ox = (r0y * A[2] - r0z * A[1]) + (r1y * A[5] - r1z * A[4]) + (r2y * A[8] - r2z * A[7]);
+        float oy = (r0z * A[0] - r0x * A[2]) + (r1z * A[3] - r1x * A[5]) + (r2z * A[6] - r2x * A[8]);
+        float oz = (r0x * A[1] - r0y * A[0]) + (r1x * A[4] - r1y * A[3]) + (r2x * A[7] - r2y * A[6]);
+        float d = std::fabs(r0x * A[0] + r0y * A[1] + r0z * A[2] + r1x * A[3] + r1y * A[4] + r1z * A[5] + r2x * A[6] +
+                            r2y * A[7] + r2z * A[8]) + 1e-9f;
+        ox /= d;
+        oy /= d;
+        oz /= d;
+        float angle = std::sqrt(ox * ox + oy * oy + oz * oz);
+        if (!(angle > 1e-9f) || !std::isfinite(angle)) break;
+        float half = 0.5f * angle, s = std::sin(half) / angle;
+        Quat turn{ox * s, oy * s, oz * s, std::cos(half)};
+        q = (turn * q).Normalized();
+        if (angle < 1e-6f) break;
+    }
+    return q;
+}
+
+}  // namespace wobble
