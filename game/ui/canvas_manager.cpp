@@ -1,0 +1,113 @@
+#include "game/ui/canvas_manager.h"
+
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/scene_io/component_registry.h"
+#include "engine/tween/tween_system.h"
+#include "engine/ui/event_dispatcher.h"
+#include "engine/ui/image.h"
+#include "engine/ui/panel_group.h"
+#include "engine/ui/text.h"
+#include "game/core/game_manager.h"
+
+namespace wobble {
+
+WOBBLE_COMPONENT(CanvasManager) {
+    t.Requires<GameManager>();
+    t.Field("mainMenuCanvasGroup", &CanvasManager::mainMenuCanvasGroup);
+    t.Field("gameCanvasGroup", &CanvasManager::gameCanvasGroup);
+    t.Field("successCanvasGroup", &CanvasManager::successCanvasGroup);
+    t.Field("failCanvasGroup", &CanvasManager::failCanvasGroup);
+    t.Field("screenFader", &CanvasManager::screenFader);
+    t.Field("levelText", &CanvasManager::levelText);
+    t.Operation("OnTapContinue", &CanvasManager::OnTapContinue);
+    t.Operation("OnTapRestart", &CanvasManager::OnTapRestart);
+}
+
+void CanvasManager::OnCreate() {
+    MonoSingleton<CanvasManager>::OnCreate();
+    canvasArray = {mainMenuCanvasGroup, gameCanvasGroup, successCanvasGroup, failCanvasGroup};
+    for (const Ref<PanelGroup>& p : canvasArray) {
+        if (!p) continue;
+        p->gameObject().SetActive(true);
+        p->alpha = 0.0f;
+    }
+    FadeInScreen(1.0f, nullptr);
+    ShowPanel(PanelType::MainMenu);
+    // One dispatcher routes the overlay's presses; a second one that came
+    // with this overlay goes.
+    if (world().FindComponents<EventDispatcher>(true).size() > 1) {
+        if (EventDispatcher* own = GetComponentInChildren<EventDispatcher>(true)) world().Destroy(&own->gameObject());
+    }
+}
+
+void CanvasManager::OnStart() {
+    GameManager& gm = *GameManager::instance;
+    if (levelText) levelText->text = "LEVEL " + std::to_string(gm.GetTotalStagePlayed());
+    gm.LevelStartedEvent.Subscribe(this, &CanvasManager::ShowGamePanel);
+    gm.LevelSuccessEvent.Subscribe(this, &CanvasManager::ShowSuccessPanel);
+    gm.LevelFailedEvent.Subscribe(this, &CanvasManager::ShowFailPanel);
+}
+
+void CanvasManager::ShowPanel(PanelType panelId) {
+    for (std::size_t i = 0; i < canvasArray.size(); ++i) {
+        PanelGroup* p = canvasArray[i].get();
+        if (p == nullptr) continue;
+        if (static_cast<int>(i) == static_cast<int>(panelId)) {
+            FadePanelIn(*p);
+        } else {
+            FadePanelOut(*p);
+        }
+    }
+}
+
+void CanvasManager::FadePanelIn(PanelGroup& panel) {
+    if (TweenSystem* tw = world().Get<TweenSystem>()) tw->Alpha(panel, 1.0f, 0.75f);
+    panel.receivesPresses = true;
+}
+
+void CanvasManager::FadePanelOut(PanelGroup& panel) {
+    if (TweenSystem* tw = world().Get<TweenSystem>()) tw->Alpha(panel, 0.0f, 0.75f);
+    panel.receivesPresses = false;
+}
+
+void CanvasManager::FadeOutScreen(float duration, std::function<void()> callback) {
+    if (!screenFader) {
+        if (callback) callback();
+        return;
+    }
+    screenFader->pressTarget = true;  // swallows every press from now on
+    screenFader->SetAlpha(0.0f);
+    TweenSystem* tw = world().Get<TweenSystem>();
+    if (tw == nullptr) return;
+    Tween fade = tw->Alpha(*screenFader, 1.0f, duration);
+    if (callback) fade.OnComplete(std::move(callback));
+}
+
+void CanvasManager::FadeInScreen(float duration, std::function<void()> callback) {
+    if (!screenFader) {
+        if (callback) callback();
+        return;
+    }
+    screenFader->pressTarget = false;
+    screenFader->SetAlpha(1.0f);
+    TweenSystem* tw = world().Get<TweenSystem>();
+    if (tw == nullptr) return;
+    Tween fade = tw->Alpha(*screenFader, 0.0f, duration);
+    if (callback) fade.OnComplete(std::move(callback));
+}
+
+void CanvasManager::OnTapContinue() {
+    FadeOutScreen(0.5f, [] {
+        if (GameManager::instance) GameManager::instance->NextStage();
+    });
+}
+
+void CanvasManager::OnTapRestart() {
+    FadeOutScreen(0.5f, [] {
+        if (GameManager::instance) GameManager::instance->RestartStage();
+    });
+}
+
+}  // namespace wobble
