@@ -27,6 +27,7 @@ std::string UsageText() {
            "  --level N           start at scene N of the scene list instead of the entry scene\n"
            "  --data DIR          the level data folder (default: the game's data/)\n"
            "  --data-dir DIR      where the settings file is kept (default: the user's data folder)\n"
+           "  --replay FILE       play the finger script FILE (see engine/input/finger_script.h)\n"
            "  --help              show this text\n";
 }
 
@@ -62,6 +63,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!value(out.dataFolder)) return false;
         } else if (a == "--data-dir") {
             if (!value(out.settingsDir)) return false;
+        } else if (a == "--replay") {
+            if (!value(out.replayFile)) return false;
+            if (out.replayFile.empty()) {
+                error = "--replay expects a file name";
+                return false;
+            }
         } else {
             error = "unknown option \"" + a + "\"";
             return false;

@@ -14,6 +14,7 @@ struct Options {
     int level = -1;           // -1: start at the entry scene
     std::string dataFolder;   // level data (--data)
     std::string settingsDir;  // where settings.json lives (--data-dir)
+    std::string replayFile;   // a finger script to play (--replay)
 };
 
 // argv without the program name. Returns false with error set on bad input.

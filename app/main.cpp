@@ -1,5 +1,6 @@
 // The desktop program: parses the command line, checks the level data, opens
 // the player's settings, boots the entry scene (or --level) and runs frames.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "engine/core/log.h"
+#include "engine/input/finger_script.h"
 #include "engine/math/random.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/runtime/engine.h"
@@ -66,10 +68,21 @@ int main(int argc, char** argv) {
     }
     // Until the window exists the game always runs headless.
     options.headless = true;
-    if (options.frames < 0) options.frames = 600;
+    FingerScript replay;
+    if (!options.replayFile.empty()) {
+        std::string replayError;
+        if (!replay.Load(options.replayFile, replayError)) return Fail("replay refused: " + replayError);
+    }
+    // A replay runs to a second past its last event unless told otherwise.
+    if (options.frames < 0) {
+        long long needed = replay.lastFrame() + 61;
+        options.frames = needed > 600 ? static_cast<int>(std::min<long long>(needed, 100000000)) : 600;
+    }
     std::string dataDir = options.dataFolder.empty() ? std::string(WOBBLE_DEFAULT_DATA_DIR) : options.dataFolder;
 
-    auto engine = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(), dataDir);
+    auto platformOwned = std::make_unique<HeadlessPlatform>();
+    HeadlessPlatform* headless = platformOwned.get();
+    auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
     LoadError loadError;
     if (!engine->LoadData(loadError)) return Fail("level data refused: " + loadError.ToString());
     const SceneList& scenes = engine->sceneList();
@@ -100,7 +113,10 @@ int main(int argc, char** argv) {
 
     const float frameDelta = 1.0f / 60.0f;
     int frame = 0;
-    for (; frame < options.frames && !gStop; ++frame) engine->RunFrame(frameDelta);
+    for (; frame < options.frames && !gStop; ++frame) {
+        replay.Apply(frame, *headless);
+        engine->RunFrame(frameDelta);
+    }
     engine->Shutdown();
 
     int index = engine->world().activeSceneIndex();

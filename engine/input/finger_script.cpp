@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -228,6 +229,12 @@ bool FingerScript::Parse(const std::string& text, const std::string& label, std:
 }
 
 bool FingerScript::Load(const std::string& path, std::string& error, float framesPerSecond) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": is not a readable file";
+        events_.clear();
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be opened";
