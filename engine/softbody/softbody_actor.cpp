@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/scene_io/component_registry.h"
+#include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_solver.h"
 
 namespace wobble {
@@ -123,24 +124,6 @@ void SoftBodyActor::AddForce(const Vec3& force, ForceMode mode) {
     }
 }
 
-namespace {
-
-// Solves I * x = b for the symmetric inertia tensor; a near-singular tensor
-// (a flat or single-particle body) falls back to the mean of its diagonal.
-Vec3 SolveInertia(const float I[6], const Vec3& b) {
-    // I = [xx xy xz; xy yy yz; xz yz zz]
-    float xx = I[0], yy = I[1], zz = I[2], xy = I[3], xz = I[4], yz = I[5];
-    float c00 = yy * zz - yz * yz, c01 = xz * yz - xy * zz, c02 = xy * yz - xz * yy;
-    float det = xx * c00 + xy * c01 + xz * c02;
-    float scale = xx + yy + zz;
-    if (!(scale > 0.0f)) return {};
-    if (std::fabs(det) < 1e-6f * scale * scale * scale) return b / (scale / 3.0f);
-    float c11 = xx * zz - xz * xz, c12 = xy * xz - xx * yz, c22 = xx * yy - xy * xy;
-    return Vec3{c00 * b.x + c01 * b.y + c02 * b.z, c01 * b.x + c11 * b.y + c12 * b.z, c02 * b.x + c12 * b.y + c22 * b.z} / det;
-}
-
-}  // namespace
-
 void SoftBodyActor::AddTorque(const Vec3& torque, ForceMode mode) {
     if (solver_ == nullptr || firstParticle_ < 0) return;
     if (!std::isfinite(torque.x) || !std::isfinite(torque.y) || !std::isfinite(torque.z)) return;
@@ -161,7 +144,7 @@ void SoftBodyActor::AddTorque(const Vec3& torque, ForceMode mode) {
             I[4] -= m * r.x * r.z;
             I[5] -= m * r.y * r.z;
         }
-        alpha = SolveInertia(I, torque);
+        alpha = SolveSymmetric3(I, torque);
     }
     if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange) {
         pendingAngularVelocityChange_ += alpha;

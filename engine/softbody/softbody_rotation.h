@@ -37,4 +37,18 @@ inline Quat ExtractRotation(const float* A, Quat q, int maxIterations) {
     return q;
 }
 
+// Solves I * x = b for a symmetric 3x3 I given as {xx, yy, zz, xy, xz, yz}
+// (an inertia tensor). A near-singular I (a flat or one-particle body) falls
+// back to the mean of its diagonal; a zero I gives zero.
+inline Vec3 SolveSymmetric3(const float I[6], const Vec3& b) {
+    float xx = I[0], yy = I[1], zz = I[2], xy = I[3], xz = I[4], yz = I[5];
+    float c00 = yy * zz - yz * yz, c01 = xz * yz - xy * zz, c02 = xy * yz - xz * yy;
+    float det = xx * c00 + xy * c01 + xz * c02;
+    float scale = xx + yy + zz;
+    if (!(scale > 0.0f)) return {};
+    if (std::fabs(det) < 1e-6f * scale * scale * scale) return b / (scale / 3.0f);
+    float c11 = xx * zz - xz * xz, c12 = xy * xz - xx * yz, c22 = xx * yy - xy * xy;
+    return Vec3{c00 * b.x + c01 * b.y + c02 * b.z, c01 * b.x + c11 * b.y + c12 * b.z, c02 * b.x + c12 * b.y + c22 * b.z} / det;
+}
+
 }  // namespace wobble

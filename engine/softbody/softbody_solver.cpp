@@ -53,6 +53,7 @@ SoftBodySolver::SoftBodySolver(const SoftBodySolver& o)
     : Component(o),
       gravity(o.gravity),
       damping(o.damping),
+      internalDamping(o.internalDamping),
       substeps(o.substeps),
       iterations(o.iterations),
       staticFriction(o.staticFriction),
@@ -657,7 +658,54 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             }
         }
     }
+    const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, Finite(internalDamping)) * dt);
+    if (kInternal > 0.0f) {
+        for (const ActorRange& r : ranges_) {
+            if (r.active) DampInternalMotion(r, kInternal);
+        }
+    }
     FinishStep(solverRot, solverPos);
+}
+
+void SoftBodySolver::DampInternalMotion(const ActorRange& r, float k) {
+    // Rigid motion of the body: centre velocity and the spin that best explains
+    // the particle velocities (angular momentum over inertia).
+    float m = 0.0f;
+    Vec3 c{}, v{};
+    for (int i = r.begin; i < r.end; ++i) {
+        auto s = static_cast<std::size_t>(i);
+        float w = mass_[s];
+        m += w;
+        c += Vec3{px_[s], py_[s], pz_[s]} * w;
+        v += Vec3{vx_[s], vy_[s], vz_[s]} * w;
+    }
+    if (m <= 0.0f) return;
+    c /= m;
+    v /= m;
+    Vec3 L{};
+    float I[6] = {};
+    for (int i = r.begin; i < r.end; ++i) {
+        auto s = static_cast<std::size_t>(i);
+        float w = mass_[s];
+        Vec3 rr = Vec3{px_[s], py_[s], pz_[s]} - c;
+        L += Vec3::Cross(rr, Vec3{vx_[s], vy_[s], vz_[s]} - v) * w;
+        I[0] += w * (rr.y * rr.y + rr.z * rr.z);
+        I[1] += w * (rr.x * rr.x + rr.z * rr.z);
+        I[2] += w * (rr.x * rr.x + rr.y * rr.y);
+        I[3] -= w * rr.x * rr.y;
+        I[4] -= w * rr.x * rr.z;
+        I[5] -= w * rr.y * rr.z;
+    }
+    Vec3 omega = SolveSymmetric3(I, L);
+    for (int i = r.begin; i < r.end; ++i) {
+        auto s = static_cast<std::size_t>(i);
+        if (invMass_[s] == 0.0f) continue;
+        Vec3 rr = Vec3{px_[s], py_[s], pz_[s]} - c;
+        Vec3 rigid = v + Vec3::Cross(omega, rr);
+        vx_[s] += (rigid.x - vx_[s]) * k;
+        vy_[s] += (rigid.y - vy_[s]) * k;
+        vz_[s] += (rigid.z - vz_[s]) * k;
+    }
 }
 
 void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
@@ -719,6 +767,7 @@ WOBBLE_COMPONENT(SoftBodySolver) {
     t.Field("dynamicFriction", &SoftBodySolver::dynamicFriction);
     t.Field("contactMargin", &SoftBodySolver::contactMargin);
     t.Field("maxSpeed", &SoftBodySolver::maxSpeed);
+    t.Field("internalDamping", &SoftBodySolver::internalDamping);
 }
 
 }  // namespace wobble

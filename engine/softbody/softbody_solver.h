@@ -61,6 +61,10 @@ public:
     // --- settings (authored; read and write at run time) ---
     Vec3 gravity{0.0f, -9.81f, 0.0f};  // world units / s^2, world space
     float damping = 0.1f;             // fraction of velocity lost per second, 0..1
+    // Rate (1/s) at which each particle's velocity relative to its body's rigid
+    // motion (centre velocity plus spin) dies away: calms wobble and bounce
+    // without slowing the body's travel or roll. 0 = none.
+    float internalDamping = 60.0f;
     int substeps = 4;
     int iterations = 2;                // constraint passes per substep
     float staticFriction = 0.8f;
@@ -149,6 +153,7 @@ private:
     void ProjectShapes(const ActorRange& r);
     void ProjectContacts();
     void ApplyFriction();
+    void DampInternalMotion(const ActorRange& r, float k);
     void FinishStep(const Quat& solverRot, const Vec3& solverPos);
 
     std::vector<SoftBodyActor*> actors_;
