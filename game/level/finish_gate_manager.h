@@ -1,0 +1,42 @@
+// FinishGateManager: the level's finish gate. Keys register with it at start;
+// while any is uncollected the lock shows and the gate ignores the player.
+// Once the last key is collected the lock shrinks away and the gate opens at
+// once; entering the open gate while a level runs ends it with success.
+//
+//   FinishGateManager::instance->RegisterKey(this);   // from a key's start phase
+#pragma once
+
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "game/core/mono_singleton.h"
+
+namespace wobble {
+
+class KeyController;
+class PlayerCollisionSignaller;
+
+class FinishGateManager : public MonoSingleton<FinishGateManager> {
+public:
+    static constexpr float kLockShrinkDuration = 1.0f;  // seconds
+
+    // --- authored ---
+    Ref<GameObject> lockMesh;  // shown while keys are missing
+
+    // --- run time ---
+    bool lockedMode = false;  // the first key has registered (never cleared)
+    bool canTrigger = false;  // entering may end the level
+    Ref<PlayerCollisionSignaller> pcs;
+    std::vector<Ref<KeyController>> registeredKeys;  // registered, not yet collected
+
+    void OnCreate() override;
+
+    void RegisterKey(KeyController* key);
+
+private:
+    void OnKeyObtained(KeyController* key);
+    void OnPlayerEnter();
+};
+
+}  // namespace wobble

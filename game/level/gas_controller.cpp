@@ -1,0 +1,35 @@
+#include "game/level/gas_controller.h"
+
+#include "engine/core/transform.h"
+#include "engine/render/particle_effect.h"
+#include "engine/scene_io/component_registry.h"
+
+namespace wobble {
+
+WOBBLE_COMPONENT(GasController) {
+    t.Field("startDelay", &GasController::startDelay);
+    t.Field("offDelay", &GasController::offDelay);
+    t.Field("onDelay", &GasController::onDelay);
+    t.Field("gasEffect", &GasController::gasEffect);
+    t.Field("trigger", &GasController::trigger);
+}
+
+void GasController::OnStart() { StartRoutine(GasRoutine()); }
+
+Routine GasController::GasRoutine() {
+    co_await Seconds(startDelay);
+    const Vec3 triggerOriginalPos = trigger ? trigger->transform().position() : Vec3{};
+    const Vec3 triggerExitPos = triggerOriginalPos + Vec3{0.0f, 0.0f, kExitDistance};
+    for (;;) {
+        if (gasEffect) gasEffect->Play(true);
+        if (trigger) trigger->transform().SetPosition(triggerOriginalPos);
+        co_await Seconds(onDelay);
+
+        // Particles already out live out their lives.
+        if (gasEffect) gasEffect->StopEmitting(true);
+        if (trigger) trigger->transform().SetPosition(triggerExitPos);
+        co_await Seconds(offDelay);
+    }
+}
+
+}  // namespace wobble

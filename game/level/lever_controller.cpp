@@ -1,0 +1,44 @@
+#include "game/level/lever_controller.h"
+
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/platform/platform.h"
+#include "engine/render/particle_effect.h"
+#include "engine/scene_io/component_registry.h"
+#include "engine/tween/tween_system.h"
+#include "game/level/door_controller.h"
+#include "game/level/player_collision_signaller.h"
+
+namespace wobble {
+
+WOBBLE_COMPONENT(LeverController) {
+    t.Requires<DoorController>();
+    t.Field("openEffect", &LeverController::openEffect);
+    t.Field("leverMesh", &LeverController::leverMesh);
+    t.Field("redLeverMesh", &LeverController::redLeverMesh);
+    t.Field("greenLeverMesh", &LeverController::greenLeverMesh);
+}
+
+void LeverController::OnCreate() {
+    pcs = GetComponent<PlayerCollisionSignaller>();
+    if (pcs) pcs->PlayerEnterEvent.Subscribe(this, &LeverController::OnPlayerEnter);
+}
+
+void LeverController::OnPlayerEnter() {
+    // Each lever is pulled once; leaving the raise that is running now is safe.
+    if (pcs) pcs->PlayerEnterEvent.Unsubscribe(this, &LeverController::OnPlayerEnter);
+    World& w = world();
+    if (Platform* p = w.Get<Platform>()) p->Haptic(HapticPulse::Medium);
+    if (DoorController* door = DoorController::instance.get()) door->OpenDoor();
+    if (redLeverMesh) redLeverMesh->SetActive(false);
+    if (greenLeverMesh) greenLeverMesh->SetActive(true);
+    if (leverMesh) {
+        if (TweenSystem* tweens = w.Get<TweenSystem>()) {
+            tweens->RotateLocal(leverMesh->transform(), {kPulledAngle, 0.0f, 0.0f}, kSwingDuration, RotateMode::ToEulerShortest)
+                .SetEase(Ease::OutBounce, kSwingBounce);
+        }
+    }
+    if (openEffect) openEffect->Play(true);
+}
+
+}  // namespace wobble

@@ -1,0 +1,23 @@
+// MovablePlatform: a platform that travels from where it stands to `endPoint`
+// and back, for ever, each leg `travelTime` seconds with in-out cubic easing
+// (at rest at both ends). It moves in physics steps, so the soft body riding
+// it sees a steady motion; the tween is the only owner of its position.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+
+namespace wobble {
+
+class MovablePlatform : public Component {
+public:
+    // --- authored ---
+    float travelTime = 0.0f;   // seconds per leg
+    Ref<GameObject> platform;  // the object that moves
+    Ref<GameObject> endPoint;  // marks the far end
+
+    void OnStart() override;
+};
+
+}  // namespace wobble
