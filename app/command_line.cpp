@@ -28,6 +28,11 @@ std::string UsageText() {
            "  --data DIR          the level data folder (default: the game's data/)\n"
            "  --data-dir DIR      where the settings file is kept (default: the user's data folder)\n"
            "  --replay FILE       play the finger script FILE (see engine/input/finger_script.h)\n"
+           "  --window            play in a window (the default when a display is there)\n"
+           "  --fullscreen        start the window full screen (F11 or Alt+Enter toggles)\n"
+           "  --fps N             draw at most N frames a second\n"
+           "  --screenshot FILE   draw offscreen (no display needed) and write the last frame to FILE (PNG)\n"
+           "  --record FILE       write the window's touches to FILE as a finger script for --replay\n"
            "  --help              show this text\n";
 }
 
@@ -69,10 +74,40 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--replay expects a file name";
                 return false;
             }
+        } else if (a == "--window") {
+            out.window = true;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (a == "--fps") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 1, out.fps) || out.fps > 1000) {
+                error = "--fps expects frames per second from 1 to 1000, got \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshotFile)) return false;
+            if (out.screenshotFile.empty()) {
+                error = "--screenshot expects a file name";
+                return false;
+            }
+        } else if (a == "--record") {
+            if (!value(out.recordFile)) return false;
+            if (out.recordFile.empty()) {
+                error = "--record expects a file name";
+                return false;
+            }
         } else {
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (out.window && (out.headless || !out.screenshotFile.empty())) {
+        error = "--window cannot be combined with --headless or --screenshot";
+        return false;
+    }
+    if (!out.recordFile.empty() && (out.headless || !out.screenshotFile.empty())) {
+        error = "--record records a window's touches; it cannot be combined with --headless or --screenshot";
+        return false;
     }
     return true;
 }

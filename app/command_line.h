@@ -15,6 +15,11 @@ struct Options {
     std::string dataFolder;   // level data (--data)
     std::string settingsDir;  // where settings.json lives (--data-dir)
     std::string replayFile;   // a finger script to play (--replay)
+    bool window = false;      // insist on a window (--window); without it one opens when a display is there
+    bool fullscreen = false;  // start full screen (--fullscreen)
+    int fps = 0;              // at most this many frames a second (--fps); 0: as the game asks
+    std::string screenshotFile;  // draw offscreen and write the last frame as PNG (--screenshot)
+    std::string recordFile;      // write the window's fingers as a finger script (--record)
 };
 
 // argv without the program name. Returns false with error set on bad input.

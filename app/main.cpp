@@ -1,5 +1,7 @@
 // The desktop program: parses the command line, checks the level data, opens
-// the player's settings, boots the entry scene (or --level) and runs frames.
+// the player's settings, boots the entry scene (or --level) and runs frames:
+// in a window when a display is there (or --window), headless with --headless,
+// or offscreen through EGL with --screenshot, which writes the last frame.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -14,12 +16,25 @@
 #include "engine/input/finger_script.h"
 #include "engine/math/random.h"
 #include "engine/platform/headless_platform.h"
+#include "engine/render/asset_paths.h"
+#include "engine/render/image_io.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
 #include "game/core/game_manager.h"
 
+#if defined(WOBBLE_HAS_GL)
+#include "engine/render/gl/egl_offscreen.h"
+#include "engine/render/gl/gl_renderer.h"
+#endif
+#if defined(WOBBLE_HAS_DISPLAY)
+#include "engine/platform/sdl/sdl_platform.h"
+#endif
+
 #ifndef WOBBLE_DEFAULT_DATA_DIR
 #define WOBBLE_DEFAULT_DATA_DIR "data"
+#endif
+#ifndef WOBBLE_DEFAULT_ASSET_DIR
+#define WOBBLE_DEFAULT_ASSET_DIR "assets"
 #endif
 
 namespace {
@@ -29,6 +44,10 @@ volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
 std::string DefaultSettingsDir() {
+#if defined(WOBBLE_HAS_DISPLAY)
+    std::string pref = wobble::SdlPlatform::PrefPath();
+    if (!pref.empty()) return pref;
+#endif
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         return std::string(xdg) + "/wobble";
     }
@@ -66,23 +85,72 @@ int main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
-    // Until the window exists the game always runs headless.
-    options.headless = true;
+    const bool screenshot = !options.screenshotFile.empty();
+#if defined(WOBBLE_HAS_DISPLAY)
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool haveDisplay = (display != nullptr && display[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+    const bool windowed = options.window || (!options.headless && !screenshot && haveDisplay);
+#else
+    if (options.window) return Fail("this build has no window (SDL2 was not found when it was configured)");
+    const bool windowed = false;
+#endif
+#if !defined(WOBBLE_HAS_GL)
+    if (screenshot) return Fail("this build cannot draw (no OpenGL/EGL when it was configured)");
+#endif
+    if (!options.recordFile.empty() && !windowed) return Fail("--record needs a window");
+    if (windowed && !options.replayFile.empty()) return Fail("--replay plays into headless runs, not a window");
+    SetAssetRoot(WOBBLE_DEFAULT_ASSET_DIR);
     FingerScript replay;
     if (!options.replayFile.empty()) {
         std::string replayError;
         if (!replay.Load(options.replayFile, replayError)) return Fail("replay refused: " + replayError);
     }
-    // A replay runs to a second past its last event unless told otherwise.
-    if (options.frames < 0) {
+    // A replay runs to a second past its last event unless told otherwise; a
+    // window runs until it is closed; a screenshot shows the first second.
+    if (screenshot && options.frames < 0) options.frames = 60;
+    if (options.frames < 0 && !windowed) {
         long long needed = replay.lastFrame() + 61;
         options.frames = needed > 600 ? static_cast<int>(std::min<long long>(needed, 100000000)) : 600;
     }
     std::string dataDir = options.dataFolder.empty() ? std::string(WOBBLE_DEFAULT_DATA_DIR) : options.dataFolder;
 
-    auto platformOwned = std::make_unique<HeadlessPlatform>();
-    HeadlessPlatform* headless = platformOwned.get();
+#if defined(WOBBLE_HAS_GL)
+    EglOffscreen egl;  // outlives the engine: its renderer needs the context to the end
+#endif
+    std::unique_ptr<Platform> platformOwned;
+    HeadlessPlatform* headless = nullptr;
+#if defined(WOBBLE_HAS_DISPLAY)
+    SdlPlatform* window = nullptr;
+    if (windowed) {
+        SdlWindowOptions wo;
+        wo.fullscreen = options.fullscreen;
+        auto sdl = SdlPlatform::Create(wo, error);
+        if (!sdl) return Fail(error);
+        window = sdl.get();
+        window->SetFrameRateCap(options.fps);
+        platformOwned = std::move(sdl);
+    }
+#endif
+    if (!platformOwned) {
+        auto h = std::make_unique<HeadlessPlatform>();
+        headless = h.get();
+        platformOwned = std::move(h);
+    }
     auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
+#if defined(WOBBLE_HAS_GL)
+    GlRenderer* gl = nullptr;
+    if (windowed || screenshot) {
+        if (screenshot && !egl.Create(error)) return Fail("no offscreen drawing: " + error);
+        GlRendererOptions ro;
+        ro.msaaSamples = 4;
+        ro.presentToWindow = windowed;
+        auto r = std::make_unique<GlRenderer>(ro);
+        if (!r->Init(error)) return Fail("the renderer cannot start: " + error);
+        gl = r.get();
+        engine->SetRenderer(std::move(r));
+    }
+#endif
     LoadError loadError;
     if (!engine->LoadData(loadError)) return Fail("level data refused: " + loadError.ToString());
     const SceneList& scenes = engine->sceneList();
@@ -113,11 +181,36 @@ int main(int argc, char** argv) {
 
     const float frameDelta = 1.0f / 60.0f;
     int frame = 0;
-    for (; frame < options.frames && !gStop; ++frame) {
+#if defined(WOBBLE_HAS_DISPLAY)
+    if (window != nullptr) {
+        FingerRecorder recorder;
+        for (; (options.frames < 0 || frame < options.frames) && !gStop && !window->quitRequested(); ++frame) {
+            engine->RunFrame(window->TakeFrameDelta());
+            if (!options.recordFile.empty()) recorder.Observe(frame, window->fingers());
+            gl->SetPresentSize(window->screenWidth(), window->screenHeight());
+            window->Present();
+        }
+        if (!options.recordFile.empty()) {
+            std::FILE* f = std::fopen(options.recordFile.c_str(), "wb");
+            bool ok = f != nullptr && std::fwrite(recorder.text().data(), 1, recorder.text().size(), f) == recorder.text().size();
+            if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+            if (!ok) EngineLog(LogSeverity::Error, "the recording could not be written to " + options.recordFile);
+        }
+    }
+#endif
+    for (; headless != nullptr && frame < options.frames && !gStop; ++frame) {
         replay.Apply(frame, *headless);
         engine->RunFrame(frameDelta);
     }
     engine->Shutdown();
+#if defined(WOBBLE_HAS_GL)
+    if (screenshot) {
+        ImageRgba8 shot;
+        if (gl == nullptr || !gl->ReadPixels(shot) || !WritePngFile(options.screenshotFile, shot)) {
+            return Fail("the screenshot could not be written to " + options.screenshotFile);
+        }
+    }
+#endif
 
     int index = engine->world().activeSceneIndex();
     std::printf("wobble: scene %d \"%s\" level %s after %d frames\n", index,

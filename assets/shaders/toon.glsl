@@ -1,0 +1,109 @@
+// The game's toon shader. Lit side / shadow side in two bands, the shadow
+// side tinted by the level's shadow colour; a rim light, optional gloss; then
+// mask colour, exposure and pulse; then linear and vertical fog. The outline
+// pass pushes the mesh out along its outline normals and draws back faces.
+
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+uniform vec3 u_cameraPos;
+uniform vec3 u_lightDir;     // towards the light, world space
+uniform int u_outlinePass;
+
+uniform vec4 _tint;
+uniform sampler2D _tex;
+uniform vec4 _alphaOverride;
+uniform float _exposure;
+uniform float _alpha;
+uniform float _pulse;
+uniform vec4 _pulseColor;
+uniform vec4 _outlineColor;
+uniform float _outlineThickness;
+uniform float _outlineAlpha;
+uniform float _rim;
+uniform float _gloss;
+uniform float _texScale;
+
+uniform vec4 _tarvoAmbiance_shadowColor;
+uniform vec4 _tarvoAmbiance_horizonColor;
+uniform vec4 _tarvoAmbiance_skyColor;
+uniform vec4 _tarvoAmbiance_fogColor;
+uniform float _tarvoAmbiance_linearFogStart;
+uniform float _tarvoAmbiance_linearFogDepth;
+uniform float _tarvoAmbiance_linearFogBlend;
+uniform float _tarvoAmbiance_verticalFogStartHeight;
+uniform float _tarvoAmbiance_verticalFogDepth;
+uniform float _tarvoAmbiance_verticalFogBlend;
+
+#ifdef VERTEX
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec3 a_outlineNormal;
+
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    mat3 normalMatrix = mat3(u_model);
+    vec3 n = normalize(normalMatrix * a_normal);
+    if (u_outlinePass == 1) {
+        // World-space thickness, whatever the object's scale.
+        vec3 on = normalize(normalMatrix * a_outlineNormal);
+        world.xyz += on * _outlineThickness;
+    }
+    v_worldPos = world.xyz;
+    v_normal = n;
+    v_uv = a_uv;
+    gl_Position = u_viewProj * world;
+}
+#endif
+
+#ifdef FRAGMENT
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+out vec4 o_color;
+
+float FogAmount() {
+    float dist = length(v_worldPos - u_cameraPos);
+    float lin = clamp((dist - _tarvoAmbiance_linearFogStart) / max(_tarvoAmbiance_linearFogDepth, 1e-4), 0.0, 1.0);
+    lin = pow(lin, max(_tarvoAmbiance_linearFogBlend, 1e-3));
+    float ver = clamp((_tarvoAmbiance_verticalFogStartHeight - v_worldPos.y) / max(_tarvoAmbiance_verticalFogDepth, 1e-4), 0.0, 1.0);
+    ver = pow(ver, max(_tarvoAmbiance_verticalFogBlend, 1e-3));
+    return max(lin, ver) * _tarvoAmbiance_fogColor.a;
+}
+
+void main() {
+    if (u_outlinePass == 1) {
+        vec3 oc = _outlineColor.rgb;
+        oc = mix(oc, _tarvoAmbiance_fogColor.rgb, FogAmount());
+        o_color = vec4(oc, _outlineColor.a * _outlineAlpha * _alpha);
+        return;
+    }
+    vec3 n = normalize(v_normal);
+    vec3 v = normalize(u_cameraPos - v_worldPos);
+    vec3 base = _tint.rgb * texture(_tex, v_uv * _texScale).rgb;
+
+    float ndl = dot(n, u_lightDir);
+    float lit = smoothstep(-0.02, 0.06, ndl);
+    // The level's shadow colour tints the dark band; without one, plain darkening.
+    vec3 shade = mix(vec3(0.62, 0.62, 0.70), _tarvoAmbiance_shadowColor.rgb, _tarvoAmbiance_shadowColor.a);
+    vec3 col = base * mix(shade, vec3(1.0), lit);
+    // A soft fill from the sky above, so faces turned up read brighter than sides.
+    col *= 0.92 + 0.12 * clamp(n.y, 0.0, 1.0);
+
+    float fres = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
+    col += vec3(_rim * fres * (0.35 + 0.65 * lit)) * mix(vec3(1.0), base, 0.4);
+    vec3 h = normalize(u_lightDir + v);
+    float spec = smoothstep(0.82, 0.86, pow(max(dot(n, h), 0.0), 24.0));
+    col += vec3(_gloss * spec * lit);
+
+    col = mix(col, _alphaOverride.rgb, _alphaOverride.a);
+    col *= _exposure;
+    col = mix(col, _pulseColor.rgb, clamp(_pulse, 0.0, 1.0) * _pulseColor.a);
+    col = mix(col, _tarvoAmbiance_fogColor.rgb, FogAmount());
+    o_color = vec4(col, _alpha * _tint.a);
+}
+#endif

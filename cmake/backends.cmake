@@ -1,0 +1,77 @@
+# The display backends: the SDL window (engine_sdl) and the GL renderer with
+# its EGL offscreen context (engine_gl). Only the `wobble` program links them
+# (through WOBBLE_BACKEND_LIBS); the render benchmark and the display tests,
+# which draw offscreen through EGL, link engine_gl. Everything else stays
+# headless.
+
+find_package(SDL2 QUIET)
+find_package(OpenGL QUIET COMPONENTS OpenGL EGL)
+
+set(WOBBLE_BACKEND_LIBS "")
+set(WOBBLE_HAVE_GL OFF)
+
+if(OpenGL_OpenGL_FOUND AND OpenGL_EGL_FOUND)
+  set(WOBBLE_HAVE_GL ON)
+  file(GLOB WOBBLE_GL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/render/gl/*.cpp)
+  add_library(engine_gl STATIC ${WOBBLE_GL_SOURCES})
+  target_include_directories(engine_gl PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(engine_gl SYSTEM PRIVATE $<TARGET_PROPERTY:engine,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(engine_gl PRIVATE ${WOBBLE_WARNINGS})
+  target_link_libraries(engine_gl PUBLIC OpenGL::OpenGL OpenGL::EGL nlohmann_json::nlohmann_json)
+  target_compile_definitions(engine_gl PUBLIC WOBBLE_HAS_GL=1)
+endif()
+
+if(SDL2_FOUND AND WOBBLE_HAVE_GL)
+  file(GLOB WOBBLE_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/platform/sdl/*.cpp)
+  add_library(engine_sdl STATIC ${WOBBLE_SDL_SOURCES})
+  target_include_directories(engine_sdl PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(engine_sdl SYSTEM PRIVATE $<TARGET_PROPERTY:engine,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(engine_sdl PRIVATE ${WOBBLE_WARNINGS})
+  if(TARGET SDL2::SDL2)
+    target_link_libraries(engine_sdl PUBLIC SDL2::SDL2)
+  else()
+    target_include_directories(engine_sdl SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
+    target_link_libraries(engine_sdl PUBLIC ${SDL2_LIBRARIES})
+  endif()
+  target_link_libraries(engine_sdl PUBLIC nlohmann_json::nlohmann_json)
+
+  add_library(wobble_backends INTERFACE)
+  target_link_libraries(wobble_backends INTERFACE engine_sdl engine_gl)
+  target_compile_definitions(wobble_backends INTERFACE WOBBLE_HAS_DISPLAY=1)
+  set(WOBBLE_BACKEND_LIBS wobble_backends)
+elseif(WOBBLE_HAVE_GL)
+  # Offscreen drawing only (screenshots), no window.
+  add_library(wobble_backends INTERFACE)
+  target_link_libraries(wobble_backends INTERFACE engine_gl)
+  set(WOBBLE_BACKEND_LIBS wobble_backends)
+endif()
+
+# The targets below are made after this file is read: hook them up at the end
+# of the configure step.
+function(wobble_attach_gl_targets)
+  if(NOT WOBBLE_HAVE_GL)
+    return()
+  endif()
+  if(TARGET wobble_bench)
+    target_link_libraries(wobble_bench PRIVATE engine_gl)
+    target_compile_definitions(wobble_bench PRIVATE WOBBLE_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets")
+  endif()
+  if(WOBBLE_TESTS AND TARGET GTest::gtest)
+    file(GLOB_RECURSE WOBBLE_DISPLAY_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/display/*.cpp)
+    if(WOBBLE_DISPLAY_TESTS)
+      add_executable(wobble_display_tests ${WOBBLE_DISPLAY_TESTS} ${CMAKE_SOURCE_DIR}/tests/support/test_support.cpp)
+      target_compile_options(wobble_display_tests PRIVATE ${WOBBLE_WARNINGS})
+      target_link_libraries(wobble_display_tests PRIVATE ${WOBBLE_ALL_LIBS} engine_gl GTest::gtest GTest::gtest_main Threads::Threads)
+      target_compile_definitions(wobble_display_tests PRIVATE WOBBLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                              WOBBLE_BINARY="$<TARGET_FILE:wobble>")
+      add_dependencies(wobble_display_tests wobble)
+      include(GoogleTest)
+      # Mesa's software rasteriser keeps a few allocations for the life of the
+      # process; the leak checker is told about those and nothing else.
+      gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300
+                   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/display/lsan.supp:print_suppressions=0")
+    endif()
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL wobble_attach_gl_targets)

@@ -1,0 +1,28 @@
+// An OpenGL 3.3 core context with no window and no display, through EGL's
+// surfaceless platform (Mesa): screenshots, render tests and benchmarks draw
+// into framebuffer objects under it.
+#pragma once
+
+#include <string>
+
+namespace wobble {
+
+class EglOffscreen {
+public:
+    EglOffscreen() = default;
+    ~EglOffscreen();
+    EglOffscreen(const EglOffscreen&) = delete;
+    EglOffscreen& operator=(const EglOffscreen&) = delete;
+
+    // Creates the context and makes it current; false with a reason otherwise.
+    bool Create(std::string& error);
+    bool valid() const { return context_ != nullptr; }
+    // The GL implementation's own description ("llvmpipe ...").
+    std::string RendererName() const;
+
+private:
+    void* display_ = nullptr;
+    void* context_ = nullptr;
+};
+
+}  // namespace wobble

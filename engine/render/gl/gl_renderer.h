@@ -1,0 +1,56 @@
+// GlRenderer: draws the World with OpenGL into an sRGB frame (optionally
+// multisampled) the size of the platform's screen: the sky, opaque then
+// transparent items with the toon outline pass, particles, then the overlay.
+// It presents the frame to the window's framebuffer or keeps it for
+// ReadPixels (screenshots, render tests). A GL context must be current when it
+// is made and used; shaders come from assets/shaders/ (the asset folder).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/render/image_io.h"
+#include "engine/render/renderer.h"
+
+namespace wobble {
+
+struct GlRendererOptions {
+    int msaaSamples = 0;           // 0 or 1: no multisampling
+    bool presentToWindow = false;  // copy each frame to framebuffer 0
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int items = 0;      // 3D items drawn
+    int overlayQuads = 0;
+    int particles = 0;
+};
+
+class GlRenderer : public Renderer {
+public:
+    explicit GlRenderer(GlRendererOptions options = {});
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the built-in programs and checks the context; false with a reason.
+    bool Init(std::string& error);
+    void Render(World& world) override;
+    // The last frame, RGBA8, row 0 at the bottom.
+    bool ReadPixels(ImageRgba8& out);
+    // Size of the window's framebuffer when presenting (pixels).
+    void SetPresentSize(int width, int height);
+
+    const RenderStats& lastFrameStats() const { return stats_; }
+    int frameWidth() const;
+    int frameHeight() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+};
+
+}  // namespace wobble
