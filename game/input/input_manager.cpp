@@ -51,8 +51,26 @@ TouchData InputManager::GenerateTouchData() const {
 void InputManager::OnPointerDown() {
     if (hasFinger_) return;  // a second finger never replaces or joins the first
     const Platform* p = world().Get<Platform>();
-    if (p == nullptr || p->fingers().empty()) return;  // a pointer that is not a finger
-    const Finger& f = p->fingers().front();
+    if (p == nullptr) return;
+    // The first finger on the screen; one lifted in this very frame counts only
+    // when it also went down in it (a tap shorter than a frame).
+    const Finger* first = nullptr;
+    for (const Finger& f : p->fingers()) {
+        if (!f.ended) {
+            first = &f;
+            break;
+        }
+    }
+    if (first == nullptr) {
+        for (const Finger& f : p->fingers()) {
+            if (f.began) {
+                first = &f;
+                break;
+            }
+        }
+    }
+    if (first == nullptr) return;  // a pointer that is not a finger
+    const Finger& f = *first;
     activeFinger_ = f.id;
     hasFinger_ = true;
     touchState = TouchState::Start;
