@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tween/tween_system.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
@@ -23,7 +24,14 @@ public:
         Log(tag + ".start");
         StartRoutine(StepWaiter());
         StartRoutine(FrameWaiter());
+        if (withTweens) {
+            TweenSystem& tw = *world().Get<TweenSystem>();
+            tw.Value(*this, 0.0f, 1.0f, 100.0f, [this](float) { Log(tag + ".tween-frame"); });
+            tw.Value(*this, 0.0f, 1.0f, 100.0f, [this](float) { Log(tag + ".tween-step"); })
+                .SetUpdate(TweenUpdate::Physics);
+        }
     }
+    bool withTweens = false;
     void OnPhysicsStep() override { Log(tag + ".physics"); }
     void OnUpdate() override { Log(tag + ".update"); }
     void OnLateUpdate() override { Log(tag + ".late"); }
@@ -70,6 +78,7 @@ TEST_F(FrameOrderTest, OneFrameRunsThePhasesInOrder) {
     w.BeginBuild();
     Recorder* a = Add("a");
     Add("b", &a->transform());
+    a->withTweens = true;
     w.EndBuild();
     EXPECT_EQ(log, (std::vector<std::string>{"a.create", "b.create"}));
 
@@ -77,15 +86,17 @@ TEST_F(FrameOrderTest, OneFrameRunsThePhasesInOrder) {
     // so the step reaches nobody; start comes before the first update.
     log.clear();
     t.engine->RunFrame(0.02f);
-    EXPECT_EQ(log, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "a.tween-frame", "a.late",
+                                             "b.late"}));
 
-    // Frame 2: step hooks, then step routines, then updates, frame routines, late updates.
+    // Frame 2: step hooks, step tweens, step routines; then updates, frame
+    // routines, frame tweens, late updates, and the destroys at the end.
     log.clear();
     w.Destroy(&a->gameObject());
     t.engine->RunFrame(0.02f);
-    EXPECT_EQ(log, (std::vector<std::string>{"a.physics", "b.physics", "a.routine-step", "b.routine-step", "a.update",
-                                             "b.update", "a.routine-frame", "b.routine-frame", "a.late", "b.late",
-                                             "b.destroy", "a.destroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a.physics", "b.physics", "a.tween-step", "a.routine-step", "b.routine-step",
+                                             "a.update", "b.update", "a.routine-frame", "b.routine-frame",
+                                             "a.tween-frame", "a.late", "b.late", "b.destroy", "a.destroy"}));
 
     // The destroyed tree is gone: nothing more is called, routines stopped with it.
     log.clear();
