@@ -37,6 +37,31 @@ inline Quat ExtractRotation(const float* A, Quat q, int maxIterations) {
     return q;
 }
 
+// One cheap refinement step of the same method, for use every constraint pass:
+// the turn is taken to first order (no trigonometry), which converges over the
+// passes of a step just as the exact turn does.
+inline Quat RefineRotation(const float* A, const Quat& q) {
+    float x = q.x, y = q.y, z = q.z, w = q.w;
+    float r0x = 1 - 2 * (y * y + z * z), r0y = 2 * (x * y + w * z), r0z = 2 * (x * z - w * y);
+    float r1x = 2 * (x * y - w * z), r1y = 1 - 2 * (x * x + z * z), r1z = 2 * (y * z + w * x);
+    float r2x = 2 * (x * z + w * y), r2y = 2 * (y * z - w * x), r2z = 1 - 2 * (x * x + y * y);
+    float ox = (r0y * A[2] - r0z * A[1]) + (r1y * A[5] - r1z * A[4]) + (r2y * A[8] - r2z * A[7]);
+    float oy = (r0z * A[0] - r0x * A[2]) + (r1z * A[3] - r1x * A[5]) + (r2z * A[6] - r2x * A[8]);
+    float oz = (r0x * A[1] - r0y * A[0]) + (r1x * A[4] - r1y * A[3]) + (r2x * A[7] - r2y * A[6]);
+    float d = std::fabs(r0x * A[0] + r0y * A[1] + r0z * A[2] + r1x * A[3] + r1y * A[4] + r1z * A[5] + r2x * A[6] +
+                        r2y * A[7] + r2z * A[8]) + 1e-9f;
+    float k = 0.5f / d;
+    ox *= k;
+    oy *= k;
+    oz *= k;
+    // (o, 1) * q, normalised.
+    Quat t{x + ox * w + oy * z - oz * y, y - ox * z + oy * w + oz * x, z + ox * y - oy * x + oz * w, w - ox * x - oy * y - oz * z};
+    float n2 = t.x * t.x + t.y * t.y + t.z * t.z + t.w * t.w;
+    if (!(n2 > 1e-20f) || !std::isfinite(n2)) return q;
+    float inv = 1.0f / std::sqrt(n2);
+    return {t.x * inv, t.y * inv, t.z * inv, t.w * inv};
+}
+
 // Solves I * x = b for a symmetric 3x3 I given as {xx, yy, zz, xy, xz, yz}
 // (an inertia tensor). A near-singular I (a flat or one-particle body) falls
 // back to the mean of its diagonal; a zero I gives zero.

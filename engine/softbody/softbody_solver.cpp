@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -44,6 +45,19 @@ Vec3 Apply3(const float* M, const Vec3& v) {
 }
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+// Plain comparisons: the library fmin / fmax are calls in hot loops.
+inline float Min(float a, float b) { return b < a ? b : a; }
+inline float Max(float a, float b) { return a < b ? b : a; }
+
+// Four floats in one register where the target has them (plain scalars elsewhere).
+typedef float F4 __attribute__((vector_size(16)));
+inline F4 Load4(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline F4 Splat(float v) { return F4{v, v, v, v}; }
+inline float Sum4(F4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
 }  // namespace
 
@@ -120,6 +134,8 @@ void SoftBodySolver::Relayout() {
     // Old state, to carry over the particles of actors whose shape did not change.
     std::vector<float> opx = px_, opy = py_, opz = pz_, ovx = vx_, ovy = vy_, ovz = vz_;
     std::vector<Quat> oRot = clusterRotation_;
+    std::vector<Quat> oTurn = clusterTurn_;
+    memberShare_.clear();
     std::vector<ParticleForce> oForces = externalForces.items_;
 
     int total = 0, totalMembers = 0, totalClusters = 0;
@@ -129,22 +145,26 @@ void SoftBodySolver::Relayout() {
         for (const ShapeCluster& c : a->blueprint_.clusters) totalMembers += static_cast<int>(c.particles.size());
     }
     auto n = static_cast<std::size_t>(total);
-    for (auto* arr : {&px_, &py_, &pz_, &qx_, &qy_, &qz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_,
-                      &dx_, &dy_, &dz_, &invMembership_, &reach_}) {
+    for (auto* arr : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_, &invMembership_,
+                      &reach_}) {
         arr->assign(n, 0.0f);
     }
+    // One slot past the end: the padding members of the 4-wide loops point at it.
+    for (auto* arr : {&qx_, &qy_, &qz_}) arr->assign(n + 1, 0.0f);
     externalForces.items_.assign(n, ParticleForce{});
     memberStart_.assign(1, 0);
+    memberCount_.clear();
     memberStart_.reserve(static_cast<std::size_t>(totalClusters) + 1);
     memberParticle_.clear();
     memberRx_.clear();
     memberRy_.clear();
     memberRz_.clear();
     memberMass_.clear();
-    for (auto* arr : {&memberRx_, &memberRy_, &memberRz_, &memberMass_}) arr->reserve(static_cast<std::size_t>(totalMembers));
-    memberParticle_.reserve(static_cast<std::size_t>(totalMembers));
+    for (auto* arr : {&memberRx_, &memberRy_, &memberRz_, &memberMass_}) arr->reserve(static_cast<std::size_t>(totalMembers + 3 * totalClusters));
+    memberParticle_.reserve(static_cast<std::size_t>(totalMembers + 3 * totalClusters));
     clusterInvMass_.clear();
     clusterRotation_.clear();
+    clusterTurn_.clear();
     ranges_.clear();
     maxRadius_ = 0.0f;
 
@@ -204,14 +224,36 @@ void SoftBodySolver::Relayout() {
                 memberMass_.push_back(mass_[static_cast<std::size_t>(offset + p)]);
                 invMembership_[static_cast<std::size_t>(offset + p)] += 1.0f;
             }
+            memberCount_.push_back(static_cast<int>(memberParticle_.size()) - memberStart_.back());
+            // Pad to a multiple of four (weightless copies of the first member) for the 4-wide loops.
+            while ((memberParticle_.size() - static_cast<std::size_t>(memberStart_.back())) % 4 != 0) {
+                memberParticle_.push_back(total);
+                memberRx_.push_back(0.0f);
+                memberRy_.push_back(0.0f);
+                memberRz_.push_back(0.0f);
+                memberMass_.push_back(0.0f);
+            }
             memberStart_.push_back(static_cast<int>(memberParticle_.size()));
             clusterInvMass_.push_back(cm > 0.0f ? 1.0f / cm : 0.0f);
             bool keepRot = keep && oldFirstCluster >= 0 && oldFirstCluster + static_cast<int>(ci) < static_cast<int>(oRot.size());
             clusterRotation_.push_back(keepRot ? oRot[static_cast<std::size_t>(oldFirstCluster) + ci] : Quat{});
+            clusterTurn_.push_back(keepRot && oldFirstCluster + static_cast<int>(ci) < static_cast<int>(oTurn.size())
+                                       ? oTurn[static_cast<std::size_t>(oldFirstCluster) + ci]
+                                       : Quat{});
         }
         for (int i = r.begin; i < r.end; ++i) {
             float& k = invMembership_[static_cast<std::size_t>(i)];
             k = k > 0.0f ? 1.0f / k : 0.0f;
+        }
+        // Each member moves by its share of the cluster's pull: one over the
+        // number of clusters it is in; pinned particles and padding not at all.
+        memberShare_.resize(memberParticle_.size(), 0.0f);
+        for (int c = r.clusterBegin; c < r.clusterEnd; ++c) {
+            for (int m = memberStart_[static_cast<std::size_t>(c)]; m < memberStart_[static_cast<std::size_t>(c) + 1]; ++m) {
+                int p = memberParticle_[static_cast<std::size_t>(m)];
+                memberShare_[static_cast<std::size_t>(m)] =
+                    p < total && invMass_[static_cast<std::size_t>(p)] > 0.0f ? invMembership_[static_cast<std::size_t>(p)] : 0.0f;
+            }
         }
         a->firstParticle_ = offset;
         a->firstCluster_ = clusterOffset;
@@ -234,6 +276,7 @@ void SoftBodySolver::Relayout() {
     contacts_.reserve(maxContacts);
     candidates_.reserve(256);
     candidateIndices_.reserve(256);
+    clusterStart_.assign(clusterRotation_.size(), Quat{});
 }
 
 void SoftBodySolver::Place(ActorRange& r) {
@@ -247,7 +290,10 @@ void SoftBodySolver::Place(ActorRange& r) {
         px_[s] = p.x; py_[s] = p.y; pz_[s] = p.z;
         vx_[s] = vy_[s] = vz_[s] = 0.0f;
     }
-    for (int c = r.clusterBegin; c < r.clusterEnd; ++c) clusterRotation_[static_cast<std::size_t>(c)] = rot;
+    for (int c = r.clusterBegin; c < r.clusterEnd; ++c) {
+        clusterRotation_[static_cast<std::size_t>(c)] = rot;
+        clusterTurn_[static_cast<std::size_t>(c)] = Quat{};
+    }
     a.fitRotation_ = rot;
 }
 
@@ -307,16 +353,16 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
         if (!r.active) continue;
         for (int i = r.begin; i < r.end; ++i) {
             auto s = static_cast<std::size_t>(i);
-            lo = {std::fmin(lo.x, px_[s]), std::fmin(lo.y, py_[s]), std::fmin(lo.z, pz_[s])};
-            hi = {std::fmax(hi.x, px_[s]), std::fmax(hi.y, py_[s]), std::fmax(hi.z, pz_[s])};
+            lo = {Min(lo.x, px_[s]), Min(lo.y, py_[s]), Min(lo.z, pz_[s])};
+            hi = {Max(hi.x, px_[s]), Max(hi.y, py_[s]), Max(hi.z, pz_[s])};
             float vx = vx_[s] + ax_[s] * dt, vy = vy_[s] + ay_[s] * dt, vz = vz_[s] + az_[s] * dt;
-            float sp = std::sqrt(std::fmax(vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s], vx * vx + vy * vy + vz * vz));
-            maxTravel = std::fmax(maxTravel, sp * dt);
+            float sp = std::sqrt(Max(vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s], vx * vx + vy * vy + vz * vz));
+            maxTravel = Max(maxTravel, sp * dt);
             any = true;
         }
     }
     if (!any) return;
-    float grow = std::fmin(maxTravel, maxSpeed * dt) + maxRadius_ + contactMargin + 1e-3f;
+    float grow = Min(maxTravel, maxSpeed * dt) + maxRadius_ + contactMargin + 1e-3f;
     lo -= Vec3{grow, grow, grow};
     hi += Vec3{grow, grow, grow};
     Vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
@@ -363,7 +409,7 @@ void SoftBodySolver::UpdateCandidates(float t0, float t1, float reach) {
         Mul3(Rs, ReT, c.M);
         c.t = cs - Apply3(c.M, c.c);
         c.axis = Apply3(c.R, c.localAxis);
-        float ang = 2.0f * std::acos(std::fmin(1.0f, std::fabs(Quat::Dot(rs, re))));
+        float ang = 2.0f * std::acos(Min(1.0f, std::fabs(Quat::Dot(rs, re))));
         c.reach = (c.c - cs).Magnitude() + ang * c.boundRadius;
         // Box of the shape at the end of the substep, grown by every reach.
         Vec3 e;
@@ -406,9 +452,9 @@ void SoftBodySolver::GenerateContacts(float h) {
                     float ly = R[3] * rx + R[4] * ry + R[5] * rz;
                     float lz = R[6] * rx + R[7] * ry + R[8] * rz;
                     float hx = c.halfExtents.x, hy = c.halfExtents.y, hz = c.halfExtents.z;
-                    float cx = std::fmin(std::fmax(lx, -hx), hx);
-                    float cy = std::fmin(std::fmax(ly, -hy), hy);
-                    float cz = std::fmin(std::fmax(lz, -hz), hz);
+                    float cx = Min(Max(lx, -hx), hx);
+                    float cy = Min(Max(ly, -hy), hy);
+                    float cz = Min(Max(lz, -hz), hz);
                     float ex = lx - cx, ey = ly - cy, ez = lz - cz;
                     float len2 = ex * ex + ey * ey + ez * ez;
                     float lnx, lny, lnz;
@@ -444,7 +490,7 @@ void SoftBodySolver::GenerateContacts(float h) {
                     float sx = c.c.x, sy = c.c.y, sz = c.c.z;
                     if (c.kind == static_cast<int>(ShapeKind::Capsule)) {
                         float t = rx * c.axis.x + ry * c.axis.y + rz * c.axis.z;
-                        t = std::fmin(std::fmax(t, -c.halfHeight), c.halfHeight);
+                        t = Min(Max(t, -c.halfHeight), c.halfHeight);
                         sx += c.axis.x * t;
                         sy += c.axis.y * t;
                         sz += c.axis.z * t;
@@ -481,65 +527,70 @@ void SoftBodySolver::GenerateContacts(float h) {
 
 void SoftBodySolver::ProjectShapes(const ActorRange& r) {
     if (r.alpha <= 0.0f) return;
-    float* qx = qx_.data();
-    float* qy = qy_.data();
-    float* qz = qz_.data();
+    float* __restrict qx = qx_.data();
+    float* __restrict qy = qy_.data();
+    float* __restrict qz = qz_.data();
+    const int* mp = memberParticle_.data();
+    const float* share = memberShare_.data();
+    const F4 alpha4 = Splat(r.alpha);
+    // The padding slot: keep it a harmless zero whatever a pass left there.
+    const std::size_t pad = qx_.size() - 1;
+    qx[pad] = qy[pad] = qz[pad] = 0.0f;
+    const float* mrx = memberRx_.data();
+    const float* mry = memberRy_.data();
+    const float* mrz = memberRz_.data();
+    const float* mm = memberMass_.data();
     for (int c = r.clusterBegin; c < r.clusterEnd; ++c) {
-        const int b = memberStart_[static_cast<std::size_t>(c)], e = memberStart_[static_cast<std::size_t>(c) + 1];
-        if (e - b < 2) continue;
-        const int* mp = memberParticle_.data();
-        const float* mrx = memberRx_.data();
-        const float* mry = memberRy_.data();
-        const float* mrz = memberRz_.data();
-        const float* mm = memberMass_.data();
+        const int b = memberStart_[static_cast<std::size_t>(c)];
+        const int e4 = memberStart_[static_cast<std::size_t>(c) + 1];
+        if (memberCount_[static_cast<std::size_t>(c)] < 2) continue;
         // Positions relative to a reference member keep the sums well conditioned
-        // far from the solver origin.
+        // far from the solver origin. Sums run four members at a time.
         const float ox = qx[mp[b]], oy = qy[mp[b]], oz = qz[mp[b]];
-        float sx = 0, sy = 0, sz = 0;
-        float a00 = 0, a01 = 0, a02 = 0, a10 = 0, a11 = 0, a12 = 0, a20 = 0, a21 = 0, a22 = 0;
-        for (int m = b; m < e; ++m) {
-            int i = mp[m];
-            float w = mm[m];
-            float x = (qx[i] - ox) * w, y = (qy[i] - oy) * w, z = (qz[i] - oz) * w;
-            sx += x; sy += y; sz += z;
-            float rx = mrx[m], ry = mry[m], rz = mrz[m];
-            // A = sum m p r^T, stored by columns (a0 = column for r.x).
+        const F4 ox4 = Splat(ox), oy4 = Splat(oy), oz4 = Splat(oz);
+        F4 sx{}, sy{}, sz{};
+        F4 a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{};
+        for (int m = b; m < e4; m += 4) {
+            const int i0 = mp[m], i1 = mp[m + 1], i2 = mp[m + 2], i3 = mp[m + 3];
+            const F4 w = Load4(mm + m);
+            const F4 x = (F4{qx[i0], qx[i1], qx[i2], qx[i3]} - ox4) * w;
+            const F4 y = (F4{qy[i0], qy[i1], qy[i2], qy[i3]} - oy4) * w;
+            const F4 z = (F4{qz[i0], qz[i1], qz[i2], qz[i3]} - oz4) * w;
+            sx += x;
+            sy += y;
+            sz += z;
+            const F4 rx = Load4(mrx + m), ry = Load4(mry + m), rz = Load4(mrz + m);
+            // A = sum m p r^T, by columns (a0 = the column for r.x).
             a00 += x * rx; a01 += y * rx; a02 += z * rx;
             a10 += x * ry; a11 += y * ry; a12 += z * ry;
             a20 += x * rz; a21 += y * rz; a22 += z * rz;
         }
         const float invM = clusterInvMass_[static_cast<std::size_t>(c)];
-        const float cx = ox + sx * invM, cy = oy + sy * invM, cz = oz + sz * invM;
-        float A[9] = {a00, a01, a02, a10, a11, a12, a20, a21, a22};
+        const float cx = ox + Sum4(sx) * invM, cy = oy + Sum4(sy) * invM, cz = oz + Sum4(sz) * invM;
+        const float A[9] = {Sum4(a00), Sum4(a01), Sum4(a02), Sum4(a10), Sum4(a11), Sum4(a12), Sum4(a20), Sum4(a21), Sum4(a22)};
         Quat& q = clusterRotation_[static_cast<std::size_t>(c)];
-        q = ExtractRotation(A, q, 2);
+        q = RefineRotation(A, q);
         float R[9];
         QuatToColumns(q, R);
-        for (int m = b; m < e; ++m) {
-            int i = mp[m];
-            float rx = mrx[m], ry = mry[m], rz = mrz[m];
-            float gx = cx + R[0] * rx + R[3] * ry + R[6] * rz;
-            float gy = cy + R[1] * rx + R[4] * ry + R[7] * rz;
-            float gz = cz + R[2] * rx + R[5] * ry + R[8] * rz;
-            dx_[static_cast<std::size_t>(i)] += gx - qx[i];
-            dy_[static_cast<std::size_t>(i)] += gy - qy[i];
-            dz_[static_cast<std::size_t>(i)] += gz - qz[i];
+        const F4 r0 = Splat(R[0]), r1 = Splat(R[1]), r2 = Splat(R[2]), r3 = Splat(R[3]), r4 = Splat(R[4]), r5 = Splat(R[5]),
+                 r6 = Splat(R[6]), r7 = Splat(R[7]), r8 = Splat(R[8]);
+        const F4 cx4 = Splat(cx), cy4 = Splat(cy), cz4 = Splat(cz);
+        // Each member moves straight to its share of the goal (Gauss-Seidel over
+        // the clusters: later clusters see the earlier ones' corrections).
+        for (int m = b; m < e4; m += 4) {
+            const int i0 = mp[m], i1 = mp[m + 1], i2 = mp[m + 2], i3 = mp[m + 3];
+            const F4 rx = Load4(mrx + m), ry = Load4(mry + m), rz = Load4(mrz + m);
+            const F4 k = Load4(share + m) * alpha4;
+            F4 x = F4{qx[i0], qx[i1], qx[i2], qx[i3]};
+            F4 y = F4{qy[i0], qy[i1], qy[i2], qy[i3]};
+            F4 z = F4{qz[i0], qz[i1], qz[i2], qz[i3]};
+            x += (cx4 + r0 * rx + r3 * ry + r6 * rz - x) * k;
+            y += (cy4 + r1 * rx + r4 * ry + r7 * rz - y) * k;
+            z += (cz4 + r2 * rx + r5 * ry + r8 * rz - z) * k;
+            qx[i0] = x[0]; qx[i1] = x[1]; qx[i2] = x[2]; qx[i3] = x[3];
+            qy[i0] = y[0]; qy[i1] = y[1]; qy[i2] = y[2]; qy[i3] = y[3];
+            qz[i0] = z[0]; qz[i1] = z[1]; qz[i2] = z[2]; qz[i3] = z[3];
         }
-    }
-    const float alpha = r.alpha;
-    float* dx = dx_.data();
-    float* dy = dy_.data();
-    float* dz = dz_.data();
-    const float* im = invMembership_.data();
-    const float* w = invMass_.data();
-    for (int i = r.begin; i < r.end; ++i) {
-        float k = w[i] > 0.0f ? alpha * im[i] : 0.0f;
-        qx[i] += dx[i] * k;
-        qy[i] += dy[i] * k;
-        qz[i] += dz[i] * k;
-        dx[i] = 0.0f;
-        dy[i] = 0.0f;
-        dz[i] = 0.0f;
     }
 }
 
@@ -631,12 +682,19 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
                 qy_[s] = py_[s] + vy * h;
                 qz_[s] = pz_[s] + vz * h;
                 reach_[s] = std::sqrt(sp2) * h;
-                maxReach = std::fmax(maxReach, reach_[s]);
+                maxReach = Max(maxReach, reach_[s]);
             }
         }
         UpdateCandidates(static_cast<float>(sub) / static_cast<float>(S), static_cast<float>(sub + 1) / static_cast<float>(S),
                          maxReach);
         GenerateContacts(h);
+        // Each cluster's rotation starts from where its turn over the previous
+        // substep would carry it, so a spinning body's clusters do not lag
+        // behind it (a lag would act as a brake on every spin).
+        for (std::size_t c = 0; c < clusterRotation_.size(); ++c) {
+            clusterStart_[c] = clusterRotation_[c];
+            clusterRotation_[c] = (clusterTurn_[c] * clusterRotation_[c]).Normalized();
+        }
         for (int it = 0; it < I; ++it) {
             for (const ActorRange& r : ranges_) {
                 if (r.active) ProjectShapes(r);
@@ -644,6 +702,11 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             ProjectContacts();
         }
         ApplyFriction();
+        for (std::size_t c = 0; c < clusterRotation_.size(); ++c) {
+            Quat t = clusterRotation_[c] * clusterStart_[c].Conjugate();
+            if (t.w < 0.0f) t = {-t.x, -t.y, -t.z, -t.w};
+            clusterTurn_[c] = t.Normalized();
+        }
         const float invH = 1.0f / h;
         for (const ActorRange& r : ranges_) {
             if (!r.active) continue;

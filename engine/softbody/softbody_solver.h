@@ -166,17 +166,20 @@ private:
     std::vector<float> vx_, vy_, vz_;   // velocities
     std::vector<float> ax_, ay_, az_;   // this step's acceleration (external + gravity)
     std::vector<float> mass_, invMass_, radius_;
-    std::vector<float> dx_, dy_, dz_;   // shape-matching correction accumulators
     std::vector<float> invMembership_;  // 1 / number of clusters a particle is in
     std::vector<float> reach_;          // how far a particle may travel in the substep
 
     // Clusters: members [memberStart_[c], memberStart_[c+1]) of the member arrays.
-    std::vector<int> memberStart_;
+    std::vector<int> memberStart_;      // padded to multiples of four
+    std::vector<int> memberCount_;      // real members of each cluster
     std::vector<int> memberParticle_;
     std::vector<float> memberRx_, memberRy_, memberRz_;  // rest offset from the cluster's rest centre
     std::vector<float> memberMass_;
+    std::vector<float> memberShare_;   // 1 / clusters the member's particle is in (0: pinned, padding)
     std::vector<float> clusterInvMass_;
     std::vector<Quat> clusterRotation_;  // warm start of the polar decomposition
+    std::vector<Quat> clusterTurn_;      // its change over the last substep
+    std::vector<Quat> clusterStart_;     // at the start of the current substep
 
     std::vector<Candidate> candidates_;
     std::vector<int> candidateIndices_;

@@ -294,17 +294,29 @@ TEST(SoftBodySolverTest, BodyRestsOnATiltedBoxThroughFriction) {
 TEST(SoftBodySolverTest, ActorFollowsTheBodysCentreAndBestFitRotation) {
     SoftBodyScene s;
     s.solver->gravity = {0, 0, 0};
-    SoftBodyActor* body = s.AddJelly({0, 0, 0});
-    s.Step();
+    s.solver->damping = 0.0f;
     Quat turn = Quat::Euler(0, 0, 40);
     Vec3 shift{1, 2, 0};
-    for (int i = 0; i < body->particleCount(); ++i) {
-        Vec3 rest = body->blueprint().particles[static_cast<std::size_t>(i)].restPosition;
-        s.solver->SetParticlePosition(body->SolverIndex(i), shift + turn * rest);
-    }
+    GameObject* o = s.world.CreateObject("body", &s.solverObject->transform());
+    o->transform().SetPositionAndRotation(shift, turn);
+    auto* body = o->AddComponent<SoftBodyActor>();
+    body->SetBlueprint(BuildJellyBody(JellyBodyParams{}));
     s.Step();
     EXPECT_NEAR((body->transform().position() - shift).Magnitude(), 0.0f, 1e-3f);
-    EXPECT_NEAR(std::fabs(Quat::Dot(body->transform().rotation(), turn)), 1.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(Quat::Dot(body->transform().rotation(), turn)), 1.0f, 1e-5f);
+    // Spin the whole body at 2 rad/s about z: the actor turns with it and stays at the centre.
+    Vec3 c = body->CenterOfMass();
+    for (int i = 0; i < body->particleCount(); ++i) {
+        Vec3 r = body->ParticlePosition(i) - c;
+        s.solver->SetParticleVelocity(body->SolverIndex(i), Vec3::Cross({0, 0, 2}, r));
+    }
+    s.Step(10);
+    float ang;
+    Vec3 axis;
+    (body->transform().rotation() * turn.Inverse()).ToAngleAxis(ang, axis);
+    EXPECT_NEAR(ang, 2.0f * 10 * SoftBodyScene::kDt, 0.03f);
+    EXPECT_NEAR(std::fabs(axis.z), 1.0f, 1e-3f);
+    EXPECT_NEAR((body->transform().position() - c).Magnitude(), 0.0f, 0.01f);
 }
 
 TEST(SoftBodySolverTest, RunsAreDeterministic) {
