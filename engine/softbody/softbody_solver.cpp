@@ -19,10 +19,10 @@ namespace {
 constexpr int kContactsPerParticle = 4;
 
 void QuatToColumns(const Quat& q, float* m) {
-    Vec3 ax = q * Vec3{1, 0, 0}, ay = q * Vec3{0, 1, 0}, az = q * Vec3{0, 0, 1};
-    m[0] = ax.x; m[1] = ax.y; m[2] = ax.z;
-    m[3] = ay.x; m[4] = ay.y; m[5] = ay.z;
-    m[6] = az.x; m[7] = az.y; m[8] = az.z;
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    m[0] = 1 - 2 * (y * y + z * z); m[1] = 2 * (x * y + w * z); m[2] = 2 * (x * z - w * y);
+    m[3] = 2 * (x * y - w * z); m[4] = 1 - 2 * (x * x + z * z); m[5] = 2 * (y * z + w * x);
+    m[6] = 2 * (x * z + w * y); m[7] = 2 * (y * z - w * x); m[8] = 1 - 2 * (x * x + y * y);
 }
 
 // r = A * B for column-major 3x3 matrices.
@@ -56,7 +56,13 @@ inline F4 Load4(const float* p) {
     std::memcpy(&v, p, sizeof(v));
     return v;
 }
+inline void Store4(float* p, F4 v) { std::memcpy(p, &v, sizeof(v)); }
 inline F4 Splat(float v) { return F4{v, v, v, v}; }
+typedef int I4 __attribute__((vector_size(16)));
+inline F4 Max4(F4 a, F4 b) {
+    I4 m = a > b;
+    return reinterpret_cast<F4>((reinterpret_cast<I4>(a) & m) | (reinterpret_cast<I4>(b) & ~m));
+}
 inline float Sum4(F4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
 }  // namespace
@@ -145,8 +151,7 @@ void SoftBodySolver::Relayout() {
         for (const ShapeCluster& c : a->blueprint_.clusters) totalMembers += static_cast<int>(c.particles.size());
     }
     auto n = static_cast<std::size_t>(total);
-    for (auto* arr : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_, &invMembership_,
-                      &reach_}) {
+    for (auto* arr : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_, &invMembership_}) {
         arr->assign(n, 0.0f);
     }
     // One slot past the end: the padding members of the 4-wide loops point at it.
@@ -507,7 +512,7 @@ void SoftBodySolver::GenerateContacts(float h) {
                     pty = sy + ny * c.radius;
                     ptz = sz + nz * c.radius;
                 }
-                if (dist >= radius_[s] + contactMargin + reach_[s] + c.reach) continue;
+                if (dist >= radius_[s] + contactMargin + substepReach_ + c.reach) continue;
                 if (contactCount_ == capacity) {
                     ++droppedContacts_;
                     continue;
@@ -639,6 +644,95 @@ void SoftBodySolver::ApplyFriction() {
     }
 }
 
+float SoftBodySolver::Integrate(float h, float vmax) {
+    // v += a h; q = x + v h, four particles at a time; the fastest speed bounds
+    // how far any particle can get in this substep.
+    const F4 h4 = Splat(h);
+    float maxSp2 = 0.0f;
+    for (const ActorRange& r : ranges_) {
+        if (!r.active) continue;
+        int i = r.begin;
+        F4 m4{};
+        for (; i + 4 <= r.end; i += 4) {
+            F4 vx = Load4(&vx_[Idx(i)]) + Load4(&ax_[Idx(i)]) * h4;
+            F4 vy = Load4(&vy_[Idx(i)]) + Load4(&ay_[Idx(i)]) * h4;
+            F4 vz = Load4(&vz_[Idx(i)]) + Load4(&az_[Idx(i)]) * h4;
+            Store4(&vx_[Idx(i)], vx);
+            Store4(&vy_[Idx(i)], vy);
+            Store4(&vz_[Idx(i)], vz);
+            Store4(&qx_[Idx(i)], Load4(&px_[Idx(i)]) + vx * h4);
+            Store4(&qy_[Idx(i)], Load4(&py_[Idx(i)]) + vy * h4);
+            Store4(&qz_[Idx(i)], Load4(&pz_[Idx(i)]) + vz * h4);
+            m4 = Max4(m4, vx * vx + vy * vy + vz * vz);
+        }
+        maxSp2 = Max(maxSp2, Max(Max(m4[0], m4[1]), Max(m4[2], m4[3])));
+        for (; i < r.end; ++i) {
+            auto s = Idx(i);
+            vx_[s] += ax_[s] * h;
+            vy_[s] += ay_[s] * h;
+            vz_[s] += az_[s] * h;
+            qx_[s] = px_[s] + vx_[s] * h;
+            qy_[s] = py_[s] + vy_[s] * h;
+            qz_[s] = pz_[s] + vz_[s] * h;
+            maxSp2 = Max(maxSp2, vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s]);
+        }
+    }
+    if (!(maxSp2 <= vmax * vmax)) {
+        // Rare: some particle is over the speed limit (or not finite). Clamp it.
+        maxSp2 = 0.0f;
+        for (const ActorRange& r : ranges_) {
+            if (!r.active) continue;
+            for (int i = r.begin; i < r.end; ++i) {
+                auto s = Idx(i);
+                float sp2 = vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s];
+                if (!std::isfinite(sp2)) {
+                    vx_[s] = vy_[s] = vz_[s] = 0.0f;
+                    sp2 = 0.0f;
+                } else if (sp2 > vmax * vmax) {
+                    float f = vmax / std::sqrt(sp2);
+                    vx_[s] *= f;
+                    vy_[s] *= f;
+                    vz_[s] *= f;
+                    sp2 = vmax * vmax;
+                }
+                qx_[s] = px_[s] + vx_[s] * h;
+                qy_[s] = py_[s] + vy_[s] * h;
+                qz_[s] = pz_[s] + vz_[s] * h;
+                maxSp2 = Max(maxSp2, sp2);
+            }
+        }
+    }
+    substepReach_ = std::sqrt(maxSp2) * h;
+    return substepReach_;
+}
+
+void SoftBodySolver::UpdateVelocities(float scale) {
+    // v = (q - x) / h, damped; x = q.
+    const F4 k = Splat(scale);
+    for (const ActorRange& r : ranges_) {
+        if (!r.active) continue;
+        int i = r.begin;
+        for (; i + 4 <= r.end; i += 4) {
+            F4 qx = Load4(&qx_[Idx(i)]), qy = Load4(&qy_[Idx(i)]), qz = Load4(&qz_[Idx(i)]);
+            Store4(&vx_[Idx(i)], (qx - Load4(&px_[Idx(i)])) * k);
+            Store4(&vy_[Idx(i)], (qy - Load4(&py_[Idx(i)])) * k);
+            Store4(&vz_[Idx(i)], (qz - Load4(&pz_[Idx(i)])) * k);
+            Store4(&px_[Idx(i)], qx);
+            Store4(&py_[Idx(i)], qy);
+            Store4(&pz_[Idx(i)], qz);
+        }
+        for (; i < r.end; ++i) {
+            auto s = Idx(i);
+            vx_[s] = (qx_[s] - px_[s]) * scale;
+            vy_[s] = (qy_[s] - py_[s]) * scale;
+            vz_[s] = (qz_[s] - pz_[s]) * scale;
+            px_[s] = qx_[s];
+            py_[s] = qy_[s];
+            pz_[s] = qz_[s];
+        }
+    }
+}
+
 void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     const Quat solverRot = transform().rotation().Normalized();
@@ -665,26 +759,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     GatherCandidates(dt, physics, solverRot, solverPos);
 
     for (int sub = 0; sub < S; ++sub) {
-        float maxReach = 0.0f;
-        for (const ActorRange& r : ranges_) {
-            if (!r.active) continue;
-            for (int i = r.begin; i < r.end; ++i) {
-                auto s = static_cast<std::size_t>(i);
-                float vx = vx_[s] + ax_[s] * h, vy = vy_[s] + ay_[s] * h, vz = vz_[s] + az_[s] * h;
-                float sp2 = vx * vx + vy * vy + vz * vz;
-                if (sp2 > vmax * vmax) {
-                    float f = vmax / std::sqrt(sp2);
-                    vx *= f; vy *= f; vz *= f;
-                    sp2 = vmax * vmax;
-                }
-                vx_[s] = vx; vy_[s] = vy; vz_[s] = vz;
-                qx_[s] = px_[s] + vx * h;
-                qy_[s] = py_[s] + vy * h;
-                qz_[s] = pz_[s] + vz * h;
-                reach_[s] = std::sqrt(sp2) * h;
-                maxReach = Max(maxReach, reach_[s]);
-            }
-        }
+        float maxReach = Integrate(h, vmax);
         UpdateCandidates(static_cast<float>(sub) / static_cast<float>(S), static_cast<float>(sub + 1) / static_cast<float>(S),
                          maxReach);
         GenerateContacts(h);
@@ -707,19 +782,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             if (t.w < 0.0f) t = {-t.x, -t.y, -t.z, -t.w};
             clusterTurn_[c] = t.Normalized();
         }
-        const float invH = 1.0f / h;
-        for (const ActorRange& r : ranges_) {
-            if (!r.active) continue;
-            for (int i = r.begin; i < r.end; ++i) {
-                auto s = static_cast<std::size_t>(i);
-                vx_[s] = (qx_[s] - px_[s]) * invH * keep;
-                vy_[s] = (qy_[s] - py_[s]) * invH * keep;
-                vz_[s] = (qz_[s] - pz_[s]) * invH * keep;
-                px_[s] = qx_[s];
-                py_[s] = qy_[s];
-                pz_[s] = qz_[s];
-            }
-        }
+        UpdateVelocities(1.0f / h * keep);
     }
     const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, Finite(internalDamping)) * dt);
     if (kInternal > 0.0f) {

@@ -149,6 +149,8 @@ private:
     void ApplyForces(float dt, const Quat& toLocal);
     void GatherCandidates(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos);
     void UpdateCandidates(float t0, float t1, float reach);
+    float Integrate(float h, float vmax);
+    void UpdateVelocities(float scale);
     void GenerateContacts(float h);
     void ProjectShapes(const ActorRange& r);
     void ProjectContacts();
@@ -167,7 +169,6 @@ private:
     std::vector<float> ax_, ay_, az_;   // this step's acceleration (external + gravity)
     std::vector<float> mass_, invMass_, radius_;
     std::vector<float> invMembership_;  // 1 / number of clusters a particle is in
-    std::vector<float> reach_;          // how far a particle may travel in the substep
 
     // Clusters: members [memberStart_[c], memberStart_[c+1]) of the member arrays.
     std::vector<int> memberStart_;      // padded to multiples of four
@@ -191,6 +192,7 @@ private:
     std::vector<SoftBodyContact> contacts_;  // the report of the last step
     int droppedContacts_ = 0;
     float maxRadius_ = 0.0f;
+    float substepReach_ = 0.0f;  // how far the fastest particle travels in the current substep
 };
 
 }  // namespace wobble
