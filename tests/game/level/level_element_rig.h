@@ -10,8 +10,15 @@
 #include <cmath>
 #include <string>
 
+#include "engine/camera/camera.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/core/world.h"
 #include "engine/math/quat.h"
+#include "engine/render/particle_effect.h"
+#include "game/level/door_controller.h"
+#include "game/level/finish_gate_manager.h"
+#include "game/level/key_controller.h"
+#include "game/level/lever_controller.h"
 #include "game/level/player_collision_signaller.h"
 #include "tests/game/player/player_test_rig.h"
 
@@ -65,8 +72,71 @@ public:
     }
     double now() const { return rig.t.engine->world().time().preciseTime; }
 
+    // --- the way out: gate, keys, door, levers (built as one batch, so the
+    // authored fields are in place before their create phases run) ---
+    FinishGateManager* AddGate(Vec3 at, Vec3 size = {2, 2, 2}) {
+        world().BeginBuild();
+        GameObject* obj = Volume("Gate", at, size);
+        GameObject* lock = Child(obj, "Lock", {0, 1, 0});
+        auto* gate = obj->AddComponent<FinishGateManager>();
+        gate->lockMesh = lock;
+        world().EndBuild();
+        return gate;
+    }
+    KeyController* AddKey(Vec3 at) {
+        world().BeginBuild();
+        GameObject* obj = Volume("Key", at, {1, 1, 1});
+        GameObject* mesh = Child(obj, "KeyMesh", {0, 0.5f, 0});
+        auto* collect = Child(obj, "Collect")->AddComponent<ParticleEffect>();
+        auto* sparkle = Child(obj, "Sparkle")->AddComponent<ParticleEffect>();
+        sparkle->looping = true;
+        sparkle->rate = 5.0f;
+        auto* key = obj->AddComponent<KeyController>();
+        key->keyMesh = mesh;
+        key->collectEffect = collect;
+        key->sparkleEffect = sparkle;
+        world().EndBuild();
+        sparkle->Play(true);
+        return key;
+    }
+    // The rendering camera, a game camera at 50 and the door with its camera at 10.
+    DoorController* AddDoor(Vec3 doorAt) {
+        world().BeginBuild();
+        world().CreateObject("MainCamera")->AddComponent<Camera>();
+        gameCam = world().CreateObject("GameCam")->AddComponent<VirtualCamera>();
+        gameCam->priority = 50;
+        GameObject* obj = world().CreateObject("Door");
+        GameObject* mesh = Child(obj, "DoorMesh");
+        mesh->transform().SetPosition(doorAt);
+        doorCam = Child(obj, "DoorCam")->AddComponent<VirtualCamera>();
+        doorCam->priority = 10;
+        auto* door = obj->AddComponent<DoorController>();
+        door->vCam = doorCam;
+        door->doorMesh = mesh;
+        world().EndBuild();
+        return door;
+    }
+    LeverController* AddLever(Vec3 at) {
+        world().BeginBuild();
+        GameObject* obj = Volume("Lever", at, {1, 1, 1});
+        GameObject* arm = Child(obj, "Arm");
+        GameObject* red = Child(obj, "Red");
+        GameObject* green = Child(obj, "Green");
+        green->SetActive(false);
+        auto* effect = Child(obj, "Open")->AddComponent<ParticleEffect>();
+        auto* lever = obj->AddComponent<LeverController>();
+        lever->leverMesh = arm;
+        lever->redLeverMesh = red;
+        lever->greenLeverMesh = green;
+        lever->openEffect = effect;
+        world().EndBuild();
+        return lever;
+    }
+
     static constexpr Vec3 kAway{-50, 0, 0};
     PlayerRig rig;
+    VirtualCamera* gameCam = nullptr;
+    VirtualCamera* doorCam = nullptr;
 };
 
 // Angle between two orientations, degrees, 0..180.
