@@ -323,18 +323,23 @@ void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
         }
         a.pendingVelocityChange_ = {};
         a.pendingAngularVelocityChange_ = {};
+        float M[9];
+        QuatToColumns(toLocal, M);
+        const ParticleForce* forces = externalForces.items_.data();
         for (int i = r.begin; i < r.end; ++i) {
             auto s = static_cast<std::size_t>(i);
-            if (invMass_[s] == 0.0f) {
+            const float im = invMass_[s];
+            if (im == 0.0f) {
                 ax_[s] = ay_[s] = az_[s] = 0.0f;
                 vx_[s] = vy_[s] = vz_[s] = 0.0f;
                 continue;
             }
-            const ParticleForce& f = externalForces.items_[s];
-            Vec3 e = toLocal * Vec3{Finite(f.x), Finite(f.y), Finite(f.z)} * invMass_[s];
-            ax_[s] = g.x + e.x;
-            ay_[s] = g.y + e.y;
-            az_[s] = g.z + e.z;
+            float fx = forces[s].x * im, fy = forces[s].y * im, fz = forces[s].z * im;
+            // A force that is not a finite number is no force.
+            if (!std::isfinite(fx + fy + fz)) fx = fy = fz = 0.0f;
+            ax_[s] = g.x + M[0] * fx + M[3] * fy + M[6] * fz;
+            ay_[s] = g.y + M[1] * fx + M[4] * fy + M[7] * fz;
+            az_[s] = g.z + M[2] * fx + M[5] * fy + M[8] * fz;
             if (kick) {
                 Vec3 w = dv + Vec3::Cross(dw, Vec3{px_[s], py_[s], pz_[s]} - c);
                 vx_[s] += Finite(w.x);
@@ -443,11 +448,11 @@ void SoftBodySolver::GenerateContacts(float h) {
         const Candidate& c = candidates_[static_cast<std::size_t>(ci)];
         for (const ActorRange& r : ranges_) {
             if (!r.active) continue;
-            for (int i = r.begin; i < r.end; ++i) {
+            auto consider = [&](int i) {
                 auto s = static_cast<std::size_t>(i);
                 float x = px_[s], y = py_[s], z = pz_[s];
                 if (x < c.boxMin.x || x > c.boxMax.x || y < c.boxMin.y || y > c.boxMax.y || z < c.boxMin.z || z > c.boxMax.z) {
-                    continue;
+                    return;
                 }
                 float nx, ny, nz, dist, ptx, pty, ptz;
                 float rx = x - c.c.x, ry = y - c.c.y, rz = z - c.c.z;
@@ -512,10 +517,10 @@ void SoftBodySolver::GenerateContacts(float h) {
                     pty = sy + ny * c.radius;
                     ptz = sz + nz * c.radius;
                 }
-                if (dist >= radius_[s] + contactMargin + substepReach_ + c.reach) continue;
+                if (dist >= radius_[s] + contactMargin + substepReach_ + c.reach) return;
                 if (contactCount_ == capacity) {
                     ++droppedContacts_;
-                    continue;
+                    return;
                 }
                 auto k = static_cast<std::size_t>(contactCount_++);
                 cParticle_[k] = i;
@@ -524,7 +529,20 @@ void SoftBodySolver::GenerateContacts(float h) {
                 cD_[k] = nx * ptx + ny * pty + nz * ptz;
                 cPx_[k] = ptx; cPy_[k] = pty; cPz_[k] = ptz;
                 cLambda_[k] = 0.0f;
+            };
+            // Four particles at a time against the collider's box; most miss it.
+            const F4 lx = Splat(c.boxMin.x), ly = Splat(c.boxMin.y), lz = Splat(c.boxMin.z);
+            const F4 hx = Splat(c.boxMax.x), hy = Splat(c.boxMax.y), hz = Splat(c.boxMax.z);
+            int i = r.begin;
+            for (; i + 4 <= r.end; i += 4) {
+                const F4 x = Load4(&px_[Idx(i)]), y = Load4(&py_[Idx(i)]), z = Load4(&pz_[Idx(i)]);
+                const I4 in = (x >= lx) & (x <= hx) & (y >= ly) & (y <= hy) & (z >= lz) & (z <= hz);
+                if ((in[0] | in[1] | in[2] | in[3]) == 0) continue;
+                for (int l = 0; l < 4; ++l) {
+                    if (in[l] != 0) consider(i + l);
+                }
             }
+            for (; i < r.end; ++i) consider(i);
         }
     }
     (void)h;
@@ -796,41 +814,94 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
 void SoftBodySolver::DampInternalMotion(const ActorRange& r, float k) {
     // Rigid motion of the body: centre velocity and the spin that best explains
     // the particle velocities (angular momentum over inertia).
-    float m = 0.0f;
-    Vec3 c{}, v{};
-    for (int i = r.begin; i < r.end; ++i) {
-        auto s = static_cast<std::size_t>(i);
-        float w = mass_[s];
+    const float* px = px_.data();
+    const float* py = py_.data();
+    const float* pz = pz_.data();
+    float* vx = vx_.data();
+    float* vy = vy_.data();
+    float* vz = vz_.data();
+    const float* wm = mass_.data();
+    const int b = r.begin, e = r.end, e4 = b + (e - b) / 4 * 4;
+    const float ox = px[b], oy = py[b], oz = pz[b];
+    F4 m4{}, cx4{}, cy4{}, cz4{}, vx4{}, vy4{}, vz4{};
+    const F4 ox4 = Splat(ox), oy4 = Splat(oy), oz4 = Splat(oz);
+    for (int i = b; i < e4; i += 4) {
+        F4 w = Load4(wm + i);
+        m4 += w;
+        cx4 += (Load4(px + i) - ox4) * w;
+        cy4 += (Load4(py + i) - oy4) * w;
+        cz4 += (Load4(pz + i) - oz4) * w;
+        vx4 += Load4(vx + i) * w;
+        vy4 += Load4(vy + i) * w;
+        vz4 += Load4(vz + i) * w;
+    }
+    float m = Sum4(m4), sx = Sum4(cx4), sy = Sum4(cy4), sz = Sum4(cz4), svx = Sum4(vx4), svy = Sum4(vy4), svz = Sum4(vz4);
+    for (int i = e4; i < e; ++i) {
+        float w = wm[i];
         m += w;
-        c += Vec3{px_[s], py_[s], pz_[s]} * w;
-        v += Vec3{vx_[s], vy_[s], vz_[s]} * w;
+        sx += (px[i] - ox) * w;
+        sy += (py[i] - oy) * w;
+        sz += (pz[i] - oz) * w;
+        svx += vx[i] * w;
+        svy += vy[i] * w;
+        svz += vz[i] * w;
     }
     if (m <= 0.0f) return;
-    c /= m;
-    v /= m;
-    Vec3 L{};
-    float I[6] = {};
-    for (int i = r.begin; i < r.end; ++i) {
-        auto s = static_cast<std::size_t>(i);
-        float w = mass_[s];
-        Vec3 rr = Vec3{px_[s], py_[s], pz_[s]} - c;
-        L += Vec3::Cross(rr, Vec3{vx_[s], vy_[s], vz_[s]} - v) * w;
-        I[0] += w * (rr.y * rr.y + rr.z * rr.z);
-        I[1] += w * (rr.x * rr.x + rr.z * rr.z);
-        I[2] += w * (rr.x * rr.x + rr.y * rr.y);
-        I[3] -= w * rr.x * rr.y;
-        I[4] -= w * rr.x * rr.z;
-        I[5] -= w * rr.y * rr.z;
+    const float cx = ox + sx / m, cy = oy + sy / m, cz = oz + sz / m;
+    const float bvx = svx / m, bvy = svy / m, bvz = svz / m;
+    // L = sum w r x v and the inertia tensor, both about the centre.
+    const F4 c4x = Splat(cx), c4y = Splat(cy), c4z = Splat(cz);
+    F4 lx4{}, ly4{}, lz4{}, ixx4{}, iyy4{}, izz4{}, ixy4{}, ixz4{}, iyz4{};
+    for (int i = b; i < e4; i += 4) {
+        F4 w = Load4(wm + i);
+        F4 rx = Load4(px + i) - c4x, ry = Load4(py + i) - c4y, rz = Load4(pz + i) - c4z;
+        F4 ux = Load4(vx + i) * w, uy = Load4(vy + i) * w, uz = Load4(vz + i) * w;
+        lx4 += ry * uz - rz * uy;
+        ly4 += rz * ux - rx * uz;
+        lz4 += rx * uy - ry * ux;
+        F4 wx = rx * w, wy = ry * w, wz = rz * w;
+        ixx4 += wy * ry + wz * rz;
+        iyy4 += wx * rx + wz * rz;
+        izz4 += wx * rx + wy * ry;
+        ixy4 -= wx * ry;
+        ixz4 -= wx * rz;
+        iyz4 -= wy * rz;
     }
-    Vec3 omega = SolveSymmetric3(I, L);
-    for (int i = r.begin; i < r.end; ++i) {
-        auto s = static_cast<std::size_t>(i);
-        if (invMass_[s] == 0.0f) continue;
-        Vec3 rr = Vec3{px_[s], py_[s], pz_[s]} - c;
-        Vec3 rigid = v + Vec3::Cross(omega, rr);
-        vx_[s] += (rigid.x - vx_[s]) * k;
-        vy_[s] += (rigid.y - vy_[s]) * k;
-        vz_[s] += (rigid.z - vz_[s]) * k;
+    float L[3] = {Sum4(lx4), Sum4(ly4), Sum4(lz4)};
+    float I[6] = {Sum4(ixx4), Sum4(iyy4), Sum4(izz4), Sum4(ixy4), Sum4(ixz4), Sum4(iyz4)};
+    for (int i = e4; i < e; ++i) {
+        float w = wm[i];
+        float rx = px[i] - cx, ry = py[i] - cy, rz = pz[i] - cz;
+        float ux = vx[i] * w, uy = vy[i] * w, uz = vz[i] * w;
+        L[0] += ry * uz - rz * uy;
+        L[1] += rz * ux - rx * uz;
+        L[2] += rx * uy - ry * ux;
+        I[0] += w * (ry * ry + rz * rz);
+        I[1] += w * (rx * rx + rz * rz);
+        I[2] += w * (rx * rx + ry * ry);
+        I[3] -= w * rx * ry;
+        I[4] -= w * rx * rz;
+        I[5] -= w * ry * rz;
+    }
+    // The centre's own motion adds nothing to L about the centre (sum w r = 0).
+    const Vec3 omega = SolveSymmetric3(I, {L[0], L[1], L[2]});
+    const F4 k4 = Splat(k), bx = Splat(bvx), by = Splat(bvy), bz = Splat(bvz);
+    const F4 wx = Splat(omega.x), wy = Splat(omega.y), wz = Splat(omega.z);
+    const float* im = invMass_.data();
+    for (int i = b; i < e4; i += 4) {
+        F4 rx = Load4(px + i) - c4x, ry = Load4(py + i) - c4y, rz = Load4(pz + i) - c4z;
+        F4 kk = k4 * reinterpret_cast<F4>(reinterpret_cast<I4>(Splat(1.0f)) & (Load4(im + i) > Splat(0.0f)));
+        F4 ux = Load4(vx + i), uy = Load4(vy + i), uz = Load4(vz + i);
+        Store4(vx + i, ux + (bx + wy * rz - wz * ry - ux) * kk);
+        Store4(vy + i, uy + (by + wz * rx - wx * rz - uy) * kk);
+        Store4(vz + i, uz + (bz + wx * ry - wy * rx - uz) * kk);
+    }
+    for (int i = e4; i < e; ++i) {
+        if (im[i] == 0.0f) continue;
+        float rx = px[i] - cx, ry = py[i] - cy, rz = pz[i] - cz;
+        vx[i] += (bvx + omega.y * rz - omega.z * ry - vx[i]) * k;
+        vy[i] += (bvy + omega.z * rx - omega.x * rz - vy[i]) * k;
+        vz[i] += (bvz + omega.x * ry - omega.y * rx - vz[i]) * k;
     }
 }
 
