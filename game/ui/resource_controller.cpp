@@ -12,6 +12,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
+#include "game/input/camera_manager.h"
 
 namespace wobble {
 
@@ -43,8 +44,9 @@ void ResourceController::OnCreate() {
 }
 
 void ResourceController::OnStart() {
-    // The camera manager is not part of every level yet: an authored camera
-    // wins, else the first active camera in the loaded scenes.
+    // The camera manager's main camera; a test scene without one may author
+    // the camera, or the first active camera in the loaded scenes serves.
+    if (CameraManager* cams = CameraManager::instance.get(); cams != nullptr && cams->mainCam) mainCam = cams->mainCam;
     if (!mainCam) {
         for (Camera* c : world().FindComponents<Camera>()) {
             if (c->IsActiveAndEnabled()) {

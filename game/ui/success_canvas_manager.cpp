@@ -6,12 +6,14 @@
 #include "engine/core/world.h"
 #include "engine/scene_io/component_registry.h"
 #include "engine/settings/settings_store.h"
+#include "engine/softbody/softbody_actor.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
 #include "game/core/game_manager.h"
+#include "game/player/player_controller.h"
 #include "game/ui/canvas_manager.h"
 #include "game/ui/resource_controller.h"
 #include "game/ui/resource_manager.h"
@@ -110,7 +112,14 @@ void SuccessCanvasManager::MoveContinueToBuyPlace() {
     if (continueButton && buyButton) continueButton->transform().SetPosition(buyButton->transform().position());
 }
 
-Vec3 SuccessCanvasManager::PayoutWorldPosition() const { return payoutWorldPosition; }
+Vec3 SuccessCanvasManager::PayoutWorldPosition() const {
+    // The body's transform follows the soft body; the controller's object is the fallback.
+    if (PlayerController* player = PlayerController::instance.get()) {
+        if (SoftBodyActor* body = player->softbody.get()) return body->transform().position();
+        return player->transform().position();
+    }
+    return payoutWorldPosition;
+}
 
 void SuccessCanvasManager::OnLevelSuccess() {
     if (unlockIndex < static_cast<int>(unlockSprites.size())) {

@@ -42,8 +42,8 @@ public:
     Ref<Button> continueButton;
     Ref<Button> buyButton;
     std::vector<SpriteInfo> unlockSprites;
-    // Where the payout bursts from, in world units, while no player is in the
-    // level to ask (the player's position is used when there is one).
+    // Where the payout bursts from, in world units, in a level without a
+    // player (a test scene); with one, the payout starts at the player's body.
     Vec3 payoutWorldPosition{};
 
     void OnCreate() override;
