@@ -59,6 +59,10 @@ inline F4 Load4(const float* p) {
 inline void Store4(float* p, F4 v) { std::memcpy(p, &v, sizeof(v)); }
 inline F4 Splat(float v) { return F4{v, v, v, v}; }
 typedef int I4 __attribute__((vector_size(16)));
+inline F4 Min4(F4 a, F4 b) {
+    I4 m = a < b;
+    return reinterpret_cast<F4>((reinterpret_cast<I4>(a) & m) | (reinterpret_cast<I4>(b) & ~m));
+}
 inline F4 Max4(F4 a, F4 b) {
     I4 m = a > b;
     return reinterpret_cast<F4>((reinterpret_cast<I4>(a) & m) | (reinterpret_cast<I4>(b) & ~m));
@@ -151,7 +155,8 @@ void SoftBodySolver::Relayout() {
         for (const ShapeCluster& c : a->blueprint_.clusters) totalMembers += static_cast<int>(c.particles.size());
     }
     auto n = static_cast<std::size_t>(total);
-    for (auto* arr : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_, &invMembership_}) {
+    for (auto* arr : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_, &invMembership_, &restX_,
+                      &restY_, &restZ_}) {
         arr->assign(n, 0.0f);
     }
     // One slot past the end: the padding members of the 4-wide loops point at it.
@@ -208,6 +213,13 @@ void SoftBodySolver::Relayout() {
             }
         }
         a->restCenter_ = restMass > 0.0f ? restCentre / restMass : Vec3{};
+        for (int i = 0; i < count; ++i) {
+            Vec3 rr = bp.particles[static_cast<std::size_t>(i)].restPosition - a->restCenter_;
+            auto s = static_cast<std::size_t>(offset + i);
+            restX_[s] = rr.x;
+            restY_[s] = rr.y;
+            restZ_[s] = rr.z;
+        }
         for (std::size_t ci = 0; ci < bp.clusters.size(); ++ci) {
             const ShapeCluster& c = bp.clusters[ci];
             float cm = 0.0f;
@@ -360,16 +372,33 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
     float maxTravel = 0.0f;
     bool any = false;
     for (const ActorRange& r : ranges_) {
-        if (!r.active) continue;
-        for (int i = r.begin; i < r.end; ++i) {
+        if (!r.active || r.end == r.begin) continue;
+        any = true;
+        const F4 dt4 = Splat(dt);
+        F4 lx = Splat(1e30f), ly = lx, lz = lx, hx = Splat(-1e30f), hy = hx, hz = hx, sp4{};
+        int i = r.begin;
+        for (; i + 4 <= r.end; i += 4) {
+            const F4 x = Load4(&px_[Idx(i)]), y = Load4(&py_[Idx(i)]), z = Load4(&pz_[Idx(i)]);
+            lx = Min4(lx, x); ly = Min4(ly, y); lz = Min4(lz, z);
+            hx = Max4(hx, x); hy = Max4(hy, y); hz = Max4(hz, z);
+            const F4 vx = Load4(&vx_[Idx(i)]), vy = Load4(&vy_[Idx(i)]), vz = Load4(&vz_[Idx(i)]);
+            const F4 wx = vx + Load4(&ax_[Idx(i)]) * dt4, wy = vy + Load4(&ay_[Idx(i)]) * dt4, wz = vz + Load4(&az_[Idx(i)]) * dt4;
+            sp4 = Max4(sp4, Max4(vx * vx + vy * vy + vz * vz, wx * wx + wy * wy + wz * wz));
+        }
+        float sp2 = 0.0f;
+        for (int l = 0; l < 4; ++l) {
+            lo = {Min(lo.x, lx[l]), Min(lo.y, ly[l]), Min(lo.z, lz[l])};
+            hi = {Max(hi.x, hx[l]), Max(hi.y, hy[l]), Max(hi.z, hz[l])};
+            sp2 = Max(sp2, sp4[l]);
+        }
+        for (; i < r.end; ++i) {
             auto s = static_cast<std::size_t>(i);
             lo = {Min(lo.x, px_[s]), Min(lo.y, py_[s]), Min(lo.z, pz_[s])};
             hi = {Max(hi.x, px_[s]), Max(hi.y, py_[s]), Max(hi.z, pz_[s])};
             float vx = vx_[s] + ax_[s] * dt, vy = vy_[s] + ay_[s] * dt, vz = vz_[s] + az_[s] * dt;
-            float sp = std::sqrt(Max(vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s], vx * vx + vy * vy + vz * vz));
-            maxTravel = Max(maxTravel, sp * dt);
-            any = true;
+            sp2 = Max(sp2, Max(vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s], vx * vx + vy * vy + vz * vz));
         }
+        maxTravel = Max(maxTravel, std::sqrt(sp2) * dt);
     }
     if (!any) return;
     float grow = Min(maxTravel, maxSpeed * dt) + maxRadius_ + contactMargin + 1e-3f;
@@ -548,7 +577,7 @@ void SoftBodySolver::GenerateContacts(float h) {
     (void)h;
 }
 
-void SoftBodySolver::ProjectShapes(const ActorRange& r) {
+void SoftBodySolver::ProjectShapes(const ActorRange& r, bool refineRotation) {
     if (r.alpha <= 0.0f) return;
     float* __restrict qx = qx_.data();
     float* __restrict qy = qy_.data();
@@ -572,27 +601,41 @@ void SoftBodySolver::ProjectShapes(const ActorRange& r) {
         const float ox = qx[mp[b]], oy = qy[mp[b]], oz = qz[mp[b]];
         const F4 ox4 = Splat(ox), oy4 = Splat(oy), oz4 = Splat(oz);
         F4 sx{}, sy{}, sz{};
-        F4 a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{};
-        for (int m = b; m < e4; m += 4) {
-            const int i0 = mp[m], i1 = mp[m + 1], i2 = mp[m + 2], i3 = mp[m + 3];
-            const F4 w = Load4(mm + m);
-            const F4 x = (F4{qx[i0], qx[i1], qx[i2], qx[i3]} - ox4) * w;
-            const F4 y = (F4{qy[i0], qy[i1], qy[i2], qy[i3]} - oy4) * w;
-            const F4 z = (F4{qz[i0], qz[i1], qz[i2], qz[i3]} - oz4) * w;
-            sx += x;
-            sy += y;
-            sz += z;
-            const F4 rx = Load4(mrx + m), ry = Load4(mry + m), rz = Load4(mrz + m);
-            // A = sum m p r^T, by columns (a0 = the column for r.x).
-            a00 += x * rx; a01 += y * rx; a02 += z * rx;
-            a10 += x * ry; a11 += y * ry; a12 += z * ry;
-            a20 += x * rz; a21 += y * rz; a22 += z * rz;
-        }
+        float cx, cy, cz;
         const float invM = clusterInvMass_[static_cast<std::size_t>(c)];
-        const float cx = ox + Sum4(sx) * invM, cy = oy + Sum4(sy) * invM, cz = oz + Sum4(sz) * invM;
-        const float A[9] = {Sum4(a00), Sum4(a01), Sum4(a02), Sum4(a10), Sum4(a11), Sum4(a12), Sum4(a20), Sum4(a21), Sum4(a22)};
         Quat& q = clusterRotation_[static_cast<std::size_t>(c)];
-        q = RefineRotation(A, q);
+        if (refineRotation) {
+            F4 a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{};
+            for (int m = b; m < e4; m += 4) {
+                const int i0 = mp[m], i1 = mp[m + 1], i2 = mp[m + 2], i3 = mp[m + 3];
+                const F4 w = Load4(mm + m);
+                const F4 x = (F4{qx[i0], qx[i1], qx[i2], qx[i3]} - ox4) * w;
+                const F4 y = (F4{qy[i0], qy[i1], qy[i2], qy[i3]} - oy4) * w;
+                const F4 z = (F4{qz[i0], qz[i1], qz[i2], qz[i3]} - oz4) * w;
+                sx += x;
+                sy += y;
+                sz += z;
+                const F4 rx = Load4(mrx + m), ry = Load4(mry + m), rz = Load4(mrz + m);
+                // A = sum m p r^T, by columns (a0 = the column for r.x).
+                a00 += x * rx; a01 += y * rx; a02 += z * rx;
+                a10 += x * ry; a11 += y * ry; a12 += z * ry;
+                a20 += x * rz; a21 += y * rz; a22 += z * rz;
+            }
+            const float A[9] = {Sum4(a00), Sum4(a01), Sum4(a02), Sum4(a10), Sum4(a11), Sum4(a12), Sum4(a20), Sum4(a21), Sum4(a22)};
+            q = RefineRotation(A, q);
+        } else {
+            // Later passes of a substep keep the substep's rotation and only re-centre.
+            for (int m = b; m < e4; m += 4) {
+                const int i0 = mp[m], i1 = mp[m + 1], i2 = mp[m + 2], i3 = mp[m + 3];
+                const F4 w = Load4(mm + m);
+                sx += (F4{qx[i0], qx[i1], qx[i2], qx[i3]} - ox4) * w;
+                sy += (F4{qy[i0], qy[i1], qy[i2], qy[i3]} - oy4) * w;
+                sz += (F4{qz[i0], qz[i1], qz[i2], qz[i3]} - oz4) * w;
+            }
+        }
+        cx = ox + Sum4(sx) * invM;
+        cy = oy + Sum4(sy) * invM;
+        cz = oz + Sum4(sz) * invM;
         float R[9];
         QuatToColumns(q, R);
         const F4 r0 = Splat(R[0]), r1 = Splat(R[1]), r2 = Splat(R[2]), r3 = Splat(R[3]), r4 = Splat(R[4]), r5 = Splat(R[5]),
@@ -790,7 +833,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
         }
         for (int it = 0; it < I; ++it) {
             for (const ActorRange& r : ranges_) {
-                if (r.active) ProjectShapes(r);
+                if (r.active) ProjectShapes(r, it == 0);
             }
             ProjectContacts();
         }
@@ -910,21 +953,32 @@ void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
     for (ActorRange& r : ranges_) {
         if (!r.active || r.end == r.begin) continue;
         SoftBodyActor& a = *r.actor;
-        const SoftBodyBlueprint& bp = a.blueprint_;
-        const auto b = static_cast<std::size_t>(r.begin);
-        const float ox = px_[b], oy = py_[b], oz = pz_[b];
-        float m = 0, sx = 0, sy = 0, sz = 0;
-        float A[9] = {};
-        for (int i = r.begin; i < r.end; ++i) {
-            auto s = static_cast<std::size_t>(i);
+        const int b = r.begin, e = r.end, e4 = b + (e - b) / 4 * 4;
+        const float ox = px_[Idx(b)], oy = py_[Idx(b)], oz = pz_[Idx(b)];
+        const F4 ox4 = Splat(ox), oy4 = Splat(oy), oz4 = Splat(oz);
+        F4 m4{}, sx4{}, sy4{}, sz4{}, a0{}, a1{}, a2{}, a3{}, a4{}, a5{}, a6{}, a7{}, a8{};
+        for (int i = b; i < e4; i += 4) {
+            const F4 w = Load4(&mass_[Idx(i)]);
+            const F4 x = (Load4(&px_[Idx(i)]) - ox4) * w, y = (Load4(&py_[Idx(i)]) - oy4) * w, z = (Load4(&pz_[Idx(i)]) - oz4) * w;
+            const F4 rx = Load4(&restX_[Idx(i)]), ry = Load4(&restY_[Idx(i)]), rz = Load4(&restZ_[Idx(i)]);
+            m4 += w;
+            sx4 += x; sy4 += y; sz4 += z;
+            a0 += x * rx; a1 += y * rx; a2 += z * rx;
+            a3 += x * ry; a4 += y * ry; a5 += z * ry;
+            a6 += x * rz; a7 += y * rz; a8 += z * rz;
+        }
+        float m = Sum4(m4), sx = Sum4(sx4), sy = Sum4(sy4), sz = Sum4(sz4);
+        float A[9] = {Sum4(a0), Sum4(a1), Sum4(a2), Sum4(a3), Sum4(a4), Sum4(a5), Sum4(a6), Sum4(a7), Sum4(a8)};
+        for (int i = e4; i < e; ++i) {
+            auto s = Idx(i);
             float w = mass_[s];
             float x = (px_[s] - ox) * w, y = (py_[s] - oy) * w, z = (pz_[s] - oz) * w;
             m += w;
             sx += x; sy += y; sz += z;
-            Vec3 rr = bp.particles[static_cast<std::size_t>(i - r.begin)].restPosition - a.restCenter_;
-            A[0] += x * rr.x; A[1] += y * rr.x; A[2] += z * rr.x;
-            A[3] += x * rr.y; A[4] += y * rr.y; A[5] += z * rr.y;
-            A[6] += x * rr.z; A[7] += y * rr.z; A[8] += z * rr.z;
+            float rx = restX_[s], ry = restY_[s], rz = restZ_[s];
+            A[0] += x * rx; A[1] += y * rx; A[2] += z * rx;
+            A[3] += x * ry; A[4] += y * ry; A[5] += z * ry;
+            A[6] += x * rz; A[7] += y * rz; A[8] += z * rz;
         }
         if (m <= 0.0f) continue;
         Vec3 c{ox + sx / m, oy + sy / m, oz + sz / m};

@@ -152,7 +152,7 @@ private:
     float Integrate(float h, float vmax);
     void UpdateVelocities(float scale);
     void GenerateContacts(float h);
-    void ProjectShapes(const ActorRange& r);
+    void ProjectShapes(const ActorRange& r, bool refineRotation);
     void ProjectContacts();
     void ApplyFriction();
     void DampInternalMotion(const ActorRange& r, float k);
@@ -169,6 +169,7 @@ private:
     std::vector<float> ax_, ay_, az_;   // this step's acceleration (external + gravity)
     std::vector<float> mass_, invMass_, radius_;
     std::vector<float> invMembership_;  // 1 / number of clusters a particle is in
+    std::vector<float> restX_, restY_, restZ_;  // rest position about its actor's rest centre
 
     // Clusters: members [memberStart_[c], memberStart_[c+1]) of the member arrays.
     std::vector<int> memberStart_;      // padded to multiples of four
