@@ -30,20 +30,27 @@ struct BodyShape {
 
 class PlayerFeelRig {
 public:
-    // Loads the managers, the player prefab (solver at spawn) and a 200-unit floor whose top is y = 0.
+    // Loads the level managers and overlay, the player prefab (solver at spawn)
+    // and a 200-unit floor whose top is y = 0.
     void Build(Vec3 spawn = {0, 0.55f, 0}) {
+        std::string pos = "[" + std::to_string(spawn.x) + ", " + std::to_string(spawn.y) + ", " + std::to_string(spawn.z) + "]";
+        std::string scene = R"({"name": "Feel", "objects": [
+            {"prefab": "level_managers"},
+            {"prefab": "overlay"},
+            {"prefab": "level_ground", "transform": {"scale": [200, 1, 6]}},
+            {"prefab": "player", "transform": {"position": )" + pos + R"(}}]})";
+        Load("", scene);
+    }
+
+    // Loads a scene of the game's own data: a file under data/, or the given text.
+    void Load(const std::string& file, const std::string& text = "") {
         WriteScenes(dir, {}, 2);
         t = MakeEngine(dir.path());
         SceneLoader loader(std::string(WOBBLE_SOURCE_DIR) + "/data");
-        std::string pos = "[" + std::to_string(spawn.x) + ", " + std::to_string(spawn.y) + ", " + std::to_string(spawn.z) + "]";
-        std::string scene = R"({"name": "Feel", "objects": [
-            {"name": "Managers", "components": [{"type": "GameManager"}, {"type": "InputManager"}, {"type": "JoystickManager"}]},
-            {"prefab": "level_ground", "overrides": [{"components": {"BoxCollider": {"size": [200, 1, 6]}}}]},
-            {"prefab": "player", "transform": {"position": )" + pos + R"(}}]})";
         World& w = t.world();
         w.BeginBuild();
         LoadError err;
-        bool ok = loader.LoadText("feel.json", scene, w, err);
+        bool ok = text.empty() ? loader.LoadFile(file, w, err) : loader.LoadText("feel.json", text, w, err);
         w.EndBuild();
         ASSERT_TRUE(ok) << err.ToString();
         player = PlayerController::instance.get();
@@ -60,6 +67,13 @@ public:
             JoystickManager::instance->screenDelta = stick;
             t.Frames(1);
         }
+    }
+
+    // Moves the whole body (through its solver object) so that its centre is at `centre`.
+    void Teleport(Vec3 centre) {
+        Transform& solver = body->solver()->transform();
+        solver.SetPosition(solver.position() + (centre - body->CenterOfMass()));
+        for (int i = 0; i < body->particleCount(); ++i) body->solver()->SetParticleVelocity(body->SolverIndex(i), {});
     }
 
     BodyShape Shape() const {
