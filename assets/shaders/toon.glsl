@@ -22,6 +22,8 @@ uniform float _outlineAlpha;
 uniform float _rim;
 uniform float _gloss;
 uniform float _texScale;
+uniform float _worldUV;
+uniform float _softness;
 
 uniform vec4 _tarvoAmbiance_shadowColor;
 uniform vec4 _tarvoAmbiance_horizonColor;
@@ -84,15 +86,21 @@ void main() {
     }
     vec3 n = normalize(v_normal);
     vec3 v = normalize(u_cameraPos - v_worldPos);
-    vec3 base = _tint.rgb * texture(_tex, v_uv * _texScale).rgb;
+    vec2 uv = v_uv;
+    if (_worldUV > 0.5) {
+        // Level surfaces: the texture is laid on in world units along the face's main axis.
+        vec3 an = abs(n);
+        uv = an.y > an.x && an.y > an.z ? v_worldPos.xz : (an.x > an.z ? v_worldPos.zy : v_worldPos.xy);
+    }
+    vec3 base = _tint.rgb * texture(_tex, uv * _texScale).rgb;
 
     float ndl = dot(n, u_lightDir);
-    float lit = smoothstep(-0.02, 0.06, ndl);
+    float lit = smoothstep(-0.02 - _softness, 0.06 + _softness, ndl);
     // The level's shadow colour tints the dark band; without one, plain darkening.
     vec3 shade = mix(vec3(0.62, 0.62, 0.70), _tarvoAmbiance_shadowColor.rgb, _tarvoAmbiance_shadowColor.a);
     vec3 col = base * mix(shade, vec3(1.0), lit);
-    // A soft fill from the sky above, so faces turned up read brighter than sides.
-    col *= 0.92 + 0.12 * clamp(n.y, 0.0, 1.0);
+    // Faces turned up read brighter than sides, so shapes keep their depth.
+    col *= 0.84 + 0.2 * clamp(n.y, 0.0, 1.0);
 
     float fres = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
     col += vec3(_rim * fres * (0.35 + 0.65 * lit)) * mix(vec3(1.0), base, 0.4);

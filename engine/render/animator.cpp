@@ -55,7 +55,7 @@ void Animator::OnCreate() {
 
 void Animator::OnUpdate() {
     GameObject* target = poseTarget.get();
-    if (target == nullptr || target == &gameObject()) return;
+    if (target == nullptr) return;
     float motion = mathf::Clamp01(GetFloat(StringToHash(motionParameter)));
     float dt = world().time().deltaTime;
     phase_ += dt * bobFrequency * motion * mathf::kPi;

@@ -1,7 +1,8 @@
 // Animator: an animation controller with float parameters addressed by a
 // hash of their names (StringToHash). Its pose is procedural: the parameter
 // named by motionParameter (0..1, "Motion" by default) drives a bob, a
-// squash and a lean of the pose target (its first child unless authored).
+// squash and a lean of the pose target (its first child unless authored;
+// it may be the animator's own object).
 #pragma once
 
 #include <string>

@@ -51,6 +51,7 @@ void Texture::EnsureLoaded() const {
         std::string metaFile = file_.substr(0, file_.size() - 4) + ".json";
         if (ReadAssetFile(metaFile, meta)) {
             Json j = Json::parse(meta, nullptr, false);
+            if (j.is_object() && j.contains("wrap") && j["wrap"] == "repeat") wrap = Wrap::Repeat;
             if (j.is_object() && j.contains("border") && j["border"].is_array() && j["border"].size() == 4) {
                 for (std::size_t i = 0; i < 4; ++i) {
                     if (j["border"][i].is_number()) border_[i] = j["border"][i].get<float>();

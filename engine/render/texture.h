@@ -1,7 +1,8 @@
 // Texture: an RGBA8 picture the renderer samples (material textures, overlay
 // sprites, the font atlas). Named textures are PNG files under
 // assets/images/, decoded on first use; an optional NAME.json beside the PNG
-// gives a sprite's nine-slice border in pixels: {"border": [left, bottom, right, top]}.
+// gives a sprite's nine-slice border in pixels and how it wraps:
+// {"border": [left, bottom, right, top], "wrap": "repeat"}.
 // Textures are assets: they live until the program ends.
 #pragma once
 
@@ -31,7 +32,8 @@ public:
     bool srgb = true;  // colour data (decoded to linear when sampled), not masks or distances
     bool singleChannel = false;  // the red channel alone carries the data (the font atlas)
     Filter filter = Filter::Linear;
-    Wrap wrap = Wrap::Clamp;
+    // Read from the sidecar ("wrap": "repeat") when the picture is first used.
+    mutable Wrap wrap = Wrap::Clamp;
 
     // Changes to the pixels bump the version so the GPU copy is refreshed.
     std::uint64_t uid() const { return uid_; }

@@ -24,6 +24,8 @@ std::vector<ShaderPropertyDecl> ToonProperties() {
         {"_rim", PropertyKind::Float, {0.25f, 0, 0, 0}},
         {"_gloss", PropertyKind::Float, {0.0f, 0, 0, 0}},
         {"_texScale", PropertyKind::Float, {1, 0, 0, 0}},
+        {"_worldUV", PropertyKind::Float, {0, 0, 0, 0}},
+        {"_softness", PropertyKind::Float, {0, 0, 0, 0}},
     };
 }
 

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Draws the game's overlay pictures and textures (PNG) from simple shapes.
+
+Run from anywhere: python3 assets/images/make_images.py
+Every picture is white or coloured artwork on a transparent background, drawn
+with signed distances so edges are smooth at any size. Pictures that the
+overlay tints (buttons, halo, joystick) are white; the rest carry their colours.
+"""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write_png(path, w, h, rgba):
+    raw = bytearray()
+    for y in range(h):
+        raw.append(0)
+        raw.extend(rgba[y * w * 4:(y + 1) * w * 4])
+    def chunk(tag, data):
+        c = struct.pack(">I", len(data)) + tag + data
+        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+class Canvas:
+    """Premultiplied float canvas, y down (row 0 at the top, as PNG stores it)."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
+
+    def paint(self, sdf, color, soft=1.0):
+        """sdf(x, y) -> distance in pixels (negative inside); color(x, y) -> (r, g, b, a) or a tuple."""
+        fixed = color if isinstance(color, tuple) else None
+        for y in range(self.h):
+            for x in range(self.w):
+                cx, cy = x + 0.5, y + 0.5
+                d = sdf(cx, cy)
+                cov = min(1.0, max(0.0, 0.5 - d / soft))
+                if cov <= 0.0:
+                    continue
+                r, g, b, a = fixed if fixed else color(cx, cy)
+                a *= cov
+                p = self.px[y * self.w + x]
+                p[0] = r * a + p[0] * (1 - a)
+                p[1] = g * a + p[1] * (1 - a)
+                p[2] = b * a + p[2] * (1 - a)
+                p[3] = a + p[3] * (1 - a)
+
+    def save(self, name):
+        out = bytearray()
+        for p in self.px:
+            a = p[3]
+            if a > 1e-6:
+                rgb = [min(1.0, max(0.0, c / a)) for c in p[:3]]
+            else:
+                rgb = [1.0, 1.0, 1.0]
+            out.extend(int(round(c * 255)) for c in rgb)
+            out.append(int(round(min(1.0, a) * 255)))
+        write_png(os.path.join(HERE, name + ".png"), self.w, self.h, out)
+
+
+# --- distance functions (pixels) ---
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def ring(cx, cy, r, width):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - width * 0.5
+
+
+def rounded_rect(x0, y0, x1, y1, r):
+    cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2
+    def f(x, y):
+        qx, qy = abs(x - cx) - hx + r, abs(y - cy) - hy + r
+        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+    return f
+
+
+def capsule(ax, ay, bx, by, r):
+    def f(x, y):
+        px, py, dx, dy = x - ax, y - ay, bx - ax, by - ay
+        t = max(0.0, min(1.0, (px * dx + py * dy) / (dx * dx + dy * dy)))
+        return math.hypot(px - dx * t, py - dy * t) - r
+    return f
+
+
+def polygon(points, round_r=0.0):
+    """Convex or concave polygon (even-odd inside), corners rounded by round_r."""
+    def f(x, y):
+        d = 1e9
+        inside = False
+        n = len(points)
+        for i in range(n):
+            ax, ay = points[i]
+            bx, by = points[(i + 1) % n]
+            dx, dy = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+            d = min(d, math.hypot(x - ax - dx * t, y - ay - dy * t))
+            if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
+                inside = not inside
+        return (-d if inside else d) - round_r
+    return f
+
+
+def union(*fs):
+    return lambda x, y: min(f(x, y) for f in fs)
+
+
+def subtract(a, b):
+    return lambda x, y: max(a(x, y), -b(x, y))
+
+
+def star(cx, cy, r_out, r_in, points=5, rot=-math.pi / 2):
+    pts = []
+    for i in range(points * 2):
+        r = r_out if i % 2 == 0 else r_in
+        a = rot + i * math.pi / points
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return polygon(pts)
+
+
+def mix(a, b, t):
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(len(a)))
+
+
+def hexcol(s, a=1.0):
+    return (int(s[1:3], 16) / 255, int(s[3:5], 16) / 255, int(s[5:7], 16) / 255, a)
+
+
+# --- pictures ---
+
+def button():
+    c = Canvas(96, 96)
+    body = rounded_rect(2, 2, 94, 94, 30)
+    c.paint(body, (0.72, 0.72, 0.72, 1.0))  # the lip, seen below the face
+    face = rounded_rect(2, 2, 94, 86, 30)
+    c.paint(face, lambda x, y: mix((1, 1, 1, 1), (0.9, 0.9, 0.9, 1), y / 86))
+    c.paint(rounded_rect(14, 10, 82, 26, 8), (1, 1, 1, 0.35))  # gloss
+    c.save("ui/button")
+    with open(os.path.join(HERE, "ui/button.json"), "w") as f:
+        f.write('{"border": [36, 36, 36, 36]}\n')
+
+
+def coin():
+    c = Canvas(128, 128)
+    c.paint(circle(64, 66, 60), hexcol("#b86b0c"))
+    c.paint(circle(64, 62, 58), lambda x, y: mix(hexcol("#ffd84a"), hexcol("#f29a12"), y / 128))
+    c.paint(ring(64, 62, 44, 5), hexcol("#e08a10"))
+    c.paint(star(64, 63, 30, 13), hexcol("#c9780c"))
+    c.paint(star(64, 60, 30, 13), lambda x, y: mix(hexcol("#fff2a6"), hexcol("#ffc93a"), (y - 30) / 60))
+    c.paint(subtract(circle(64, 62, 52), circle(70, 70, 52)), (1, 1, 1, 0.45))
+    c.save("ui/coin")
+
+
+def halo():
+    c = Canvas(256, 256)
+    def rays(x, y):
+        dx, dy = x - 128, y - 128
+        a = math.atan2(dy, dx)
+        r = math.hypot(dx, dy)
+        band = abs(math.sin(a * 6)) ** 3
+        fall = max(0.0, 1 - r / 126)
+        return (1, 1, 1, band * fall * 0.9 + fall * fall * 0.5)
+    c.paint(circle(128, 128, 127), rays)
+    c.save("ui/halo")
+
+
+def joystick():
+    c = Canvas(220, 220)
+    c.paint(circle(110, 110, 104), (1, 1, 1, 0.22))
+    c.paint(ring(110, 110, 102, 6), (1, 1, 1, 0.9))
+    c.save("ui/joystick_base")
+    k = Canvas(100, 100)
+    k.paint(circle(50, 54, 44), (0, 0, 0, 0.25), soft=4)
+    k.paint(circle(50, 50, 42), lambda x, y: mix((1, 1, 1, 1), (0.86, 0.88, 0.92, 1), y / 100))
+    k.paint(ring(50, 50, 40, 3), (1, 1, 1, 1))
+    k.save("ui/joystick_knob")
+    a = Canvas(300, 300)
+    a.paint(polygon([(150, 4), (186, 44), (114, 44)], 4), (1, 1, 1, 1))
+    a.save("ui/joystick_arrow")
+
+
+def icons():
+    n = Canvas(64, 64)
+    n.paint(union(capsule(12, 32, 40, 32, 7), polygon([(34, 12), (56, 32), (34, 52)], 3)), (1, 1, 1, 1))
+    n.save("ui/next")
+    r = Canvas(64, 64)
+    def arc(x, y):
+        dx, dy = x - 32, y - 33
+        a = math.atan2(dy, dx)
+        d = abs(math.hypot(dx, dy) - 19) - 5.5
+        # An open ring: the gap sits at the upper right.
+        if -1.35 < a < -0.2:
+            gap = min(math.hypot(x - (32 + 19 * math.cos(-1.35)), y - (33 + 19 * math.sin(-1.35))),
+                      math.hypot(x - (32 + 19 * math.cos(-0.2)), y - (33 + 19 * math.sin(-0.2)))) - 5.5
+            return gap
+        return d
+    head_x, head_y = 32 + 19 * math.cos(-0.2), 33 + 19 * math.sin(-0.2)
+    r.paint(union(arc, polygon([(head_x - 11, head_y - 3), (head_x + 11, head_y - 3), (head_x, head_y + 11)], 1.5)),
+            (1, 1, 1, 1))
+    r.save("ui/retry")
+
+
+def tap_hint():
+    c = Canvas(160, 160)
+    c.paint(ring(70, 36, 26, 5), (1, 1, 1, 0.55))
+    c.paint(ring(70, 36, 12, 4), (1, 1, 1, 0.85))
+    hand = union(capsule(70, 40, 70, 100, 13), rounded_rect(44, 84, 122, 150, 22),
+                 capsule(94, 92, 94, 112, 11), capsule(112, 98, 112, 116, 10))
+    c.paint(lambda x, y: hand(x, y) - 4, (0.12, 0.14, 0.22, 0.85))
+    c.paint(hand, lambda x, y: mix((1, 1, 1, 1), (0.88, 0.9, 0.95, 1), y / 160))
+    c.save("ui/tap_hint")
+
+
+def skin(name, top, bottom):
+    c = Canvas(256, 256)
+    body = rounded_rect(40, 52, 216, 224, 70)
+    c.paint(lambda x, y: body(x, y) - 7, (0.1, 0.08, 0.16, 1))
+    c.paint(body, lambda x, y: mix(hexcol(top), hexcol(bottom), (y - 52) / 172))
+    c.paint(rounded_rect(66, 70, 128, 98, 14), (1, 1, 1, 0.45))
+    for ex in (100, 156):
+        c.paint(circle(ex, 140, 15), (0.08, 0.06, 0.12, 1))
+        c.paint(circle(ex + 5, 134, 5), (1, 1, 1, 1))
+    c.paint(capsule(116, 178, 140, 178, 4), (0.08, 0.06, 0.12, 1))
+    c.save("skins/" + name)
+
+
+def grid():
+    c = Canvas(128, 128)
+    def g(x, y):
+        lx = min(x % 64, 64 - x % 64)
+        ly = min(y % 64, 64 - y % 64)
+        edge = min(lx, ly)
+        v = 1.0 if edge > 2.5 else 0.86
+        checker = ((int(x) // 64) + (int(y) // 64)) % 2
+        v *= 1.0 if checker == 0 else 0.96
+        return (v, v, v, 1)
+    c.paint(lambda x, y: -1.0, g)
+    c.save("tex/grid")
+    with open(os.path.join(HERE, "tex/grid.json"), "w") as f:
+        f.write('{"wrap": "repeat"}\n')
+
+
+if __name__ == "__main__":
+    button()
+    coin()
+    halo()
+    joystick()
+    icons()
+    tap_hint()
+    skin("skin_1", "#ff9ad2", "#e0509a")
+    skin("skin_2", "#9fb4ff", "#5a62e8")
+    skin("skin_3", "#ffe27a", "#f0a020")
+    grid()
+    print("images written under", HERE)
