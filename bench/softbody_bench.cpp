@@ -37,7 +37,7 @@ constexpr int kSettleSteps = 100;
 
 // Body sizes whose lattices hold about 250, 1,000 and 4,000 particles.
 JellyBodyParams ParamsFor(int sizeIndex) {
-    const float sizes[] = {1.0f, 1.6f, 2.55f};
+    const float sizes[] = {1.0f, 1.6f, 2.75f};
     JellyBodyParams p;
     float s = sizes[sizeIndex];
     p.size = {s, s, s};
@@ -221,6 +221,8 @@ void BM_TriggerPass(benchmark::State& state) {
         b->isTrigger = i % 3 == 0;
         if (i % 3 == 1) o->AddComponent<Rigidbody>();
     }
+    // Two warm-up passes: the pair lists alternate between two buffers that grow once.
+    physics.DetectTriggers(world);
     physics.DetectTriggers(world);
     std::uint64_t allocs = 0;
     for (auto _ : state) {

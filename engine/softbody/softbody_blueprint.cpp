@@ -83,24 +83,25 @@ SoftBodyBlueprint BuildJellyBody(const JellyBodyParams& params) {
     float mass = positive(params.totalMass, 1.0f) / static_cast<float>(bp.particleCount());
     for (BlueprintParticle& p : bp.particles) p.mass = mass;
 
-    // Clusters: blocks of span+1 lattice layers; neighbouring blocks share a
+    // Clusters: blocks of about span lattice steps; neighbouring blocks share a
     // layer, which ties them together without a cluster per particle.
-    auto starts = [&](int count) {
+    // Block boundaries spread evenly (and so symmetrically) along each axis.
+    auto bounds = [&](int count) {
         std::vector<int> out;
-        if (count - 1 <= span) {
-            out.push_back(0);
-            return out;
+        int blocks = std::max(1, static_cast<int>(std::lround(static_cast<float>(count - 1) / static_cast<float>(span))));
+        for (int k = 0; k <= blocks; ++k) {
+            out.push_back(static_cast<int>(std::lround(static_cast<float>(k) * static_cast<float>(count - 1) / static_cast<float>(blocks))));
         }
-        for (int st = 0; st < count - 1; st += span) out.push_back(st);
         return out;
     };
-    for (int k0 : starts(n[2])) {
-        for (int j0 : starts(n[1])) {
-            for (int i0 : starts(n[0])) {
+    const std::vector<int> bx = bounds(n[0]), by = bounds(n[1]), bz = bounds(n[2]);
+    for (std::size_t kb = 0; kb + 1 < bz.size(); ++kb) {
+        for (std::size_t jb = 0; jb + 1 < by.size(); ++jb) {
+            for (std::size_t ib = 0; ib + 1 < bx.size(); ++ib) {
                 ShapeCluster c;
-                for (int k = k0; k <= std::min(k0 + span, n[2] - 1); ++k) {
-                    for (int j = j0; j <= std::min(j0 + span, n[1] - 1); ++j) {
-                        for (int i = i0; i <= std::min(i0 + span, n[0] - 1); ++i) {
+                for (int k = bz[kb]; k <= bz[kb + 1]; ++k) {
+                    for (int j = by[jb]; j <= by[jb + 1]; ++j) {
+                        for (int i = bx[ib]; i <= bx[ib + 1]; ++i) {
                             if (at(i, j, k) >= 0) c.particles.push_back(at(i, j, k));
                         }
                     }

@@ -48,7 +48,7 @@ struct JellyBodyParams {
     float particleRadius = 0.0f;   // 0: half the spacing
     float totalMass = 1.0f;
     float roundness = 3.0f;        // superellipsoid exponent: 2 = ellipsoid, larger = boxier
-    int clusterSpan = 3;           // lattice steps per shape-matching cluster (neighbours share a layer)
+    int clusterSpan = 4;           // about this many lattice steps per shape-matching cluster (neighbours share a layer)
     float topFraction = 0.4f;      // upper part of the height that forms group 0 (the stretching top)
     float legsFraction = 0.25f;    // lower part of the height that forms group 1 (the legs)
 };
