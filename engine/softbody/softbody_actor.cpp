@@ -12,7 +12,12 @@ namespace wobble {
 SoftBodyActor::SoftBodyActor(const SoftBodyActor& o)
     : Component(o), jelly(o.jelly), deformationResistance(o.deformationResistance), blueprint_(o.blueprint_) {}
 
-SoftBodyActor::~SoftBodyActor() { Leave(); }
+SoftBodyActor::~SoftBodyActor() {
+    // Torn down without OnDestroy (the world is ending): leave without
+    // re-laying out, since other objects may already be gone.
+    if (solver_ != nullptr) solver_->ForgetActor(*this);
+    solver_ = nullptr;
+}
 
 void SoftBodyActor::OnCreate() {
     if (blueprint_.particles.empty()) blueprint_ = BuildJellyBody(jelly);

@@ -140,7 +140,15 @@ void SoftBodySolver::RemoveActor(SoftBodyActor& a) {
     Relayout();
 }
 
+void SoftBodySolver::ForgetActor(SoftBodyActor& a) {
+    actors_.erase(std::remove(actors_.begin(), actors_.end(), &a), actors_.end());
+    ranges_.erase(std::remove_if(ranges_.begin(), ranges_.end(), [&a](const ActorRange& r) { return r.actor == &a; }),
+                  ranges_.end());
+    layoutDirty_ = true;
+}
+
 void SoftBodySolver::Relayout() {
+    layoutDirty_ = false;
     // Old state, to carry over the particles of actors whose shape did not change.
     std::vector<float> opx = px_, opy = py_, opz = pz_, ovx = vx_, ovy = vy_, ovz = vz_;
     std::vector<Quat> oRot = clusterRotation_;
@@ -796,6 +804,7 @@ void SoftBodySolver::UpdateVelocities(float scale) {
 
 void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    if (layoutDirty_) Relayout();
     const Quat solverRot = transform().rotation().Normalized();
     const Vec3 solverPos = transform().position();
     const Quat toLocal = solverRot.Inverse();

@@ -109,6 +109,8 @@ public:
     // Used by SoftBodyActor.
     void AddActor(SoftBodyActor& actor);
     void RemoveActor(SoftBodyActor& actor);
+    // Drops an actor that is being torn down; the arrays are rebuilt at the next step.
+    void ForgetActor(SoftBodyActor& actor);
     // Rebuilds the particle arrays after actors joined, left or changed shape
     // (setup work: it allocates). Particles of unchanged actors keep their state.
     void Relayout();
@@ -193,6 +195,7 @@ private:
     std::vector<SoftBodyContact> contacts_;  // the report of the last step
     int droppedContacts_ = 0;
     float maxRadius_ = 0.0f;
+    bool layoutDirty_ = false;
     float substepReach_ = 0.0f;  // how far the fastest particle travels in the current substep
 };
 
