@@ -1,0 +1,56 @@
+// RouteBot: plays the game headless the way a player would, through real
+// fingers on the headless platform: taps the start area, holds a finger on the
+// touch surface and moves it to steer along the level's LevelRoute, then taps
+// continue on the success panel or retry on the fail panel. Call Drive()
+// before every frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/math/vec2.h"
+
+namespace wobble {
+
+class World;
+class HeadlessPlatform;
+class GameManager;
+
+class RouteBot {
+public:
+    RouteBot(World& world, HeadlessPlatform& platform) : world_(world), platform_(platform) {}
+
+    void Drive();
+
+    int levelsWon() const { return won_; }
+    int levelsLost() const { return lost_; }
+    // Set when a walk step timed out: the route does not fit the level.
+    bool stuck() const { return stuck_; }
+    const std::string& stuckReason() const { return stuckReason_; }
+
+private:
+    enum class Phase { Menu, Playing, Ended };
+    void ResetForScene(GameManager* gm);
+    void Tap(const char* elementName);
+    void Steer(Vec2 stick);
+    void LiftStick();
+
+    World& world_;
+    HeadlessPlatform& platform_;
+    const void* scene_ = nullptr;  // the GameManager of the scene being played
+    Phase phase_ = Phase::Menu;
+    double phaseStart_ = 0.0;
+    double stepStart_ = 0.0;
+    std::size_t step_ = 0;
+    bool stickDown_ = false;
+    Vec2 stickBase_{};
+    int tapFinger_ = 1;
+    bool tapDown_ = false;
+    bool tapped_ = false;
+    int won_ = 0;
+    int lost_ = 0;
+    bool stuck_ = false;
+    std::string stuckReason_;
+};
+
+}  // namespace wobble
