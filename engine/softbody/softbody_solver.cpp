@@ -293,7 +293,9 @@ void SoftBodySolver::Relayout() {
 
     // Buffers the step works in, sized once here so a step never allocates.
     auto maxContacts = static_cast<std::size_t>(std::max(64, total * kContactsPerParticle));
-    for (auto* arr : {&cNx_, &cNy_, &cNz_, &cD_, &cLambda_, &cPx_, &cPy_, &cPz_}) arr->assign(maxContacts, 0.0f);
+    for (auto* arr : {&cNx_, &cNy_, &cNz_, &cD_, &cLambda_, &cPx_, &cPy_, &cPz_, &cLx_, &cLy_, &cLz_, &cLnx_, &cLny_, &cLnz_}) {
+        arr->assign(maxContacts, 0.0f);
+    }
     cParticle_.assign(maxContacts, 0);
     cCandidate_.assign(maxContacts, 0);
     contactCount_ = 0;
@@ -374,6 +376,7 @@ void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
 void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos) {
     candidates_.clear();
     candidateIndices_.clear();
+    stepReach_ = 0.0f;
     if (physics == nullptr) return;
     // The bodies' box in solver space, grown by how far they may move this step.
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
@@ -409,7 +412,8 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
         maxTravel = Max(maxTravel, std::sqrt(sp2) * dt);
     }
     if (!any) return;
-    float grow = Min(maxTravel, maxSpeed * dt) + maxRadius_ + contactMargin + 1e-3f;
+    stepReach_ = Min(maxTravel, Max(0.0f, Finite(maxSpeed)) * dt);
+    float grow = stepReach_ + maxRadius_ + contactMargin + 1e-3f;
     lo -= Vec3{grow, grow, grow};
     hi += Vec3{grow, grow, grow};
     Vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
@@ -554,7 +558,7 @@ void SoftBodySolver::GenerateContacts(float h) {
                     pty = sy + ny * c.radius;
                     ptz = sz + nz * c.radius;
                 }
-                if (dist >= radius_[s] + contactMargin + substepReach_ + c.reach) return;
+                if (dist >= radius_[s] + contactMargin + stepReach_ + c.reach) return;
                 if (contactCount_ == capacity) {
                     ++droppedContacts_;
                     return;
@@ -562,10 +566,16 @@ void SoftBodySolver::GenerateContacts(float h) {
                 auto k = static_cast<std::size_t>(contactCount_++);
                 cParticle_[k] = i;
                 cCandidate_[k] = ci;
-                cNx_[k] = nx; cNy_[k] = ny; cNz_[k] = nz;
-                cD_[k] = nx * ptx + ny * pty + nz * ptz;
-                cPx_[k] = ptx; cPy_[k] = pty; cPz_[k] = ptz;
-                cLambda_[k] = 0.0f;
+                // Kept in the collider's own frame: each substep places the plane
+                // where the collider is then.
+                const float* R = c.R;
+                float qx = ptx - c.c.x, qy = pty - c.c.y, qz = ptz - c.c.z;
+                cLx_[k] = R[0] * qx + R[1] * qy + R[2] * qz;
+                cLy_[k] = R[3] * qx + R[4] * qy + R[5] * qz;
+                cLz_[k] = R[6] * qx + R[7] * qy + R[8] * qz;
+                cLnx_[k] = R[0] * nx + R[1] * ny + R[2] * nz;
+                cLny_[k] = R[3] * nx + R[4] * ny + R[5] * nz;
+                cLnz_[k] = R[6] * nx + R[7] * ny + R[8] * nz;
             };
             // Four particles at a time against the collider's box; most miss it.
             const F4 lx = Splat(c.boxMin.x), ly = Splat(c.boxMin.y), lz = Splat(c.boxMin.z);
@@ -665,6 +675,30 @@ void SoftBodySolver::ProjectShapes(const ActorRange& r, bool refineRotation) {
             qy[i0] = y[0]; qy[i1] = y[1]; qy[i2] = y[2]; qy[i3] = y[3];
             qz[i0] = z[0]; qz[i1] = z[1]; qz[i2] = z[2]; qz[i3] = z[3];
         }
+    }
+}
+
+void SoftBodySolver::PlaceContactPlanes() {
+    for (int k = 0; k < contactCount_; ++k) {
+        auto kk = static_cast<std::size_t>(k);
+        const Candidate& c = candidates_[static_cast<std::size_t>(cCandidate_[kk])];
+        const float* R = c.R;
+        const float lx = cLx_[kk], ly = cLy_[kk], lz = cLz_[kk];
+        const float mx = cLnx_[kk], my = cLny_[kk], mz = cLnz_[kk];
+        const float nx = R[0] * mx + R[3] * my + R[6] * mz;
+        const float ny = R[1] * mx + R[4] * my + R[7] * mz;
+        const float nz = R[2] * mx + R[5] * my + R[8] * mz;
+        const float px = c.c.x + R[0] * lx + R[3] * ly + R[6] * lz;
+        const float py = c.c.y + R[1] * lx + R[4] * ly + R[7] * lz;
+        const float pz = c.c.z + R[2] * lx + R[5] * ly + R[8] * lz;
+        cNx_[kk] = nx;
+        cNy_[kk] = ny;
+        cNz_[kk] = nz;
+        cPx_[kk] = px;
+        cPy_[kk] = py;
+        cPz_[kk] = pz;
+        cD_[kk] = nx * px + ny * py + nz * pz;
+        cLambda_[kk] = 0.0f;
     }
 }
 
@@ -775,20 +809,65 @@ float SoftBodySolver::Integrate(float h, float vmax) {
     return substepReach_;
 }
 
-void SoftBodySolver::UpdateVelocities(float scale) {
-    // v = (q - x) / h, damped; x = q.
+void SoftBodySolver::ClampSpeeds(const ActorRange& r, float vmax) {
+    const F4 limit2 = Splat(vmax * vmax);
+    for (int i = r.begin; i < r.end; i += 4) {
+        int n = r.end - i < 4 ? r.end - i : 4;
+        bool fine = false;
+        if (n == 4) {
+            const F4 vx = Load4(&vx_[Idx(i)]), vy = Load4(&vy_[Idx(i)]), vz = Load4(&vz_[Idx(i)]);
+            const I4 ok = (vx * vx + vy * vy + vz * vz) <= limit2;
+            fine = (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
+        }
+        if (fine) continue;
+        for (int l = 0; l < n; ++l) {
+            auto s = Idx(i + l);
+            float sp2 = vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s];
+            if (!std::isfinite(sp2)) {
+                vx_[s] = vy_[s] = vz_[s] = 0.0f;
+            } else if (sp2 > vmax * vmax) {
+                float f = vmax / std::sqrt(sp2);
+                vx_[s] *= f;
+                vy_[s] *= f;
+                vz_[s] *= f;
+            }
+        }
+    }
+}
+
+void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
+    // v = (q - x) / h, damped and kept under the speed limit (a collider that
+    // jumps through a body must not fling it); x = q.
     const F4 k = Splat(scale);
+    const F4 limit2 = Splat(vmax * vmax);
+    auto clampOne = [&](std::size_t s) {
+        float sp2 = vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s];
+        if (!std::isfinite(sp2)) {
+            vx_[s] = vy_[s] = vz_[s] = 0.0f;
+        } else if (sp2 > vmax * vmax) {
+            float f = vmax / std::sqrt(sp2);
+            vx_[s] *= f;
+            vy_[s] *= f;
+            vz_[s] *= f;
+        }
+    };
     for (const ActorRange& r : ranges_) {
         if (!r.active) continue;
         int i = r.begin;
         for (; i + 4 <= r.end; i += 4) {
             F4 qx = Load4(&qx_[Idx(i)]), qy = Load4(&qy_[Idx(i)]), qz = Load4(&qz_[Idx(i)]);
-            Store4(&vx_[Idx(i)], (qx - Load4(&px_[Idx(i)])) * k);
-            Store4(&vy_[Idx(i)], (qy - Load4(&py_[Idx(i)])) * k);
-            Store4(&vz_[Idx(i)], (qz - Load4(&pz_[Idx(i)])) * k);
+            F4 vx = (qx - Load4(&px_[Idx(i)])) * k, vy = (qy - Load4(&py_[Idx(i)])) * k, vz = (qz - Load4(&pz_[Idx(i)])) * k;
+            Store4(&vx_[Idx(i)], vx);
+            Store4(&vy_[Idx(i)], vy);
+            Store4(&vz_[Idx(i)], vz);
             Store4(&px_[Idx(i)], qx);
             Store4(&py_[Idx(i)], qy);
             Store4(&pz_[Idx(i)], qz);
+            // Not "> limit": a NaN fails every comparison and must be caught too.
+            const I4 ok = (vx * vx + vy * vy + vz * vz) <= limit2;
+            if ((ok[0] & ok[1] & ok[2] & ok[3]) == 0) {
+                for (int l = 0; l < 4; ++l) clampOne(Idx(i + l));
+            }
         }
         for (; i < r.end; ++i) {
             auto s = Idx(i);
@@ -798,6 +877,7 @@ void SoftBodySolver::UpdateVelocities(float scale) {
             px_[s] = qx_[s];
             py_[s] = qy_[s];
             pz_[s] = qz_[s];
+            clampOne(s);
         }
     }
 }
@@ -827,12 +907,17 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
 
     ApplyForces(dt, toLocal);
     GatherCandidates(dt, physics, solverRot, solverPos);
+    // Contacts are found once a step, against where the colliders will be at
+    // its end, with a margin for everything that can move within the step;
+    // every substep then re-places their planes and projects against them.
+    UpdateCandidates(0.0f, 1.0f, stepReach_);
+    GenerateContacts(dt);
 
     for (int sub = 0; sub < S; ++sub) {
         float maxReach = Integrate(h, vmax);
         UpdateCandidates(static_cast<float>(sub) / static_cast<float>(S), static_cast<float>(sub + 1) / static_cast<float>(S),
                          maxReach);
-        GenerateContacts(h);
+        PlaceContactPlanes();
         // Each cluster's rotation starts from where its turn over the previous
         // substep would carry it, so a spinning body's clusters do not lag
         // behind it (a lag would act as a brake on every spin).
@@ -852,12 +937,14 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             if (t.w < 0.0f) t = {-t.x, -t.y, -t.z, -t.w};
             clusterTurn_[c] = t.Normalized();
         }
-        UpdateVelocities(1.0f / h * keep);
+        UpdateVelocities(1.0f / h * keep, vmax);
     }
     const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, Finite(internalDamping)) * dt);
     if (kInternal > 0.0f) {
         for (const ActorRange& r : ranges_) {
-            if (r.active) DampInternalMotion(r, kInternal);
+            if (!r.active) continue;
+            DampInternalMotion(r, kInternal);
+            ClampSpeeds(r, vmax);  // the blend towards the rigid motion may overshoot the limit
         }
     }
     FinishStep(solverRot, solverPos);

@@ -152,9 +152,11 @@ private:
     void GatherCandidates(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos);
     void UpdateCandidates(float t0, float t1, float reach);
     float Integrate(float h, float vmax);
-    void UpdateVelocities(float scale);
+    void UpdateVelocities(float scale, float vmax);
+    void ClampSpeeds(const ActorRange& r, float vmax);
     void GenerateContacts(float h);
     void ProjectShapes(const ActorRange& r, bool refineRotation);
+    void PlaceContactPlanes();
     void ProjectContacts();
     void ApplyFriction();
     void DampInternalMotion(const ActorRange& r, float k);
@@ -188,15 +190,17 @@ private:
     std::vector<Candidate> candidates_;
     std::vector<int> candidateIndices_;
 
-    // Contacts of the current substep.
+    // Contacts of the current step.
     int contactCount_ = 0;
     std::vector<int> cParticle_, cCandidate_;
-    std::vector<float> cNx_, cNy_, cNz_, cD_, cLambda_, cPx_, cPy_, cPz_;
+    std::vector<float> cNx_, cNy_, cNz_, cD_, cLambda_, cPx_, cPy_, cPz_;  // solver space, this substep
+    std::vector<float> cLx_, cLy_, cLz_, cLnx_, cLny_, cLnz_;           // point and normal in the collider's frame
     std::vector<SoftBodyContact> contacts_;  // the report of the last step
     int droppedContacts_ = 0;
     float maxRadius_ = 0.0f;
     bool layoutDirty_ = false;
     float substepReach_ = 0.0f;  // how far the fastest particle travels in the current substep
+    float stepReach_ = 0.0f;     // ... and in the whole step
 };
 
 }  // namespace wobble
