@@ -27,6 +27,7 @@ class TestLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rig.Load("scenes/test_level.json");
+        if (HasFatalFailure()) return;
         rig.Hold({0, 0}, 0.5f);
     }
     // Holds the stick until `done` holds or the time runs out; true when it held.

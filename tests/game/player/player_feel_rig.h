@@ -62,6 +62,7 @@ public:
 
     // Runs frames at 60 a second with the stick held at `stick`.
     void Hold(Vec2 stick, float seconds) {
+        if (player == nullptr || JoystickManager::instance.get() == nullptr) return;  // the load failed
         int frames = static_cast<int>(std::lround(seconds * 60.0f));
         for (int i = 0; i < frames; ++i) {
             JoystickManager::instance->screenDelta = stick;

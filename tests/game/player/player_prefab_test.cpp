@@ -21,6 +21,7 @@ class PlayerPrefabTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rig.Build();
+        if (HasFatalFailure()) return;
         rig.Hold({0, 0}, 1.0f);  // let it settle on the floor
         rest = rig.Shape();
     }
