@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(ElementPrefabsTest, EveryElementLoadsWired) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     World& w = t.world();
     FinishGateManager* gate = FinishGateManager::instance.get();
     ASSERT_NE(gate, nullptr);
@@ -160,7 +160,7 @@ TEST_F(ElementPrefabsTest, EveryElementLoadsWired) {
 }
 
 TEST_F(ElementPrefabsTest, KeyLeverAndGatePlayOutOnThePrefabs) {
-    Boot();
+    ASSERT_NO_FATAL_FAILURE(Boot());
     GameManager& gm = *GameManager::instance;
     gm.StartGame();
     t.Frames(2);
