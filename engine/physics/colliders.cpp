@@ -30,42 +30,59 @@ void Collider::SetEnabled(bool on) {
 
 namespace {
 
-Vec3 AbsScale(const Transform& t) {
-    Vec3 s = t.lossyScale();
-    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+// The world position of a local point, the world rotation and the lossy
+// scale, in one walk up the parents (the physics step does this for every
+// collider, so it avoids building matrices).
+struct WorldPose {
+    Vec3 point;
+    Quat rotation;
+    Vec3 scale;  // absolute per-axis scale
+};
+WorldPose PoseOf(const Transform& t, const Vec3& localPoint) {
+    Vec3 p = localPoint;
+    Quat r{};
+    Vec3 s{1, 1, 1};
+    for (const Transform* x = &t; x != nullptr; x = x->parent()) {
+        const Quat lr = x->localRotation();
+        const Vec3 ls = x->localScale();
+        p = x->localPosition() + lr * Vec3::Scale(ls, p);
+        r = lr * r;
+        s = Vec3::Scale(ls, s);
+    }
+    return {p, r.Normalized(), {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}};
 }
 
 }  // namespace
 
 WorldShape BoxCollider::ComputeWorldShape() const {
-    const Transform& t = transform();
+    const WorldPose w = PoseOf(transform(), center);
     WorldShape s;
     s.kind = ShapeKind::Box;
-    s.center = t.TransformPoint(center);
-    s.rotation = t.rotation();
-    Vec3 sc = AbsScale(t);
+    s.center = w.point;
+    s.rotation = w.rotation;
+    const Vec3& sc = w.scale;
     s.halfExtents = {std::fabs(size.x * sc.x) * 0.5f, std::fabs(size.y * sc.y) * 0.5f, std::fabs(size.z * sc.z) * 0.5f};
     return s;
 }
 
 WorldShape SphereCollider::ComputeWorldShape() const {
-    const Transform& t = transform();
+    const WorldPose w = PoseOf(transform(), center);
     WorldShape s;
     s.kind = ShapeKind::Sphere;
-    s.center = t.TransformPoint(center);
-    s.rotation = t.rotation();
-    Vec3 sc = AbsScale(t);
+    s.center = w.point;
+    s.rotation = w.rotation;
+    const Vec3& sc = w.scale;
     s.radius = std::fabs(radius) * std::fmax(sc.x, std::fmax(sc.y, sc.z));
     return s;
 }
 
 WorldShape CapsuleCollider::ComputeWorldShape() const {
-    const Transform& t = transform();
+    const WorldPose w = PoseOf(transform(), center);
     WorldShape s;
     s.kind = ShapeKind::Capsule;
-    s.center = t.TransformPoint(center);
-    s.rotation = t.rotation();
-    Vec3 sc = AbsScale(t);
+    s.center = w.point;
+    s.rotation = w.rotation;
+    const Vec3& sc = w.scale;
     int d = direction < 0 || direction > 2 ? 1 : direction;
     Vec3 localAxis = d == 0 ? Vec3{1, 0, 0} : (d == 1 ? Vec3{0, 1, 0} : Vec3{0, 0, 1});
     float axisScale = sc[d];
