@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ protected:
         testing::WriteScenes(dir, {{1, Level(smoothing)}}, 2);
         t = testing::MakeEngine(dir.path(), "", w, h);
         std::string err;
-        ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+        // A level that does not boot ends the test here rather than in a null manager.
+        if (!t.engine->Boot(1, err)) throw std::runtime_error("the level did not boot: " + err);
         InputManager& in = im();
         in.TouchStartEvent.Subscribe(EventKey::Tagged(this, 1), [this](TouchData d) { seen.push_back({'s', d}); });
         in.TouchContinueEvent.Subscribe(EventKey::Tagged(this, 2), [this](TouchData d) { seen.push_back({'c', d}); });

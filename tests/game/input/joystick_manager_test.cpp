@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "engine/ui/panel_group.h"
@@ -54,7 +55,8 @@ protected:
         testing::WriteScenes(dir, {{1, Level(c)}}, 2);
         t = testing::MakeEngine(dir.path(), "", 1080, 1920);
         std::string err;
-        ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+        // A level that does not boot ends the test here rather than in a null manager.
+        if (!t.engine->Boot(1, err)) throw std::runtime_error("the level did not boot: " + err);
         t.Frames(1);
     }
     JoystickManager& js() { return *JoystickManager::instance; }

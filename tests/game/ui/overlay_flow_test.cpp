@@ -3,6 +3,7 @@
 // continue to the next level and retry after a loss.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "game/input/input_manager.h"
@@ -19,7 +20,8 @@ protected:
     void Boot(int w = 540, int h = 960) {
         t = testing::MakeEngine(kData, "", w, h);
         std::string err;
-        ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+        // A level that does not boot ends the test here rather than in a null manager.
+        if (!t.engine->Boot(1, err)) throw std::runtime_error("the level did not boot: " + err);
     }
     void Seconds(float s) { t.Frames(static_cast<int>(std::ceil(s * 60.0f - 1e-3f))); }
     GameObject& At(const std::string& path) {

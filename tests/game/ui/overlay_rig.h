@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/settings/file_storage.h"
@@ -53,14 +54,16 @@ public:
     void Boot(int scene, const std::string& settings = "", int width = 540, int height = 960) {
         t = MakeEngine(dir.path(), settings, width, height);
         std::string err;
-        ASSERT_TRUE(t.engine->Boot(scene, err)) << err;
+        // A level that does not boot ends the test here rather than in a null manager.
+        if (!t.engine->Boot(scene, err)) throw std::runtime_error("the level did not boot: " + err);
     }
     // Boots `scene` with the settings in a file, as the program keeps them.
     void BootWithFile(int scene, const std::string& settingsFile) {
         t = MakeEngine(dir.path());
         t.engine->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<FileStorage>(settingsFile)));
         std::string err;
-        ASSERT_TRUE(t.engine->Boot(scene, err)) << err;
+        // A level that does not boot ends the test here rather than in a null manager.
+        if (!t.engine->Boot(scene, err)) throw std::runtime_error("the level did not boot: " + err);
     }
 
     World& world() { return t.world(); }

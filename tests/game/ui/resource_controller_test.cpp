@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ protected:
         testing::WriteScenes(dir, {{1, Level()}}, 2);
         t = testing::MakeEngine(dir.path(), settings);
         std::string err;
-        ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+        // A level that does not boot ends the test here rather than in a null manager.
+        if (!t.engine->Boot(1, err)) throw std::runtime_error("the level did not boot: " + err);
         ResourceController& g = gold();
         g.ResourceChangedEvent.Subscribe(EventKey::Tagged(this, 1), [this](int o, int n) { changes.push_back({o, n}); });
         g.ResourceChangedDelayedEvent.Subscribe(EventKey::Tagged(this, 2), [this](int c) {
