@@ -61,13 +61,23 @@ void PlayerController::OnCreate() {
 
 void PlayerController::OnStart() {
     if (IsStray()) return;
-    if (SoftBodySolver* s = solver()) s->CollisionEvent.Subscribe(this, &PlayerController::OnSoftbodyCollision);
+    if (SoftBodySolver* s = solver()) {
+        s->CollisionEvent.Subscribe(this, &PlayerController::OnSoftbodyCollision);
+        subscribedSolver_ = s;
+    }
     // The body is authored with its stretching top as group 0 and its legs as group 1.
     if (softbody) {
         stretchGroup = softbody->groupCount() > 0 ? 0 : -1;
         legsGroup = softbody->groupCount() > 1 ? 1 : -1;
     }
     SetSkin(0);
+}
+
+void PlayerController::OnDestroy() {
+    // Normally the solver goes with the player (it is the parent); should the
+    // player go alone, the solver must not call into it afterwards.
+    if (SoftBodySolver* s = subscribedSolver_.get()) s->CollisionEvent.Unsubscribe(this, &PlayerController::OnSoftbodyCollision);
+    subscribedSolver_.reset();
 }
 
 Vec2 PlayerController::ReadInput() const {

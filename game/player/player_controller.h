@@ -70,6 +70,7 @@ public:
     void OnPhysicsStep() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+    void OnDestroy() override;
 
     // A hit from a trap: ignored unless a level is active; otherwise pushes the
     // body horizontally away from damageOrigin with `force`, costs one health
@@ -91,6 +92,8 @@ private:
     void OnSoftbodyCollision(SoftBodySolver& solver, const SoftBodyContactReport& args);
     // The stick vector of the joystick, zero without one.
     Vec2 ReadInput() const;
+
+    Ref<SoftBodySolver> subscribedSolver_;  // whose contact report OnSoftbodyCollision hears
 };
 
 }  // namespace wobble

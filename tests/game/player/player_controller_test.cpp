@@ -36,6 +36,15 @@ TEST(PlayerControllerCore, CreateAndStartPrepareTheController) {
     EXPECT_EQ(rig.solver->CollisionEvent.Count(), 1u);
 }
 
+TEST(PlayerControllerCore, APlayerDestroyedWithoutItsSolverNoLongerHearsItsReports) {
+    PlayerRig rig;
+    rig.Build();
+    rig.t.world().Destroy(rig.playerObject);
+    rig.t.world().ProcessDestroys();
+    EXPECT_EQ(rig.solver->CollisionEvent.Count(), 0u);
+    rig.solver->CollisionEvent.Raise(*rig.solver, {});  // nothing left to call
+}
+
 TEST(PlayerControllerCore, MeasuresVelocityAndTheTurnedAngularVelocity) {
     PlayerRig rig;
     rig.Build();
