@@ -184,6 +184,22 @@ TEST_F(ElementPrefabsTest, KeyLeverAndGatePlayOutOnThePrefabs) {
     EXPECT_TRUE(gm.isLevelSuccessful);
 }
 
+TEST_F(ElementPrefabsTest, TheHammerHitsThroughTheVolumeOnItsSwingingHead) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    GameManager::instance->StartGame();
+    HammerController& hammer = *Only<HammerController>(t.world());
+    PlayerController& player = *PlayerController::instance;
+    const int health = player.health;
+    for (int i = 0; i < 600 && !hammer.canDamage; ++i) t.Frames(1);
+    ASSERT_TRUE(hammer.canDamage);
+    t.Frames(10);  // part way through the swing
+    Transform* head = hammer.head->transform().Find("HammerHead");
+    ASSERT_NE(head, nullptr);
+    PutPlayer(head->position());
+    EXPECT_EQ(player.health, health - 1);
+    EXPECT_FALSE(hammer.canDamage);
+}
+
 TEST(ElementPrefabsRefusalTest, ElementsWithoutTheirManagersAreRefused) {
     struct Case {
         std::string objects;
