@@ -747,15 +747,44 @@ void SoftBodySolver::ApplyFriction() {
     }
 }
 
-float SoftBodySolver::Integrate(float h, float vmax) {
+float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
     // v += a h; q = x + v h, four particles at a time; the fastest speed bounds
-    // how far any particle can get in this substep.
+    // how far any particle can get in this substep. With finishScale > 0 the
+    // previous substep is finished in the same pass: v = (q - x) * finishScale, x = q.
     const F4 h4 = Splat(h);
+    const F4 fin = Splat(finishScale);
     float maxSp2 = 0.0f;
     for (const ActorRange& r : ranges_) {
         if (!r.active) continue;
         int i = r.begin;
         F4 m4{};
+        if (finishScale > 0.0f) {
+            for (; i + 4 <= r.end; i += 4) {
+                const F4 qx = Load4(&qx_[Idx(i)]), qy = Load4(&qy_[Idx(i)]), qz = Load4(&qz_[Idx(i)]);
+                const F4 vx = (qx - Load4(&px_[Idx(i)])) * fin + Load4(&ax_[Idx(i)]) * h4;
+                const F4 vy = (qy - Load4(&py_[Idx(i)])) * fin + Load4(&ay_[Idx(i)]) * h4;
+                const F4 vz = (qz - Load4(&pz_[Idx(i)])) * fin + Load4(&az_[Idx(i)]) * h4;
+                Store4(&px_[Idx(i)], qx);
+                Store4(&py_[Idx(i)], qy);
+                Store4(&pz_[Idx(i)], qz);
+                Store4(&vx_[Idx(i)], vx);
+                Store4(&vy_[Idx(i)], vy);
+                Store4(&vz_[Idx(i)], vz);
+                Store4(&qx_[Idx(i)], qx + vx * h4);
+                Store4(&qy_[Idx(i)], qy + vy * h4);
+                Store4(&qz_[Idx(i)], qz + vz * h4);
+                m4 = Max4(m4, vx * vx + vy * vy + vz * vz);
+            }
+            for (int t = i; t < r.end; ++t) {
+                auto s = Idx(t);
+                vx_[s] = (qx_[s] - px_[s]) * finishScale;
+                vy_[s] = (qy_[s] - py_[s]) * finishScale;
+                vz_[s] = (qz_[s] - pz_[s]) * finishScale;
+                px_[s] = qx_[s];
+                py_[s] = qy_[s];
+                pz_[s] = qz_[s];
+            }
+        }
         for (; i + 4 <= r.end; i += 4) {
             F4 vx = Load4(&vx_[Idx(i)]) + Load4(&ax_[Idx(i)]) * h4;
             F4 vy = Load4(&vy_[Idx(i)]) + Load4(&ay_[Idx(i)]) * h4;
@@ -914,7 +943,8 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     GenerateContacts(dt);
 
     for (int sub = 0; sub < S; ++sub) {
-        float maxReach = Integrate(h, vmax);
+        // Substeps after the first finish the previous one in the same pass.
+        float maxReach = Integrate(h, vmax, sub == 0 ? 0.0f : 1.0f / h * keep);
         UpdateCandidates(static_cast<float>(sub) / static_cast<float>(S), static_cast<float>(sub + 1) / static_cast<float>(S),
                          maxReach);
         PlaceContactPlanes();
@@ -937,7 +967,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             if (t.w < 0.0f) t = {-t.x, -t.y, -t.z, -t.w};
             clusterTurn_[c] = t.Normalized();
         }
-        UpdateVelocities(1.0f / h * keep, vmax);
+        if (sub == S - 1) UpdateVelocities(1.0f / h * keep, vmax);
     }
     const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, Finite(internalDamping)) * dt);
     if (kInternal > 0.0f) {

@@ -151,7 +151,7 @@ private:
     void ApplyForces(float dt, const Quat& toLocal);
     void GatherCandidates(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos);
     void UpdateCandidates(float t0, float t1, float reach);
-    float Integrate(float h, float vmax);
+    float Integrate(float h, float vmax, float finishScale);
     void UpdateVelocities(float scale, float vmax);
     void ClampSpeeds(const ActorRange& r, float vmax);
     void GenerateContacts(float h);
