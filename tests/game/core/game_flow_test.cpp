@@ -128,12 +128,13 @@ TEST_F(GameFlowTest, RestartReloadsTheSameLevelAndChangesNoStoredValue) {
     Boot(10, 3, R"({"t_cumulativeStages": 5, "t_lastPlayedStage": 3})");
     int aboutToChange = 0;
     gm().LevelAboutToChangeEvent.Subscribe(EventKey::Tagged(this, 1), [&] { ++aboutToChange; });
-    GameManager* before = GameManager::instance.get();
+    Ref<GameManager> before = GameManager::instance;
     gm().RestartStage();
     EXPECT_EQ(aboutToChange, 1);
     t.Frames(1);
     EXPECT_EQ(t.world().activeSceneIndex(), 3);
-    EXPECT_NE(GameManager::instance.get(), before);  // a fresh scene
+    EXPECT_FALSE(before);  // a fresh scene: the old manager is gone
+    EXPECT_TRUE(GameManager::instance);
     EXPECT_EQ(store().GetInt("t_cumulativeStages", 0), 5);
     EXPECT_EQ(store().GetInt("t_lastPlayedStage", 0), 3);
     EXPECT_FALSE(store().HasKey("t_randomizeStages"));
@@ -182,10 +183,11 @@ TEST_F(GameFlowTest, ASecondManagerDestroysItselfAndTheFirstKeepsTheSlot) {
     EXPECT_EQ(GameManager::instance.get(), first);
     EXPECT_EQ(w.FindObject("Duplicate"), nullptr);
     // After a scene load the new scene's manager takes the stale slot.
+    Ref<GameManager> firstRef(first);
     gm().RestartStage();
     t.Frames(1);
+    EXPECT_FALSE(firstRef);
     ASSERT_TRUE(GameManager::instance);
-    EXPECT_NE(GameManager::instance.get(), first);
     EXPECT_FALSE(GameManager::instance->IsStray());
 }
 
