@@ -63,7 +63,8 @@ function(wobble_attach_gl_targets)
       target_compile_options(wobble_display_tests PRIVATE ${WOBBLE_WARNINGS})
       target_link_libraries(wobble_display_tests PRIVATE ${WOBBLE_ALL_LIBS} engine_gl GTest::gtest GTest::gtest_main Threads::Threads)
       target_compile_definitions(wobble_display_tests PRIVATE WOBBLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                              WOBBLE_BINARY="$<TARGET_FILE:wobble>")
+                                                              WOBBLE_BINARY="$<TARGET_FILE:wobble>"
+                                                              WOBBLE_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
       add_dependencies(wobble_display_tests wobble)
       include(GoogleTest)
       # Mesa's software rasteriser keeps a few allocations for the life of the

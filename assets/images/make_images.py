@@ -194,19 +194,22 @@ def icons():
     n.paint(union(capsule(12, 32, 40, 32, 7), polygon([(34, 12), (56, 32), (34, 52)], 3)), (1, 1, 1, 1))
     n.save("ui/next")
     r = Canvas(64, 64)
+    cx, cy, rad, width = 32.0, 34.0, 17.0, 8.0
+    a0, a1 = math.radians(-100), math.radians(-25)  # the gap, y down: -90 is straight up
     def arc(x, y):
-        dx, dy = x - 32, y - 33
-        a = math.atan2(dy, dx)
-        d = abs(math.hypot(dx, dy) - 19) - 5.5
-        # An open ring: the gap sits at the upper right.
-        if -1.35 < a < -0.2:
-            gap = min(math.hypot(x - (32 + 19 * math.cos(-1.35)), y - (33 + 19 * math.sin(-1.35))),
-                      math.hypot(x - (32 + 19 * math.cos(-0.2)), y - (33 + 19 * math.sin(-0.2)))) - 5.5
-            return gap
-        return d
-    head_x, head_y = 32 + 19 * math.cos(-0.2), 33 + 19 * math.sin(-0.2)
-    r.paint(union(arc, polygon([(head_x - 11, head_y - 3), (head_x + 11, head_y - 3), (head_x, head_y + 11)], 1.5)),
-            (1, 1, 1, 1))
+        a = math.atan2(y - cy, x - cx)
+        if a0 < a < a1:
+            ends = [(cx + rad * math.cos(e), cy + rad * math.sin(e)) for e in (a0, a1)]
+            return min(math.hypot(x - ex, y - ey) for ex, ey in ends) - width / 2
+        return abs(math.hypot(x - cx, y - cy) - rad) - width / 2
+    # The head sits on the gap's left end and points clockwise, into the gap.
+    px, py = cx + rad * math.cos(a0), cy + rad * math.sin(a0)
+    tx, ty = -math.sin(a0), math.cos(a0)
+    tx, ty = -tx, -ty
+    nx, ny = math.cos(a0), math.sin(a0)
+    head = polygon([(px + tx * 13, py + ty * 13), (px - tx * 1 + nx * 12, py - ty * 1 + ny * 12),
+                    (px - tx * 1 - nx * 12, py - ty * 1 - ny * 12)], 1.0)
+    r.paint(union(arc, head), (1, 1, 1, 1))
     r.save("ui/retry")
 
 

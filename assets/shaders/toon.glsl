@@ -24,6 +24,7 @@ uniform float _gloss;
 uniform float _texScale;
 uniform float _worldUV;
 uniform float _softness;
+uniform vec4 _sideColor;
 
 uniform vec4 _tarvoAmbiance_shadowColor;
 uniform vec4 _tarvoAmbiance_horizonColor;
@@ -93,6 +94,8 @@ void main() {
         uv = an.y > an.x && an.y > an.z ? v_worldPos.xz : (an.x > an.z ? v_worldPos.zy : v_worldPos.xy);
     }
     vec3 base = _tint.rgb * texture(_tex, uv * _texScale).rgb;
+    // Two-tone surfaces: faces that do not look up take the side colour.
+    base *= mix(_sideColor.rgb, vec3(1.0), smoothstep(0.35, 0.75, n.y));
 
     float ndl = dot(n, u_lightDir);
     float lit = smoothstep(-0.02 - _softness, 0.06 + _softness, ndl);

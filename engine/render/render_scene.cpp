@@ -74,10 +74,10 @@ void RenderScene::Gather(World& world, const Camera* camera, int screenWidth, in
         if (ta) {
             if (a.depth != b.depth) return a.depth > b.depth;  // far first
         } else {
-            // Fewer program and material changes; nearer first helps the depth test.
-            if (a.material->shader() != b.material->shader()) return std::less<const Shader*>()(a.material->shader(), b.material->shader());
-            if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
+            // Nearer first: hidden pixels then fail the depth test before any
+            // shading, which is what a software rasteriser pays for.
             if (a.depth != b.depth) return a.depth < b.depth;
+            if (a.material->shader() != b.material->shader()) return std::less<const Shader*>()(a.material->shader(), b.material->shader());
         }
         return a.order < b.order;
     });

@@ -1,6 +1,6 @@
 // RenderScene: what one frame draws, gathered from the World without any GPU
 // work, so tests can check it headless. 3D items come sorted: opaque queues
-// first (queue order, then shader, then material), then transparent queues
+// first (queue order, then near to far), then transparent queues
 // (queue order, then back to front). Particle effects with particles out and
 // the overlay's quads come alongside. Buffers are reused from frame to frame.
 #pragma once

@@ -102,11 +102,12 @@ const Texture* Texture::White() {
 }
 
 const Texture* Texture::Find(const std::string& name) {
-    std::string file = "images/" + name + ".png";
-    if (!IsSafeDataPath(file)) return nullptr;
+    // Known names first: the overlay asks every frame, and that must not allocate.
     auto& store = Store();
     auto it = store.find(name);
     if (it != store.end()) return it->second.get();
+    std::string file = "images/" + name + ".png";
+    if (!IsSafeDataPath(file)) return nullptr;
     auto t = std::unique_ptr<Texture>(new Texture());
     t->name_ = name;
     t->file_ = file;

@@ -26,6 +26,7 @@ std::vector<ShaderPropertyDecl> ToonProperties() {
         {"_texScale", PropertyKind::Float, {1, 0, 0, 0}},
         {"_worldUV", PropertyKind::Float, {0, 0, 0, 0}},
         {"_softness", PropertyKind::Float, {0, 0, 0, 0}},
+        {"_sideColor", PropertyKind::Color, {1, 1, 1, 1}},
     };
 }
 

@@ -500,12 +500,14 @@ void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
     UseProgram(*sky);
     glUniformMatrix4fv(sky->invViewProj, 1, GL_FALSE, invViewProj.Data());
     SetGlobals(*sky);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
     ++stats->drawCalls;
     ++stats->triangles;
 }
@@ -551,17 +553,20 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
             thickness = v != nullptr ? v->value.r : it.material->GetFloat(kThickness);
         }
         bool outline = it.outline && thickness > 0.0f && prog->outlinePass >= 0;
-        // The outline hull: back faces of the pushed-out mesh, drawn first so the
-        // body covers its inner half.
-        if (outline) {
+        auto drawHull = [&] {
             glUniform1i(prog->outlinePass, 1);
             glEnable(GL_CULL_FACE);
             glCullFace(GL_FRONT);
             glDepthMask(blend ? GL_FALSE : GL_TRUE);
             glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+            glUniform1i(prog->outlinePass, 0);
             ++stats->drawCalls;
             stats->triangles += gm->indexCount / 3;
-        }
+        };
+        // The outline hull is the pushed-out mesh's back faces. Behind an opaque
+        // body it goes second, so the depth test throws away all of it but the
+        // rim; a blended body is drawn over its hull instead.
+        if (outline && blend) drawHull();
         if (prog->outlinePass >= 0) glUniform1i(prog->outlinePass, 0);
         if (d.cull == CullMode::Off) {
             glDisable(GL_CULL_FACE);
@@ -573,6 +578,7 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
         stats->triangles += gm->indexCount / 3;
+        if (outline && !blend) drawHull();
         ++stats->items;
     }
     glDepthMask(GL_TRUE);
@@ -745,7 +751,8 @@ void GlRenderer::Render(World& world) {
     // outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
     glDepthMask(GL_TRUE);
-    Rgba clear = ShaderGlobals::GetColor("_tarvoAmbiance_horizonColor");
+    static const int kHorizon = Shader::PropertyToID("_tarvoAmbiance_horizonColor");
+    Rgba clear = ShaderGlobals::GetColor(kHorizon);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -753,8 +760,10 @@ void GlRenderer::Render(World& world) {
         float aspect = static_cast<float>(w) / static_cast<float>(h);
         I.viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
         I.cameraPos = cam->transform().position();
-        I.DrawSky(I.viewProj.Inverse());
+        // Opaque first, then the sky where they left the far plane, so the
+        // sky's per-pixel work is only spent where it shows.
         I.DrawItems(0, I.scene.firstTransparent(), false);
+        I.DrawSky(I.viewProj.Inverse());
         I.DrawItems(I.scene.firstTransparent(), I.scene.items().size(), true);
         I.DrawParticles(*cam);
     }
@@ -781,6 +790,10 @@ void GlRenderer::Render(World& world) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (I.frame % 60 == 0) I.Evict();
+}
+
+void GlRenderer::Finish() {
+    if (impl_->ready) glFinish();
 }
 
 bool GlRenderer::ReadPixels(ImageRgba8& out) {

@@ -40,6 +40,8 @@ public:
     void Render(World& world) override;
     // The last frame, RGBA8, row 0 at the bottom.
     bool ReadPixels(ImageRgba8& out);
+    // Waits until the GPU has finished every frame handed to it (timings).
+    void Finish();
     // Size of the window's framebuffer when presenting (pixels).
     void SetPresentSize(int width, int height);
 

@@ -1,0 +1,125 @@
+// Drawing a level offscreen at 540 x 960 on this machine's GL (software Mesa
+// here): frames per second and draw calls, for the whole frame (game and
+// physics included) and for the renderer alone, with and without 4x
+// multisampling. The goal is 60 frames per second or more.
+#include <benchmark/benchmark.h>
+
+#if defined(WOBBLE_HAS_GL)
+
+#include <memory>
+#include <string>
+
+#include "bench/alloc_counter.h"
+#include "engine/platform/headless_platform.h"
+#include "engine/render/asset_paths.h"
+#include "engine/render/gl/egl_offscreen.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/runtime/engine.h"
+#include "engine/settings/storage.h"
+
+namespace wobble {
+namespace {
+
+EglOffscreen* Context() {
+    static EglOffscreen* context = [] {
+        auto* c = new EglOffscreen();
+        std::string error;
+        if (!c->Create(error)) {
+            delete c;
+            return static_cast<EglOffscreen*>(nullptr);
+        }
+        SetAssetRoot(WOBBLE_ASSET_DIR);
+        return c;
+    }();
+    return context;
+}
+
+struct Rig {
+    std::unique_ptr<Engine> engine;
+    GlRenderer* gl = nullptr;
+};
+
+Rig MakeRig(int msaa, int level) {
+    Rig r;
+    r.engine = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(540, 960), std::string(WOBBLE_SOURCE_DIR) + "/data");
+    LoadError err;
+    if (!r.engine->LoadData(err)) {
+        r.engine.reset();
+        return r;
+    }
+    r.engine->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>()));
+    GlRendererOptions o;
+    o.msaaSamples = msaa;
+    auto gl = std::make_unique<GlRenderer>(o);
+    std::string e;
+    if (!gl->Init(e)) {
+        r.engine.reset();
+        return r;
+    }
+    r.gl = gl.get();
+    r.engine->SetRenderer(std::move(gl));
+    std::string bootErr;
+    r.engine->Boot(level, bootErr);
+    // Past the fader, with the start camera on the level.
+    for (int i = 0; i < 90; ++i) r.engine->RunFrame(1.0f / 60.0f);
+    r.gl->Finish();
+    return r;
+}
+
+void Report(benchmark::State& state, const Rig& r, std::int64_t frames, std::uint64_t allocs) {
+    const RenderStats& s = r.gl->lastFrameStats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["triangles"] = s.triangles;
+    state.counters["items"] = s.items;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
+}
+
+// Whole frames: input, physics, game, then drawing, finished on the GPU.
+void BM_LevelFrame(benchmark::State& state) {
+    if (Context() == nullptr) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    Rig r = MakeRig(static_cast<int>(state.range(0)), 1);
+    if (!r.engine) {
+        state.SkipWithError("level or renderer did not start");
+        return;
+    }
+    std::int64_t frames = 0;
+    std::uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        r.engine->RunFrame(1.0f / 60.0f);
+        r.gl->Finish();
+        ++frames;
+    }
+    Report(state, r, frames, bench::AllocationCount() - before);
+}
+BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The renderer alone on a standing frame.
+void BM_LevelDraw(benchmark::State& state) {
+    if (Context() == nullptr) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    Rig r = MakeRig(static_cast<int>(state.range(0)), 1);
+    if (!r.engine) {
+        state.SkipWithError("level or renderer did not start");
+        return;
+    }
+    std::int64_t frames = 0;
+    std::uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        r.gl->Render(r.engine->world());
+        r.gl->Finish();
+        ++frames;
+    }
+    Report(state, r, frames, bench::AllocationCount() - before);
+}
+BENCHMARK(BM_LevelDraw)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace wobble
+
+#endif  // WOBBLE_HAS_GL

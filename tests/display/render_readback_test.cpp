@@ -1,0 +1,244 @@
+// Pixels read back from the GL renderer: the sky gradient from the ambiance
+// globals, object tints through the toon shader and its transparent variant,
+// the outline pass, and overlay pictures and labels covering the frame.
+#include <gtest/gtest.h>
+
+#include "engine/camera/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_effect.h"
+#include "engine/render/shader_globals.h"
+#include "engine/ui/image.h"
+#include "engine/ui/panel_group.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_element.h"
+#include "game/render/ambiance_manager.h"
+#include "game/render/tarvo_material_overrider.h"
+#include "game/render/tarvo_shader_utilities.h"
+#include "tests/display/display_fixture.h"
+
+namespace wobble {
+namespace {
+
+using Toon = TarvoShaderUtilities::TarvoToonKeywords;
+constexpr int kW = 90;
+constexpr int kH = 160;
+
+class ReadbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (testing::SharedContext() == nullptr) GTEST_SKIP() << "no GL";
+        ShaderGlobals::Clear();
+        testing::WriteScenes(dir, {}, 2);
+        t = testing::MakeEngine(dir.path(), "", kW, kH);
+        gl = testing::InstallRenderer(*t.engine);
+        World& w = t.world();
+        GameObject* camObj = w.CreateObject("Camera");
+        camObj->transform().SetPosition({0, 0, -10});
+        camObj->AddComponent<Camera>()->fieldOfView = 60.0f;
+        // Linear values, as the ambiance manager publishes them: blue sky over a yellow horizon.
+        ShaderGlobals::SetColor("_tarvoAmbiance_skyColor", {0, 0, 1, 1});
+        ShaderGlobals::SetColor("_tarvoAmbiance_horizonColor", {1, 1, 0, 1});
+        ShaderGlobals::SetFloat("_tarvoAmbiance_horizonLength", 0.1f);
+        // No fog: start far away, nothing below the height.
+        ShaderGlobals::SetFloat("_tarvoAmbiance_linearFogStart", 1000.0f);
+        ShaderGlobals::SetFloat("_tarvoAmbiance_linearFogDepth", 10.0f);
+        ShaderGlobals::SetFloat("_tarvoAmbiance_linearFogBlend", 1.0f);
+        ShaderGlobals::SetFloat("_tarvoAmbiance_verticalFogStartHeight", -1000.0f);
+        ShaderGlobals::SetFloat("_tarvoAmbiance_verticalFogDepth", 1.0f);
+        ShaderGlobals::SetFloat("_tarvoAmbiance_verticalFogBlend", 1.0f);
+    }
+    void TearDown() override {
+        for (Material* m : made) Material::Destroy(m);
+        ShaderGlobals::Clear();
+    }
+    ImageRgba8 Draw(int frames = 1) {
+        t.Frames(frames);
+        ImageRgba8 img;
+        EXPECT_TRUE(gl->ReadPixels(img));
+        EXPECT_EQ(img.width, kW);
+        EXPECT_EQ(img.height, kH);
+        return img;
+    }
+    Material* NewMaterial(const char* shader) {
+        made.push_back(Material::Create(Shader::Find(shader), shader));
+        return made.back();
+    }
+    MeshRenderer* Object(const char* mesh, Material* m, Vec3 pos, Vec3 scale = {1, 1, 1}) {
+        GameObject* o = t.world().CreateObject(mesh);
+        o->transform().SetPosition(pos);
+        o->transform().SetLocalScale(scale);
+        o->AddComponent<MeshFilter>()->mesh = BuiltinMesh(mesh);
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->sharedMaterial = Ref<Material>(m);
+        return r;
+    }
+    GameObject* FullScreenImage(Rgba color) {
+        GameObject* o = t.world().CreateObject("Cover");
+        auto* e = o->AddComponent<UiElement>();
+        e->anchorMin = {0, 0};
+        e->anchorMax = {1, 1};
+        e->sizeDelta = {0, 0};
+        UiElement::LayoutTree(*o, {static_cast<float>(kW), static_cast<float>(kH)});
+        o->AddComponent<Image>()->color = color;
+        return o;
+    }
+
+    testing::TempDir dir;
+    testing::TestEngine t;
+    GlRenderer* gl = nullptr;
+    std::vector<Material*> made;
+};
+
+TEST_F(ReadbackTest, SkyRunsFromTheHorizonColourBelowToTheSkyColourAbove) {
+    ImageRgba8 img = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH - 2), {0, 0, 255, 255}, 3));
+    EXPECT_TRUE(testing::Near(testing::At(img, 3, kH - 2), {0, 0, 255, 255}, 3));
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, 1), {255, 255, 0, 255}, 3));
+    // In between it passes through the blend around the horizon.
+    testing::Pixel mid = testing::At(img, kW / 2, kH / 2 + 3);
+    EXPECT_GT(mid.r, 20);
+    EXPECT_GT(mid.b, 20);
+    EXPECT_EQ(gl->lastFrameStats().drawCalls, 1);
+}
+
+TEST_F(ReadbackTest, AmbianceColoursComeBackAsAuthoredAndTheShiftMovesTheHorizon) {
+    World& w = t.world();
+    auto* a = w.CreateObject("Ambiance")->AddComponent<AmbianceManager>();
+    a->skyColor = {0.2f, 0.4f, 0.8f, 1};
+    a->horizonColor = {0.9f, 0.6f, 0.3f, 1};
+    a->horizonLength = 0.05f;
+    a->horizonShift = 0.0f;
+    a->linearFogStart = 1000.0f;
+    a->verticalFogStart = -1000.0f;
+    a->ApplyParams();
+    ImageRgba8 img = Draw();
+    // Decoded for the frame and encoded again on the way out: the authored bytes.
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH - 2), testing::FromColor(0.2f, 0.4f, 0.8f), 2));
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, 1), testing::FromColor(0.9f, 0.6f, 0.3f), 2));
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH / 2 + 8), testing::FromColor(0.2f, 0.4f, 0.8f), 2));
+    // A positive authored shift lifts the horizon: the same row is now horizon-coloured.
+    a->horizonShift = 0.3f;
+    a->ApplyParams();
+    img = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH / 2 + 8), testing::FromColor(0.9f, 0.6f, 0.3f), 2));
+}
+
+TEST_F(ReadbackTest, AnUnlitObjectShowsItsExactTint) {
+    Material* m = NewMaterial("Unlit/Color");
+    m->SetColor(Shader::PropertyToID("_Color"), {1.0f, 0.5f, 0.25f, 1.0f});
+    Object("Box", m, {0, 0, 0}, {3, 3, 3});
+    ImageRgba8 img = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH / 2), testing::FromColor(1.0f, 0.5f, 0.25f), 2));
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH - 2), {0, 0, 255, 255}, 3));  // sky around it
+}
+
+TEST_F(ReadbackTest, TheOverriddenToonTintAndItsTransparentVariantReachThePixels) {
+    Material* m = NewMaterial("Shader Graphs/Toon-v5");
+    m->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+    // Up in the frame, where the sky behind it is blue.
+    MeshRenderer* r = Object("Box", m, {0, 3, 0}, {2, 2, 2});
+    const int px = kW / 2, py = 121;
+    t.world().BeginBuild();
+    auto* ov = r->gameObject().AddComponent<TarvoMaterialOverrider>();
+    t.world().EndBuild();
+    ov->SetTint({0.1f, 0.9f, 0.2f, 1.0f});
+    ImageRgba8 img = Draw();
+    testing::Pixel c = testing::At(img, px, py);
+    EXPECT_GT(c.g, 150);
+    EXPECT_LT(c.r, 90);
+    EXPECT_LT(c.b, 90);
+    // Half transparent: the sky behind shows through (more blue, less green).
+    ov->SetAlpha(0.5f);
+    img = Draw();
+    testing::Pixel h = testing::At(img, px, py);
+    EXPECT_GT(h.b, c.b + 60);
+    EXPECT_LT(h.g, c.g - 20);
+    EXPECT_GT(h.g, 60);
+    // Back to opaque: the tint alone again.
+    ov->SetAlpha(1.0f);
+    img = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(img, px, py), c, 1));
+}
+
+TEST_F(ReadbackTest, TheOutlinePassDrawsAHullInTheOutlineColour) {
+    Material* m = NewMaterial("Shader Graphs/Toon-v5");
+    m->SetColor(Shader::PropertyToID("_outlineColor"), {1, 0, 0, 1});
+    m->SetFloat(Shader::PropertyToID("_outlineThickness"), 0.0f);
+    MeshRenderer* r = Object("Sphere", m, {0, 0, 0}, {4, 4, 4});
+    // The sphere's edge sits 2 units from its centre at 10 units: look just outside it.
+    const int edgeX = kW / 2 + static_cast<int>(std::lround(2.0f / 10.0f / std::tan(0.5236f) * kH / 2.0f)) + 3;
+    ImageRgba8 img = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(img, edgeX, kH / 2), {255, 255, 0, 255}, 40));  // horizon, no hull
+    int callsWithout = gl->lastFrameStats().drawCalls;
+    MaterialPropertyBlock block;
+    block.SetFloat(Shader::PropertyToID("_outlineThickness"), 0.4f);
+    r->SetPropertyBlock(block);
+    img = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(img, edgeX, kH / 2), {255, 0, 0, 255}, 8));
+    EXPECT_EQ(gl->lastFrameStats().drawCalls, callsWithout + 1);
+}
+
+TEST_F(ReadbackTest, AnOpaqueFaderCoversEverythingAndFadesWithItsGroup) {
+    Material* m = NewMaterial("Unlit/Color");
+    Object("Box", m, {0, 0, 0}, {3, 3, 3});
+    GameObject* cover = FullScreenImage({0, 0, 0, 1});
+    ImageRgba8 img = Draw();
+    for (int y = 0; y < kH; y += 7) {
+        for (int x = 0; x < kW; x += 7) ASSERT_TRUE(testing::Near(testing::At(img, x, y), {0, 0, 0, 255}, 0)) << x << "," << y;
+    }
+    cover->AddComponent<PanelGroup>()->alpha = 0.5f;
+    img = Draw();
+    testing::Pixel sky = testing::At(img, kW / 2, kH - 2);
+    EXPECT_GT(sky.b, 100);  // half of the sky's blue shows through
+    EXPECT_LT(sky.b, 230);
+    cover->GetComponent<PanelGroup>()->alpha = 0.0f;
+    img = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH - 2), {0, 0, 255, 255}, 3));
+}
+
+TEST_F(ReadbackTest, ALabelDrawsTextFromTheBundledFont) {
+    FullScreenImage({0, 0, 0, 1});
+    GameObject* o = t.world().CreateObject("Label");
+    auto* e = o->AddComponent<UiElement>();
+    e->sizeDelta = {80, 40};
+    UiElement::LayoutTree(*o, {static_cast<float>(kW), static_cast<float>(kH)});
+    auto* text = o->AddComponent<Text>();
+    text->text = "WOB";
+    text->fontSize = 30;
+    text->color = {1, 1, 1, 1};
+    ImageRgba8 img = Draw();
+    int bright = 0, outside = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            bool in = std::abs(x - kW / 2) < 40 && std::abs(y - kH / 2) < 20;
+            if (testing::At(img, x, y).r > 200) (in ? bright : outside) += 1;
+        }
+    }
+    EXPECT_GT(bright, 60);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(gl->lastFrameStats().overlayQuads, 3);
+}
+
+TEST_F(ReadbackTest, ParticlesDrawAfterTheScene) {
+    GameObject* o = t.world().CreateObject("Burst");
+    auto* p = o->AddComponent<ParticleEffect>();
+    p->startColor = {1, 0, 1, 1};
+    p->endColor = {1, 0, 1, 1};
+    p->burstCount = 30;
+    p->speed = 0.0f;
+    p->emitRadius = 0.5f;
+    p->startSize = p->endSize = 1.0f;
+    p->lifetime = 10.0f;
+    p->Play();
+    ImageRgba8 img = Draw();
+    testing::Pixel c = testing::At(img, kW / 2, kH / 2);
+    EXPECT_GT(c.r, 150);
+    EXPECT_LT(c.g, 80);
+    EXPECT_EQ(gl->lastFrameStats().particles, 30);
+}
+
+}  // namespace
+}  // namespace wobble

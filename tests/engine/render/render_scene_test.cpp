@@ -1,0 +1,271 @@
+// What a frame draws, gathered without GL: the draw order of queues, depth
+// sorting, what is left out, and the overlay's quads (pictures, fills, nine
+// slices, panel-group opacity, dimmed buttons, labels with inline sprites).
+#include <gtest/gtest.h>
+
+#include "engine/camera/camera.h"
+#include "engine/render/asset_paths.h"
+#include "engine/render/font.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_effect.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/texture.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/panel_group.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_element.h"
+#include "tests/support/test_support.h"
+
+namespace wobble {
+namespace {
+
+class RenderSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameObject* c = w.CreateObject("Camera");
+        c->transform().SetPosition({0, 0, -10});
+        cam = c->AddComponent<Camera>();
+    }
+    void TearDown() override {
+        for (Material* m : made) Material::Destroy(m);
+    }
+    Material* Mat(int queue, const char* shader = "Unlit/Color") {
+        made.push_back(Material::Create(Shader::Find(shader), "m"));
+        made.back()->SetRenderQueue(queue);
+        return made.back();
+    }
+    MeshRenderer* Item(const std::string& name, Material* m, float z) {
+        GameObject* o = w.CreateObject(name);
+        o->transform().SetPosition({0, 0, z});
+        o->AddComponent<MeshFilter>()->mesh = BuiltinMesh("Box");
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->sharedMaterial = Ref<Material>(m);
+        return r;
+    }
+    std::vector<std::string> Order() {
+        scene.Gather(w, cam, 540, 960);
+        std::vector<std::string> out;
+        for (const DrawItem& d : scene.items()) out.push_back(d.renderer->gameObject().name);
+        return out;
+    }
+    World w;
+    Camera* cam = nullptr;
+    RenderScene scene;
+    std::vector<Material*> made;
+};
+
+TEST_F(RenderSceneTest, OpaqueNearToFarByQueueThenTransparentFarToNear) {
+    Material* opaque = Mat(2000);
+    Material* background = Mat(1000);
+    Material* glass = Mat(3000, "Unlit/Transparent");
+    Material* late = Mat(3100, "Unlit/Transparent");
+    Item("far", opaque, 20);
+    Item("glassNear", glass, 1);
+    Item("near", opaque, 2);
+    Item("sky", background, 50);
+    Item("glassFar", glass, 30);
+    Item("lateNear", late, 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"sky", "near", "far", "glassFar", "glassNear", "lateNear"}));
+    EXPECT_EQ(scene.firstTransparent(), 3u);
+    EXPECT_NEAR(scene.items()[1].depth, 12.0f, 1e-4f);
+}
+
+TEST_F(RenderSceneTest, InactiveDisabledAndIncompleteRenderersAreLeftOut) {
+    Material* m = Mat(2000);
+    Item("shown", m, 1);
+    Item("inactive", m, 1)->gameObject().SetActive(false);
+    Item("disabled", m, 1)->enabled = false;
+    Item("noMaterial", nullptr, 1);
+    MeshRenderer* noMesh = Item("noMesh", m, 1);
+    noMesh->GetComponent<MeshFilter>()->mesh.reset();
+    Material* gone = Mat(2000);
+    Item("destroyedMaterial", gone, 1);
+    Material::Destroy(gone);
+    made.pop_back();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"shown"}));
+}
+
+TEST_F(RenderSceneTest, PropertyBlocksOutlinesAndParticlesComeAlong) {
+    Material* toon = Mat(2000, "Shader Graphs/Toon-v5");
+    MeshRenderer* a = Item("a", toon, 1);
+    MeshRenderer* b = Item("b", toon, 2);
+    b->drawOutline = false;
+    MaterialPropertyBlock block;
+    block.SetFloat(Shader::PropertyToID("_outlineThickness"), 0.1f);
+    a->SetPropertyBlock(block);
+    auto* fx = w.CreateObject("fx")->AddComponent<ParticleEffect>();
+    auto* idle = w.CreateObject("idle")->AddComponent<ParticleEffect>();
+    (void)idle;
+    fx->burstCount = 4;
+    fx->Play();
+    Order();
+    ASSERT_EQ(scene.items().size(), 2u);
+    EXPECT_TRUE(scene.items()[0].outline);
+    ASSERT_NE(scene.items()[0].block, nullptr);
+    EXPECT_FALSE(scene.items()[1].outline);
+    EXPECT_EQ(scene.items()[1].block, nullptr);
+    ASSERT_EQ(scene.particleEffects().size(), 1u);
+    EXPECT_EQ(scene.particleEffects()[0], fx);
+}
+
+TEST_F(RenderSceneTest, WithoutACameraOnlyTheOverlayIsGathered) {
+    Item("a", Mat(2000), 1);
+    scene.Gather(w, nullptr, 540, 960);
+    EXPECT_TRUE(scene.items().empty());
+}
+
+class OverlayQuadsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = AssetRoot();
+        // A picture with a nine-slice border, in an asset folder of our own.
+        assets.Write("images/test/panel.json", R"({"border": [8, 4, 8, 4]})");
+        ImageRgba8 img;
+        img.width = img.height = 32;
+        img.pixels.assign(32 * 32 * 4, 255);
+        ASSERT_TRUE(WritePngFile(assets.File("images/test/panel.png"), img));
+        ASSERT_TRUE(WritePngFile(assets.File("images/test/plain.png"), img));
+        SetAssetRoot(assets.path());
+    }
+    void TearDown() override { SetAssetRoot(saved); }
+    GameObject* Element(const std::string& name, Vec2 size, Transform* parent = nullptr) {
+        GameObject* o = w.CreateObject(name, parent);
+        auto* e = o->AddComponent<UiElement>();
+        e->sizeDelta = size;
+        e->anchoredPosition = {0, 0};
+        return o;
+    }
+    const std::vector<OverlayQuad>& Build() {
+        for (GameObject* r : w.roots()) UiElement::LayoutTree(*r, {540, 960});
+        builder.Build(w);
+        return builder.quads();
+    }
+    testing::TempDir assets;
+    std::string saved;
+    World w;
+    OverlayBuilder builder;
+};
+
+TEST_F(OverlayQuadsTest, ImagesBecomeQuadsInDrawingOrderWithGroupOpacity) {
+    GameObject* panel = Element("panel", {200, 100});
+    panel->AddComponent<PanelGroup>()->alpha = 0.5f;
+    panel->AddComponent<Image>()->color = {1, 0, 0, 1};
+    GameObject* child = Element("child", {50, 50}, &panel->transform());
+    child->AddComponent<Image>()->color = {0, 1, 0, 0.5f};
+    GameObject* hidden = Element("hidden", {10, 10});
+    hidden->AddComponent<PanelGroup>()->alpha = 0.0f;
+    hidden->AddComponent<Image>();
+    const auto& q = Build();
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].color, (Rgba{1, 0, 0, 0.5f}));
+    EXPECT_EQ(q[1].color, (Rgba{0, 1, 0, 0.25f}));
+    EXPECT_EQ(q[0].texture, Texture::White());
+    // Centred on the screen: 200 x 100 around (270, 480).
+    EXPECT_EQ(q[0].corners[0], (Vec2{170, 430}));
+    EXPECT_EQ(q[0].corners[2], (Vec2{370, 530}));
+}
+
+TEST_F(OverlayQuadsTest, FillAmountCutsThePictureAndItsTextureTogether) {
+    GameObject* bar = Element("bar", {200, 40});
+    auto* img = bar->AddComponent<Image>();
+    img->sprite.name = "test/plain";
+    img->fillMethod = FillMethod::Horizontal;
+    img->fillAmount = 0.25f;
+    auto q = Build();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_FLOAT_EQ(q[0].corners[2].x - q[0].corners[0].x, 50.0f);
+    EXPECT_FLOAT_EQ(q[0].uvMax.x, 0.25f);
+    img->fillMethod = FillMethod::Vertical;
+    img->fillAmount = 0.5f;
+    q = Build();
+    EXPECT_FLOAT_EQ(q[0].corners[2].y - q[0].corners[0].y, 20.0f);
+    EXPECT_FLOAT_EQ(q[0].uvMax.y, 0.5f);
+    img->fillAmount = 0.0f;
+    EXPECT_TRUE(Build().empty());
+}
+
+TEST_F(OverlayQuadsTest, BorderedPicturesAreNineSlicedAndOthersKeepTheirAspect) {
+    GameObject* b = Element("button", {200, 60});
+    b->AddComponent<Image>()->sprite.name = "test/panel";
+    auto q = Build();
+    ASSERT_EQ(q.size(), 9u);
+    // The left column keeps the border's 8 pixels; the middle stretches.
+    EXPECT_FLOAT_EQ(q[0].corners[2].x - q[0].corners[0].x, 8.0f);
+    EXPECT_FLOAT_EQ(q[1].corners[2].x - q[1].corners[0].x, 184.0f);
+    EXPECT_FLOAT_EQ(q[0].uvMax.x, 8.0f / 32.0f);
+
+    GameObject* icon = Element("icon", {100, 50});
+    auto* img = icon->AddComponent<Image>();
+    img->sprite.name = "test/plain";
+    img->preserveAspect = true;
+    q = Build();
+    const OverlayQuad& sq = q.back();
+    EXPECT_FLOAT_EQ(sq.corners[2].x - sq.corners[0].x, 50.0f);
+    EXPECT_FLOAT_EQ(sq.corners[2].y - sq.corners[0].y, 50.0f);
+}
+
+TEST_F(OverlayQuadsTest, ButtonsThatCannotBePressedDrawDimmed) {
+    GameObject* b = Element("b", {100, 50});
+    b->AddComponent<Image>()->color = {1, 1, 1, 1};
+    auto* button = b->AddComponent<Button>();
+    EXPECT_EQ(Build()[0].color, (Rgba{1, 1, 1, 1}));
+    button->interactable = false;
+    Rgba c = Build()[0].color;
+    EXPECT_LT(c.r, 0.9f);
+    EXPECT_LT(c.a, 0.9f);
+}
+
+TEST_F(OverlayQuadsTest, LabelsLayOutGlyphsAndInlineSprites) {
+    SetAssetRoot(std::string(WOBBLE_SOURCE_DIR) + "/assets");
+    ASSERT_NE(Font::Default(), nullptr);
+    GameObject* l = Element("label", {400, 60});
+    auto* t = l->AddComponent<Text>();
+    t->text = "50 <sprite=0>";
+    t->fontSize = 40;
+    t->sprites = {SpriteHandle{"ui/coin"}};
+    const auto& q = Build();
+    ASSERT_EQ(q.size(), 3u);  // '5', '0', the coin (spaces draw nothing)
+    EXPECT_EQ(q[0].mode, OverlayMode::Text);
+    EXPECT_EQ(q[0].texture, Font::Default()->atlas());
+    EXPECT_EQ(q[2].mode, OverlayMode::Picture);
+    EXPECT_EQ(q[2].texture, Texture::Find("ui/coin"));
+    // Centred: the run's middle sits near the box's middle.
+    float left = q[0].corners[0].x, right = q[2].corners[2].x;
+    EXPECT_NEAR((left + right) * 0.5f, 270.0f, 6.0f);
+    // The sprite is one line high.
+    EXPECT_NEAR(q[2].corners[2].y - q[2].corners[0].y, 38.0f, 1.0f);
+}
+
+TEST(FontTest, Utf8DecodesAndBadBytesBecomeReplacements) {
+    std::vector<std::uint32_t> cps;
+    DecodeUtf8("A\xC3\xA9\xE2\x98\x85", cps);
+    EXPECT_EQ(cps, (std::vector<std::uint32_t>{'A', 0xE9, 0x2605}));
+    DecodeUtf8("\xFF" "b\xC3", cps);
+    EXPECT_EQ(cps, (std::vector<std::uint32_t>{0xFFFD, 'b', 0xFFFD}));
+}
+
+TEST(FontTest, LinesAlignAndWrapAtSpaces) {
+    std::string saved = AssetRoot();
+    SetAssetRoot(std::string(WOBBLE_SOURCE_DIR) + "/assets");
+    Font* f = Font::Default();
+    ASSERT_NE(f, nullptr);
+    std::vector<GlyphQuad> left, right, wrapped;
+    f->Layout("AB", 40, {300, 100}, TextAlign::Left, left);
+    f->Layout("AB", 40, {300, 100}, TextAlign::Right, right);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_LT(left[0].min.x, 5.0f);
+    EXPECT_GT(right[1].max.x, 290.0f);
+    EXPECT_NEAR(right[0].min.x - left[0].min.x, 300.0f - f->MeasureLine("AB", 40), 0.01f);
+    // Too wide for one line: breaks at the space into two lines, one above the other.
+    f->Layout("WWW WWW", 40, {f->MeasureLine("WWW", 40) + 5, 100}, TextAlign::Left, wrapped);
+    ASSERT_EQ(wrapped.size(), 6u);
+    EXPECT_NEAR(wrapped[0].min.y - wrapped[3].min.y, 40.0f, 0.01f);
+    EXPECT_NEAR(wrapped[3].min.x, wrapped[0].min.x, 0.01f);
+    SetAssetRoot(saved);
+}
+
+}  // namespace
+}  // namespace wobble
