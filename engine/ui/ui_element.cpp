@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/scene_io/component_registry.h"
+#include "engine/ui/overlay_scaler.h"
 
 namespace wobble {
 
@@ -49,18 +50,29 @@ void UiElement::LayoutTree(GameObject& root, Vec2 screenSize) {
 
 void UiElement::LayoutSelf(Vec2 screenSize) {
     UiElement* parent = ParentElement(*this);
+    Transform& t = transform();
+    // A top element with a scaler measures the screen in scaled pixels and
+    // carries the scale down to everything below it.
+    float scale = 1.0f;
+    if (parent == nullptr) {
+        if (const OverlayScaler* scaler = GetComponent<OverlayScaler>()) {
+            scale = scaler->ScaleFor(screenSize);
+            Vec3 s = t.localScale();
+            t.SetLocalScale({scale, scale, s.z});
+        }
+    }
     Vec2 pMin = parent ? parent->rectMin() : Vec2{};
-    Vec2 pSize = parent ? parent->size() : screenSize;
+    Vec2 pSize = parent ? parent->size() : screenSize / scale;
     Vec2 aMin{pMin.x + anchorMin.x * pSize.x, pMin.y + anchorMin.y * pSize.y};
     Vec2 aMax{pMin.x + anchorMax.x * pSize.x, pMin.y + anchorMax.y * pSize.y};
     Vec2 span = aMax - aMin;
     size_ = span + sizeDelta;
-    Vec2 ref{aMin.x + span.x * pivot.x, aMin.y + span.y * pivot.y};
-    Transform& t = transform();
+    // For a top element the anchor point is kept in screen pixels.
+    Vec2 ref = Vec2{aMin.x + span.x * pivot.x, aMin.y + span.y * pivot.y} * scale;
     Vec3 pos = parent ? t.localPosition() : t.position();
     if (!laidOut_) {
-        pos.x = ref.x + anchoredPosition.x;
-        pos.y = ref.y + anchoredPosition.y;
+        pos.x = ref.x + anchoredPosition.x * scale;
+        pos.y = ref.y + anchoredPosition.y * scale;
     } else {
         pos.x += ref.x - anchorRef_.x;
         pos.y += ref.y - anchorRef_.y;

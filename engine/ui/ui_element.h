@@ -5,7 +5,8 @@
 // the anchors span, the growth beyond the span). The Transform carries the
 // element's pivot position, rotation and scale: code moves elements through
 // the Transform (world position = screen pixels), and a change of screen size
-// keeps each element's offset from its anchor.
+// keeps each element's offset from its anchor. An OverlayScaler on the top
+// element scales a layout authored for one screen to fit any other.
 #pragma once
 
 #include "engine/core/component.h"
@@ -34,7 +35,7 @@ public:
     Vec2 rectMax() const { return {(1.0f - pivot.x) * size_.x, (1.0f - pivot.y) * size_.y}; }
 
     // The pivot's offset from its anchor point as it is now (code may have
-    // moved the element since the layout).
+    // moved the element since the layout); screen pixels for a top element.
     Vec2 CurrentAnchoredPosition() const;
     void SetAnchoredPosition(Vec2 offset);
 

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_dispatcher.h"
 #include "engine/ui/image.h"
+#include "engine/ui/overlay_scaler.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
@@ -107,6 +108,52 @@ TEST_F(UiTest, AnchoredElementsHoldTheirPlaceOnAnotherPortraitScreen) {
     EXPECT_EQ(XY(centre->transform().position()), (Vec2{360, 680}));
     EXPECT_EQ(XY(bar->transform().position()), (Vec2{360, 20}));
     EXPECT_EQ(bar->GetComponent<UiElement>()->size(), (Vec2{680, 80}));
+}
+
+TEST_F(UiTest, AScaledOverlayFitsItsReferenceLayoutInsideAnyScreen) {
+    struct Case {
+        int w, h;
+        float scale;
+        Vec2 span;  // the top element's size in overlay pixels
+    } cases[] = {
+        {540, 960, 1.0f, {540, 960}},
+        {1080, 1920, 2.0f, {540, 960}},
+        {1080, 2340, 2.0f, {540, 1170}},  // a taller phone: spare height
+        {1536, 2048, 2048.0f / 960.0f, {720, 960}},  // a tablet: spare width
+        {600, 900, 0.9375f, {640, 960}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        World w;
+        HeadlessPlatform p(c.w, c.h);
+        w.Provide<Platform>(&p);
+        w.BeginBuild();
+        GameObject* root = w.CreateObject("Root");
+        root->AddComponent<OverlayScaler>();
+        auto* re = root->AddComponent<UiElement>();
+        re->anchorMin = {0, 0};
+        re->anchorMax = {1, 1};
+        re->sizeDelta = {0, 0};
+        re->pivot = {0, 0};
+        GameObject* corner = w.CreateObject("Corner", &root->transform());
+        auto* ce = corner->AddComponent<UiElement>();
+        ce->anchorMin = ce->anchorMax = ce->pivot = {1, 1};
+        ce->anchoredPosition = {-20, -30};
+        ce->sizeDelta = {100, 50};
+        Image* img = corner->AddComponent<Image>();
+        w.EndBuild();
+        EXPECT_NEAR(re->size().x, c.span.x, 1e-2f);
+        EXPECT_NEAR(re->size().y, c.span.y, 1e-2f);
+        EXPECT_NEAR(root->transform().localScale().x, c.scale, 1e-5f);
+        Vec3 k[4];
+        ce->GetScreenCorners(k);
+        EXPECT_NEAR(k[2].x, static_cast<float>(c.w) - 20.0f * c.scale, 1e-2f);
+        EXPECT_NEAR(k[2].y, static_cast<float>(c.h) - 30.0f * c.scale, 1e-2f);
+        EXPECT_NEAR(k[2].x - k[0].x, 100.0f * c.scale, 1e-2f);
+        UiSystem sys;
+        EXPECT_EQ(sys.PressTargetAt(w, {k[2].x - 1.0f, k[2].y - 1.0f}), img);
+        EXPECT_EQ(sys.PressTargetAt(w, {k[0].x - 1.0f, k[0].y}), nullptr);
+    }
 }
 
 TEST_F(UiTest, AnElementMovedByCodeKeepsItsOffsetFromItsAnchorAcrossAResize) {

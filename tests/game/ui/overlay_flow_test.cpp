@@ -109,27 +109,75 @@ TEST_F(OverlayFlowTest, StartDragWinContinueAndRetryThroughTheOverlay) {
     EXPECT_EQ(ResourceManager::instance->GetResource(ResourceType::Gold)->GetResource(), perWin);
 }
 
+// Elements of the success screen that show together never cover each other.
+void ExpectApart(GameObject& a, GameObject& b) {
+    Vec3 ca[4];
+    Vec3 cb[4];
+    a.GetComponent<UiElement>()->GetScreenCorners(ca);
+    b.GetComponent<UiElement>()->GetScreenCorners(cb);
+    bool apartX = ca[2].x <= cb[0].x || cb[2].x <= ca[0].x;
+    bool apartY = ca[2].y <= cb[0].y || cb[2].y <= ca[0].y;
+    EXPECT_TRUE(apartX || apartY) << a.name << " overlaps " << b.name;
+}
+
+TEST_F(OverlayFlowTest, TheSuccessScreensPartsDoNotOverlapOnPortraitScreens) {
+    for (Vec2 size : {Vec2{540, 960}, Vec2{720, 1280}, Vec2{1080, 2340}, Vec2{600, 900}}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        Boot(static_cast<int>(size.x), static_cast<int>(size.y));
+        t.Frames(1);
+        GameObject& buy = At("SuccessPanel/ProgressionGroup/BuyButton");
+        GameObject& cont = At("SuccessPanel/ContinueButton");
+        GameObject& earned = At("SuccessPanel/EarnedGroup");
+        GameObject& cost = At("SuccessPanel/ProgressionGroup/CostText");
+        GameObject& percent = At("SuccessPanel/ProgressionGroup/PercentText");
+        GameObject& label = At("LevelLabel");
+        GameObject& counter = At("Counters");
+        ExpectApart(buy, cont);
+        ExpectApart(buy, percent);
+        ExpectApart(earned, cost);
+        ExpectApart(earned, label);
+        ExpectApart(label, counter);
+    }
+}
+
 TEST_F(OverlayFlowTest, TheLayoutHoldsOnAnotherPortraitScreen) {
+    // Twice as wide as the 540 x 960 layout, and relatively taller: the
+    // overlay scales by two and the spare height goes between the edges.
     Boot(1080, 2340);
     t.Frames(1);
-    // The counter hugs the top-left corner, the label the top edge, the
-    // continue button the bottom; full-screen elements fill the screen.
+    const float s = 2.0f;
     Vec3 corners[4];
     At("Counters").GetComponent<UiElement>()->GetScreenCorners(corners);
-    EXPECT_NEAR(corners[1].x, 20.0f, 1e-3f);
-    EXPECT_NEAR(corners[1].y, 2340.0f - 20.0f, 1e-3f);
+    EXPECT_NEAR(corners[1].x, 20.0f * s, 1e-3f);
+    EXPECT_NEAR(corners[1].y, 2340.0f - 20.0f * s, 1e-3f);
     At("LevelLabel").GetComponent<UiElement>()->GetScreenCorners(corners);
     EXPECT_NEAR((corners[1].x + corners[2].x) * 0.5f, 540.0f, 1e-3f);
-    EXPECT_NEAR(corners[1].y, 2340.0f - 110.0f, 1e-3f);
-    EXPECT_EQ(At("TouchSurface").GetComponent<UiElement>()->size(), (Vec2{1080, 2340}));
-    EXPECT_EQ(At("ScreenFader").GetComponent<UiElement>()->size(), (Vec2{1080, 2340}));
+    EXPECT_NEAR(corners[1].y, 2340.0f - 110.0f * s, 1e-3f);
+    for (const char* full : {"TouchSurface", "ScreenFader", "SuccessPanel/Dim"}) {
+        At(full).GetComponent<UiElement>()->GetScreenCorners(corners);
+        EXPECT_NEAR(corners[0].x, 0.0f, 1e-3f) << full;
+        EXPECT_NEAR(corners[0].y, 0.0f, 1e-3f) << full;
+        EXPECT_NEAR(corners[2].x, 1080.0f, 1e-3f) << full;
+        EXPECT_NEAR(corners[2].y, 2340.0f, 1e-3f) << full;
+    }
     Vec2 cont = testing::OverlayRig::Centre(At("SuccessPanel/ContinueButton"));
     EXPECT_NEAR(cont.x, 540.0f, 1e-3f);
-    EXPECT_NEAR(cont.y, 100.0f, 1e-3f);
-    // The joystick rests at its fractions of the screen.
+    EXPECT_NEAR(cont.y, 80.0f * s, 1e-3f);
+    Vec2 progress = testing::OverlayRig::Centre(At("SuccessPanel/ProgressionGroup"));
+    EXPECT_NEAR(progress.y, 1170.0f - 10.0f * s, 1e-3f);  // centred, with its authored nudge
+    // The joystick rests at its fractions of the screen, and the press
+    // targets are where they are drawn.
     JoystickManager& js = *JoystickManager::instance;
     EXPECT_NEAR(js.cradle->transform().position().x, js.screenRestPosition.x * 1080.0f, 1e-3f);
     EXPECT_NEAR(js.cradle->transform().position().y, js.screenRestPosition.y * 2340.0f, 1e-3f);
+    Seconds(1.0f);
+    Tap(At("MainMenuPanel/StartArea"));
+    EXPECT_TRUE(gm().isLevelActive);
+    Seconds(0.8f);
+    Vec2 retry = testing::OverlayRig::Centre(At("GamePanel/RetryButton"));
+    EXPECT_GT(retry.x, 1080.0f - 150.0f * s);
+    EXPECT_GT(retry.y, 2340.0f - 150.0f * s);
+    EXPECT_EQ(t.engine->ui().PressTargetAt(t.world(), retry), At("GamePanel/RetryButton").GetComponent<Image>());
 }
 
 }  // namespace
