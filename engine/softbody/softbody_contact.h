@@ -1,5 +1,6 @@
-// The soft-body contact report: every contact of the last substep of a solver
-// step, raised once at the end of that step (possibly empty).
+// The soft-body contact report: the contacts of one solver step (particle and
+// collider pairs within the contact margin), measured at the step's end and
+// raised once when the step ends (possibly empty).
 //
 //   solver->CollisionEvent.Subscribe(this, &Player::OnSoftbodyCollision);
 //   void OnSoftbodyCollision(SoftBodySolver& s, const SoftBodyContactReport& r) {
@@ -13,7 +14,7 @@
 namespace wobble {
 
 struct SoftBodyContact {
-    float distance = 0.0f;   // gap between particle surface and collider at the end of the step (< 0: overlap)
+    float distance = 0.0f;   // gap between the particle's surface and the collider at the step's end (< 0: overlap)
     int colliderIndex = -1;  // PhysicsWorld registry index (PhysicsWorld::ColliderAt)
     int particle = -1;       // solver particle index
     Vec3 normal{};           // world space, from the collider towards the particle

@@ -4,12 +4,14 @@
 // reparenting the solver object carries every body with it. The scene's
 // SoftBodySystem steps it once per physics step.
 //
-// One step of dt: external forces and gravity, then `substeps` substeps, each
-// predicting positions, projecting `iterations` passes of shape matching and
-// collision planes, then friction against the colliders' own motion. Contacts
-// are with every live solid collider (triggers are ignored), moving ones
-// included. At the end: actor poses updated, external forces cleared, and
-// CollisionEvent raised once with the contacts of the last substep.
+// One step of dt: external forces and gravity; contacts found once against
+// every live solid collider near the bodies (triggers are ignored), with a
+// margin for all the step's motion; then `substeps` substeps, each predicting
+// positions, placing the contact planes where their (possibly moving) colliders
+// are, projecting `iterations` passes of shape matching and contact planes,
+// and applying friction against the colliders' own motion. At the end: wobble
+// damping, actor poses updated, external forces cleared, and CollisionEvent
+// raised once with the step's contacts measured at the final positions.
 //
 //   auto* solver = obj->GetComponent<SoftBodySolver>();
 //   solver->gravity = {0, 0, 0};                     // read and write at run time
