@@ -8,15 +8,22 @@
 namespace wobble {
 
 EglOffscreen::~EglOffscreen() {
-    if (display_ != nullptr) {
-        EGLDisplay d = static_cast<EGLDisplay>(display_);
+    if (display_ == nullptr || context_ == nullptr) return;
+    EGLDisplay d = static_cast<EGLDisplay>(display_);
+    if (eglGetCurrentContext() == static_cast<EGLContext>(context_)) {
         eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context_ != nullptr) eglDestroyContext(d, static_cast<EGLContext>(context_));
-        eglTerminate(d);
     }
+    eglDestroyContext(d, static_cast<EGLContext>(context_));
+    // The display is shared by every context on it and stays initialised.
 }
 
-bool EglOffscreen::Create(std::string& error) {
+bool EglOffscreen::MakeCurrent() {
+    if (display_ == nullptr || context_ == nullptr) return false;
+    return eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                          static_cast<EGLContext>(context_)) == EGL_TRUE;
+}
+
+bool EglOffscreen::Create(std::string& error, bool gles) {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr) {
         error = "EGL has no eglGetPlatformDisplayEXT";
@@ -33,15 +40,17 @@ bool EglOffscreen::Create(std::string& error) {
         return false;
     }
     display_ = d;
-    if (eglBindAPI(EGL_OPENGL_API) == EGL_FALSE) {
-        error = "EGL cannot bind desktop OpenGL";
+    if (eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API) == EGL_FALSE) {
+        error = gles ? "EGL cannot bind OpenGL ES" : "EGL cannot bind desktop OpenGL";
         return false;
     }
-    const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+    const EGLint desktop[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext c = eglCreateContext(d, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
+    const EGLint es[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    EGLContext c = eglCreateContext(d, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, gles ? es : desktop);
     if (c == EGL_NO_CONTEXT) {
-        error = "EGL cannot create an OpenGL 3.3 core context without a config";
+        error = gles ? "EGL cannot create an OpenGL ES 3.0 context without a config"
+                     : "EGL cannot create an OpenGL 3.3 core context without a config";
         return false;
     }
     context_ = c;

@@ -15,8 +15,10 @@ public:
     EglOffscreen& operator=(const EglOffscreen&) = delete;
 
     // Creates the context and makes it current; false with a reason otherwise.
-    bool Create(std::string& error);
+    // With gles, an OpenGL ES 3.0 context instead (to check the web build's shaders).
+    bool Create(std::string& error, bool gles = false);
     bool valid() const { return context_ != nullptr; }
+    bool MakeCurrent();
     // The GL implementation's own description ("llvmpipe ...").
     std::string RendererName() const;
 

@@ -14,12 +14,18 @@
 
 namespace wobble::gl {
 
-// The line that opens every shader stage, then the stage's define.
+// The lines that open every shader stage, before the stage's define: the
+// same sources compile as GLSL 3.30 core and as GLSL ES 3.00.
+inline const char* PreludeFor(bool gles) {
+    return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2D;\n"
+                : "#version 330 core\n";
+}
+
 inline const char* VersionPrelude() {
 #if defined(WOBBLE_GLES)
-    return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision mediump sampler2D;\n";
+    return PreludeFor(true);
 #else
-    return "#version 330 core\n";
+    return PreludeFor(false);
 #endif
 }
 

@@ -63,8 +63,9 @@ struct Program {
     std::vector<Slot> slots;
 };
 
-bool Compile(GLenum stage, const std::string& source, const char* define, GLuint& out, std::string& error) {
-    std::string text = std::string(gl::VersionPrelude()) + "#define " + define + " 1\n#line 1\n" + source;
+bool Compile(GLenum stage, const std::string& source, const char* define, GLuint& out, std::string& error,
+             const char* prelude = gl::VersionPrelude()) {
+    std::string text = std::string(prelude) + "#define " + define + " 1\n#line 1\n" + source;
     GLuint s = glCreateShader(stage);
     const char* p = text.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -152,6 +153,40 @@ bool BuildProgram(const std::string& name, const Shader* shader, Program& out, s
 }
 
 }  // namespace
+
+bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
+    const char* prelude = gl::PreludeFor(gles);
+    for (const char* name : {"toon", "unlit", "sky", "particle", "overlay"}) {
+        std::string source;
+        if (!ReadAssetFile(std::string("shaders/") + name + ".glsl", source)) {
+            error = std::string(name) + ".glsl cannot be read";
+            return false;
+        }
+        GLuint vs = 0, fs = 0;
+        if (!Compile(GL_VERTEX_SHADER, source, "VERTEX", vs, error, prelude) ||
+            !Compile(GL_FRAGMENT_SHADER, source, "FRAGMENT", fs, error, prelude)) {
+            if (vs != 0) glDeleteShader(vs);
+            error = std::string(name) + ".glsl: " + error;
+            return false;
+        }
+        GLuint prog = glCreateProgram();
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glLinkProgram(prog);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (ok == 0) {
+            char log[2048] = {0};
+            glGetProgramInfoLog(prog, sizeof(log) - 1, nullptr, log);
+            error = std::string(name) + ".glsl does not link: " + log;
+        }
+        glDeleteProgram(prog);
+        if (ok == 0) return false;
+    }
+    return true;
+}
 
 struct GlRenderer::Impl {
     GlRendererOptions options;

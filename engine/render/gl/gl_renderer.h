@@ -46,6 +46,11 @@ public:
     void SetPresentSize(int width, int height);
 
     const RenderStats& lastFrameStats() const { return stats_; }
+
+    // Compiles and links every program of assets/shaders/ in the current
+    // context with the GLSL ES 3.00 prelude (gles) or the 3.30 one; false with
+    // the first failure's log.
+    static bool CheckPrograms(bool gles, std::string& error);
     int frameWidth() const;
     int frameHeight() const;
 
