@@ -62,7 +62,6 @@ private:
     std::vector<Press> presses_;
     std::vector<Ref<EventDispatcher>> dispatchers_;
     std::vector<Component*> receivers_;
-    mutable std::vector<UiDrawItem> scratch_;
     Vec2 screen_{};
     int pressCount_ = 0;
     int releaseCount_ = 0;
