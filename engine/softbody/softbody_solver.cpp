@@ -59,20 +59,6 @@ inline F4 Load4(const float* p) {
 inline void Store4(float* p, F4 v) { std::memcpy(p, &v, sizeof(v)); }
 inline F4 Splat(float v) { return F4{v, v, v, v}; }
 typedef int I4 __attribute__((vector_size(16)));
-// Four particles' predicted positions (stored x, y, z, 0 each) as three 4-wide lanes, and back.
-inline void LoadQ4(const float* q, int i, F4& x, F4& y, F4& z) {
-    const float* a = q + 4 * static_cast<std::ptrdiff_t>(i);
-    x = F4{a[0], a[4], a[8], a[12]};
-    y = F4{a[1], a[5], a[9], a[13]};
-    z = F4{a[2], a[6], a[10], a[14]};
-}
-inline void StoreQ4(float* q, int i, F4 x, F4 y, F4 z) {
-    float* a = q + 4 * static_cast<std::ptrdiff_t>(i);
-    Store4(a, F4{x[0], y[0], z[0], 0.0f});
-    Store4(a + 4, F4{x[1], y[1], z[1], 0.0f});
-    Store4(a + 8, F4{x[2], y[2], z[2], 0.0f});
-    Store4(a + 12, F4{x[3], y[3], z[3], 0.0f});
-}
 inline F4 Min4(F4 a, F4 b) {
     I4 m = a < b;
     return reinterpret_cast<F4>((reinterpret_cast<I4>(a) & m) | (reinterpret_cast<I4>(b) & ~m));
@@ -181,9 +167,8 @@ void SoftBodySolver::Relayout() {
                       &restY_, &restZ_}) {
         arr->assign(n, 0.0f);
     }
-    // Predicted positions four floats a particle (x, y, z, 0), plus one spare
-    // slot that padding members point at.
-    q_.assign(4 * (n + 1), 0.0f);
+    // One slot past the end: the padding members of the 4-wide loops point at it.
+    for (auto* arr : {&qx_, &qy_, &qz_}) arr->assign(n + 1, 0.0f);
     externalForces.items_.assign(n, ParticleForce{});
     memberStart_.assign(1, 0);
     memberCount_.clear();
@@ -612,52 +597,83 @@ void SoftBodySolver::GenerateContacts(float h) {
 
 void SoftBodySolver::ProjectShapes(const ActorRange& r, bool refineRotation) {
     if (r.alpha <= 0.0f) return;
-    // Each predicted position is one 4-wide value (x, y, z, 0), so a member
-    // costs one load and one store and the sums run on whole positions.
-    float* __restrict q = q_.data();
+    float* __restrict qx = qx_.data();
+    float* __restrict qy = qy_.data();
+    float* __restrict qz = qz_.data();
     const int* mp = memberParticle_.data();
     const float* share = memberShare_.data();
+    const F4 alpha4 = Splat(r.alpha);
+    // The padding slot: keep it a harmless zero whatever a pass left there.
+    const std::size_t pad = qx_.size() - 1;
+    qx[pad] = qy[pad] = qz[pad] = 0.0f;
     const float* mrx = memberRx_.data();
     const float* mry = memberRy_.data();
     const float* mrz = memberRz_.data();
     const float* mm = memberMass_.data();
-    const float alpha = r.alpha;
     for (int c = r.clusterBegin; c < r.clusterEnd; ++c) {
         const int b = memberStart_[static_cast<std::size_t>(c)];
-        const int e = b + memberCount_[static_cast<std::size_t>(c)];
-        if (e - b < 2) continue;
-        // Positions relative to a reference member keep the sums well
-        // conditioned far from the solver origin.
-        const F4 o = Load4(q + 4 * mp[b]);
-        F4 sum{};
-        Quat& rot = clusterRotation_[static_cast<std::size_t>(c)];
+        const int e4 = memberStart_[static_cast<std::size_t>(c) + 1];
+        if (memberCount_[static_cast<std::size_t>(c)] < 2) continue;
+        // Positions relative to a reference member keep the sums well conditioned
+        // far from the solver origin. Sums run four members at a time.
+        const float ox = qx[mp[b]], oy = qy[mp[b]], oz = qz[mp[b]];
+        const F4 ox4 = Splat(ox), oy4 = Splat(oy), oz4 = Splat(oz);
+        F4 sx{}, sy{}, sz{};
+        float cx, cy, cz;
+        const float invM = clusterInvMass_[static_cast<std::size_t>(c)];
+        Quat& q = clusterRotation_[static_cast<std::size_t>(c)];
         if (refineRotation) {
-            // A = sum m (p - o) r^T by columns; sum m r = 0 makes o drop out.
-            F4 a0{}, a1{}, a2{};
-            for (int m = b; m < e; ++m) {
-                const F4 d = (Load4(q + 4 * mp[m]) - o) * mm[m];
-                sum += d;
-                a0 += d * mrx[m];
-                a1 += d * mry[m];
-                a2 += d * mrz[m];
+            F4 a00{}, a01{}, a02{}, a10{}, a11{}, a12{}, a20{}, a21{}, a22{};
+            for (int m = b; m < e4; m += 4) {
+                const int i0 = mp[m], i1 = mp[m + 1], i2 = mp[m + 2], i3 = mp[m + 3];
+                const F4 w = Load4(mm + m);
+                const F4 x = (F4{qx[i0], qx[i1], qx[i2], qx[i3]} - ox4) * w;
+                const F4 y = (F4{qy[i0], qy[i1], qy[i2], qy[i3]} - oy4) * w;
+                const F4 z = (F4{qz[i0], qz[i1], qz[i2], qz[i3]} - oz4) * w;
+                sx += x;
+                sy += y;
+                sz += z;
+                const F4 rx = Load4(mrx + m), ry = Load4(mry + m), rz = Load4(mrz + m);
+                // A = sum m p r^T, by columns (a0 = the column for r.x).
+                a00 += x * rx; a01 += y * rx; a02 += z * rx;
+                a10 += x * ry; a11 += y * ry; a12 += z * ry;
+                a20 += x * rz; a21 += y * rz; a22 += z * rz;
             }
-            const float A[9] = {a0[0], a0[1], a0[2], a1[0], a1[1], a1[2], a2[0], a2[1], a2[2]};
-            rot = RefineRotation(A, rot);
+            const float A[9] = {Sum4(a00), Sum4(a01), Sum4(a02), Sum4(a10), Sum4(a11), Sum4(a12), Sum4(a20), Sum4(a21), Sum4(a22)};
+            q = RefineRotation(A, q);
         } else {
             // Later passes of a substep keep the substep's rotation and only re-centre.
-            for (int m = b; m < e; ++m) sum += (Load4(q + 4 * mp[m]) - o) * mm[m];
+            for (int m = b; m < e4; m += 4) {
+                const int i0 = mp[m], i1 = mp[m + 1], i2 = mp[m + 2], i3 = mp[m + 3];
+                const F4 w = Load4(mm + m);
+                sx += (F4{qx[i0], qx[i1], qx[i2], qx[i3]} - ox4) * w;
+                sy += (F4{qy[i0], qy[i1], qy[i2], qy[i3]} - oy4) * w;
+                sz += (F4{qz[i0], qz[i1], qz[i2], qz[i3]} - oz4) * w;
+            }
         }
-        const F4 centre = o + sum * clusterInvMass_[static_cast<std::size_t>(c)];
+        cx = ox + Sum4(sx) * invM;
+        cy = oy + Sum4(sy) * invM;
+        cz = oz + Sum4(sz) * invM;
         float R[9];
-        QuatToColumns(rot, R);
-        const F4 col0{R[0], R[1], R[2], 0.0f}, col1{R[3], R[4], R[5], 0.0f}, col2{R[6], R[7], R[8], 0.0f};
+        QuatToColumns(q, R);
+        const F4 r0 = Splat(R[0]), r1 = Splat(R[1]), r2 = Splat(R[2]), r3 = Splat(R[3]), r4 = Splat(R[4]), r5 = Splat(R[5]),
+                 r6 = Splat(R[6]), r7 = Splat(R[7]), r8 = Splat(R[8]);
+        const F4 cx4 = Splat(cx), cy4 = Splat(cy), cz4 = Splat(cz);
         // Each member moves straight to its share of the goal (Gauss-Seidel over
         // the clusters: later clusters see the earlier ones' corrections).
-        for (int m = b; m < e; ++m) {
-            float* qi = q + 4 * mp[m];
-            const F4 x = Load4(qi);
-            const F4 goal = centre + col0 * mrx[m] + col1 * mry[m] + col2 * mrz[m];
-            Store4(qi, x + (goal - x) * (share[m] * alpha));
+        for (int m = b; m < e4; m += 4) {
+            const int i0 = mp[m], i1 = mp[m + 1], i2 = mp[m + 2], i3 = mp[m + 3];
+            const F4 rx = Load4(mrx + m), ry = Load4(mry + m), rz = Load4(mrz + m);
+            const F4 k = Load4(share + m) * alpha4;
+            F4 x = F4{qx[i0], qx[i1], qx[i2], qx[i3]};
+            F4 y = F4{qy[i0], qy[i1], qy[i2], qy[i3]};
+            F4 z = F4{qz[i0], qz[i1], qz[i2], qz[i3]};
+            x += (cx4 + r0 * rx + r3 * ry + r6 * rz - x) * k;
+            y += (cy4 + r1 * rx + r4 * ry + r7 * rz - y) * k;
+            z += (cz4 + r2 * rx + r5 * ry + r8 * rz - z) * k;
+            qx[i0] = x[0]; qx[i1] = x[1]; qx[i2] = x[2]; qx[i3] = x[3];
+            qy[i0] = y[0]; qy[i1] = y[1]; qy[i2] = y[2]; qy[i3] = y[3];
+            qz[i0] = z[0]; qz[i1] = z[1]; qz[i2] = z[2]; qz[i3] = z[3];
         }
     }
 }
@@ -692,11 +708,11 @@ void SoftBodySolver::ProjectContacts() {
         auto s = static_cast<std::size_t>(cParticle_[kk]);
         if (invMass_[s] == 0.0f) continue;
         float nx = cNx_[kk], ny = cNy_[kk], nz = cNz_[kk];
-        float C = nx * q_[4 * s] + ny * q_[4 * s + 1] + nz * q_[4 * s + 2] - cD_[kk] - radius_[s];
+        float C = nx * qx_[s] + ny * qy_[s] + nz * qz_[s] - cD_[kk] - radius_[s];
         if (C < 0.0f) {
-            q_[4 * s] -= C * nx;
-            q_[4 * s + 1] -= C * ny;
-            q_[4 * s + 2] -= C * nz;
+            qx_[s] -= C * nx;
+            qy_[s] -= C * ny;
+            qz_[s] -= C * nz;
             cLambda_[kk] -= C;
         }
     }
@@ -716,18 +732,18 @@ void SoftBodySolver::ApplyFriction() {
         Vec3 p{cPx_[kk], cPy_[kk], cPz_[kk]};
         Vec3 start = Apply3(c.M, p) + c.t;
         Vec3 surf = p - start;
-        float rx = (q_[4 * s] - px_[s]) - surf.x;
-        float ry = (q_[4 * s + 1] - py_[s]) - surf.y;
-        float rz = (q_[4 * s + 2] - pz_[s]) - surf.z;
+        float rx = (qx_[s] - px_[s]) - surf.x;
+        float ry = (qy_[s] - py_[s]) - surf.y;
+        float rz = (qz_[s] - pz_[s]) - surf.z;
         float nx = cNx_[kk], ny = cNy_[kk], nz = cNz_[kk];
         float dn = rx * nx + ry * ny + rz * nz;
         float tx = rx - dn * nx, ty = ry - dn * ny, tz = rz - dn * nz;
         float lt = std::sqrt(tx * tx + ty * ty + tz * tz);
         if (lt <= 1e-12f) continue;
         float f = lt < mus * lambda ? 1.0f : std::fmin(muk * lambda / lt, 1.0f);
-        q_[4 * s] -= tx * f;
-        q_[4 * s + 1] -= ty * f;
-        q_[4 * s + 2] -= tz * f;
+        qx_[s] -= tx * f;
+        qy_[s] -= ty * f;
+        qz_[s] -= tz * f;
     }
 }
 
@@ -744,8 +760,7 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
         F4 m4{};
         if (finishScale > 0.0f) {
             for (; i + 4 <= r.end; i += 4) {
-                F4 qx, qy, qz;
-                LoadQ4(q_.data(), i, qx, qy, qz);
+                const F4 qx = Load4(&qx_[Idx(i)]), qy = Load4(&qy_[Idx(i)]), qz = Load4(&qz_[Idx(i)]);
                 const F4 vx = (qx - Load4(&px_[Idx(i)])) * fin + Load4(&ax_[Idx(i)]) * h4;
                 const F4 vy = (qy - Load4(&py_[Idx(i)])) * fin + Load4(&ay_[Idx(i)]) * h4;
                 const F4 vz = (qz - Load4(&pz_[Idx(i)])) * fin + Load4(&az_[Idx(i)]) * h4;
@@ -755,17 +770,19 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
                 Store4(&vx_[Idx(i)], vx);
                 Store4(&vy_[Idx(i)], vy);
                 Store4(&vz_[Idx(i)], vz);
-                StoreQ4(q_.data(), i, qx + vx * h4, qy + vy * h4, qz + vz * h4);
+                Store4(&qx_[Idx(i)], qx + vx * h4);
+                Store4(&qy_[Idx(i)], qy + vy * h4);
+                Store4(&qz_[Idx(i)], qz + vz * h4);
                 m4 = Max4(m4, vx * vx + vy * vy + vz * vz);
             }
             for (int t = i; t < r.end; ++t) {
                 auto s = Idx(t);
-                vx_[s] = (q_[4 * s] - px_[s]) * finishScale;
-                vy_[s] = (q_[4 * s + 1] - py_[s]) * finishScale;
-                vz_[s] = (q_[4 * s + 2] - pz_[s]) * finishScale;
-                px_[s] = q_[4 * s];
-                py_[s] = q_[4 * s + 1];
-                pz_[s] = q_[4 * s + 2];
+                vx_[s] = (qx_[s] - px_[s]) * finishScale;
+                vy_[s] = (qy_[s] - py_[s]) * finishScale;
+                vz_[s] = (qz_[s] - pz_[s]) * finishScale;
+                px_[s] = qx_[s];
+                py_[s] = qy_[s];
+                pz_[s] = qz_[s];
             }
         }
         for (; i + 4 <= r.end; i += 4) {
@@ -775,7 +792,9 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
             Store4(&vx_[Idx(i)], vx);
             Store4(&vy_[Idx(i)], vy);
             Store4(&vz_[Idx(i)], vz);
-            StoreQ4(q_.data(), i, Load4(&px_[Idx(i)]) + vx * h4, Load4(&py_[Idx(i)]) + vy * h4, Load4(&pz_[Idx(i)]) + vz * h4);
+            Store4(&qx_[Idx(i)], Load4(&px_[Idx(i)]) + vx * h4);
+            Store4(&qy_[Idx(i)], Load4(&py_[Idx(i)]) + vy * h4);
+            Store4(&qz_[Idx(i)], Load4(&pz_[Idx(i)]) + vz * h4);
             m4 = Max4(m4, vx * vx + vy * vy + vz * vz);
         }
         maxSp2 = Max(maxSp2, Max(Max(m4[0], m4[1]), Max(m4[2], m4[3])));
@@ -784,9 +803,9 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
             vx_[s] += ax_[s] * h;
             vy_[s] += ay_[s] * h;
             vz_[s] += az_[s] * h;
-            q_[4 * s] = px_[s] + vx_[s] * h;
-            q_[4 * s + 1] = py_[s] + vy_[s] * h;
-            q_[4 * s + 2] = pz_[s] + vz_[s] * h;
+            qx_[s] = px_[s] + vx_[s] * h;
+            qy_[s] = py_[s] + vy_[s] * h;
+            qz_[s] = pz_[s] + vz_[s] * h;
             maxSp2 = Max(maxSp2, vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s]);
         }
     }
@@ -808,9 +827,9 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
                     vz_[s] *= f;
                     sp2 = vmax * vmax;
                 }
-                q_[4 * s] = px_[s] + vx_[s] * h;
-                q_[4 * s + 1] = py_[s] + vy_[s] * h;
-                q_[4 * s + 2] = pz_[s] + vz_[s] * h;
+                qx_[s] = px_[s] + vx_[s] * h;
+                qy_[s] = py_[s] + vy_[s] * h;
+                qz_[s] = pz_[s] + vz_[s] * h;
                 maxSp2 = Max(maxSp2, sp2);
             }
         }
@@ -865,8 +884,7 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
         if (!r.active) continue;
         int i = r.begin;
         for (; i + 4 <= r.end; i += 4) {
-            F4 qx, qy, qz;
-            LoadQ4(q_.data(), i, qx, qy, qz);
+            F4 qx = Load4(&qx_[Idx(i)]), qy = Load4(&qy_[Idx(i)]), qz = Load4(&qz_[Idx(i)]);
             F4 vx = (qx - Load4(&px_[Idx(i)])) * k, vy = (qy - Load4(&py_[Idx(i)])) * k, vz = (qz - Load4(&pz_[Idx(i)])) * k;
             Store4(&vx_[Idx(i)], vx);
             Store4(&vy_[Idx(i)], vy);
@@ -882,12 +900,12 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
         }
         for (; i < r.end; ++i) {
             auto s = Idx(i);
-            vx_[s] = (q_[4 * s] - px_[s]) * scale;
-            vy_[s] = (q_[4 * s + 1] - py_[s]) * scale;
-            vz_[s] = (q_[4 * s + 2] - pz_[s]) * scale;
-            px_[s] = q_[4 * s];
-            py_[s] = q_[4 * s + 1];
-            pz_[s] = q_[4 * s + 2];
+            vx_[s] = (qx_[s] - px_[s]) * scale;
+            vy_[s] = (qy_[s] - py_[s]) * scale;
+            vz_[s] = (qz_[s] - pz_[s]) * scale;
+            px_[s] = qx_[s];
+            py_[s] = qy_[s];
+            pz_[s] = qz_[s];
             clampOne(s);
         }
     }

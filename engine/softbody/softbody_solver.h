@@ -170,7 +170,7 @@ private:
 
     // Particle state, solver space, structure of arrays.
     std::vector<float> px_, py_, pz_;   // positions
-    std::vector<float> q_;              // predicted positions within a substep: x, y, z, 0 per particle
+    std::vector<float> qx_, qy_, qz_;   // predicted positions within a substep
     std::vector<float> vx_, vy_, vz_;   // velocities
     std::vector<float> ax_, ay_, az_;   // this step's acceleration (external + gravity)
     std::vector<float> mass_, invMass_, radius_;
