@@ -956,8 +956,10 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             clusterRotation_[c] = (clusterTurn_[c] * clusterRotation_[c]).Normalized();
         }
         for (int it = 0; it < I; ++it) {
+            // Cluster rotations are refined in the first pass of every other
+            // substep; in between they follow their extrapolated turn.
             for (const ActorRange& r : ranges_) {
-                if (r.active) ProjectShapes(r, it == 0);
+                if (r.active) ProjectShapes(r, it == 0 && sub % 2 == 0);
             }
             ProjectContacts();
         }
