@@ -28,6 +28,7 @@ std::string UsageText() {
            "  --data DIR          the level data folder (default: the game's data/)\n"
            "  --data-dir DIR      where the settings file is kept (default: the user's data folder)\n"
            "  --replay FILE       play the finger script FILE (see engine/input/finger_script.h)\n"
+           "  --autoplay          a bot plays each level along its route, headless\n"
            "  --window            play in a window (the default when a display is there)\n"
            "  --fullscreen        start the window full screen (F11 or Alt+Enter toggles)\n"
            "  --fps N             draw at most N frames a second\n"
@@ -74,6 +75,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--replay expects a file name";
                 return false;
             }
+        } else if (a == "--autoplay") {
+            out.autoplay = true;
         } else if (a == "--window") {
             out.window = true;
         } else if (a == "--fullscreen") {

@@ -15,6 +15,7 @@ struct Options {
     std::string dataFolder;   // level data (--data)
     std::string settingsDir;  // where settings.json lives (--data-dir)
     std::string replayFile;   // a finger script to play (--replay)
+    bool autoplay = false;    // a bot plays each level along its route (--autoplay)
     bool window = false;      // insist on a window (--window); without it one opens when a display is there
     bool fullscreen = false;  // start full screen (--fullscreen)
     int fps = 0;              // at most this many frames a second (--fps); 0: as the game asks

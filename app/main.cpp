@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
 #include "engine/math/random.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool haveDisplay = (display != nullptr && display[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
-    const bool windowed = options.window || (!options.headless && !screenshot && haveDisplay);
+    const bool windowed = options.window || (!options.headless && !screenshot && !options.autoplay && haveDisplay);
 #else
     if (options.window) return Fail("this build has no window (SDL2 was not found when it was configured)");
     const bool windowed = false;
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
 #endif
     if (!options.recordFile.empty() && !windowed) return Fail("--record needs a window");
     if (windowed && !options.replayFile.empty()) return Fail("--replay plays into headless runs, not a window");
+    if (windowed && options.autoplay) return Fail("--autoplay plays headless runs, not a window");
+    if (options.autoplay && !options.replayFile.empty()) return Fail("--autoplay and --replay both drive the fingers; choose one");
     SetAssetRoot(WOBBLE_DEFAULT_ASSET_DIR);
     FingerScript replay;
     if (!options.replayFile.empty()) {
@@ -198,8 +201,11 @@ int main(int argc, char** argv) {
         }
     }
 #endif
+    std::unique_ptr<RouteBot> bot;
+    if (options.autoplay && headless != nullptr) bot = std::make_unique<RouteBot>(engine->world(), *headless);
     for (; headless != nullptr && frame < options.frames && !gStop; ++frame) {
         replay.Apply(frame, *headless);
+        if (bot) bot->Drive();
         engine->RunFrame(frameDelta);
     }
     engine->Shutdown();
