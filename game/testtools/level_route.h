@@ -16,8 +16,9 @@ namespace wobble {
 
 struct RouteStep {
     using AuthoredRecord = void;
-    // "walk": steer towards `target` until within `tolerance` on x (and on y
-    // when `checkY`), giving the stick `stick.y` upward while walking.
+    // "walk": steer towards `target` until within `tolerance` of it on x, or
+    // past it (and, when `checkY`, no lower than `tolerance` below it), giving
+    // the stick `stick.y` upward while walking.
     // "hold": hold the stick at `stick` for `seconds`. "release": let go for `seconds`.
     std::string action = "walk";
     Vec3 target{};

@@ -22,9 +22,15 @@ constexpr double kSuccessWait = 4.0;
 constexpr double kFailWait = 1.5;
 constexpr double kMenuWait = 1.2;
 
-UiElement* FindElement(World& world, const char* name) {
+// An element by name, or by "Parent/Name" where names repeat across panels.
+UiElement* FindElement(World& world, const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
     for (UiElement* e : world.FindComponents<UiElement>()) {
-        if (e->gameObject().name == name) return e;
+        if (e->gameObject().name != name) continue;
+        Transform* p = e->transform().parent();
+        if (parent.empty() || (p != nullptr && p->gameObject().name == parent)) return e;
     }
     return nullptr;
 }
@@ -37,17 +43,18 @@ void RouteBot::ResetForScene(GameManager* gm) {
     phaseStart_ = world_.time().preciseTime;
     step_ = 0;
     stepStart_ = phaseStart_;
+    walkDirection_ = 0;
     tapped_ = false;
     if (stickDown_) LiftStick();
 }
 
-void RouteBot::Tap(const char* elementName) {
+void RouteBot::Tap(const std::string& elementPath) {
     if (tapDown_) {
         platform_.Release(tapFinger_);
         tapDown_ = false;
         return;
     }
-    UiElement* e = FindElement(world_, elementName);
+    UiElement* e = FindElement(world_, elementPath);
     if (e == nullptr) return;
     Vec3 c[4];
     e->GetScreenCorners(c);
@@ -87,9 +94,9 @@ void RouteBot::Drive() {
         if (gm->isLevelActive) {
             phase_ = Phase::Playing;
             stepStart_ = now;
-            if (tapDown_) Tap(nullptr);
+            if (tapDown_) Tap({});
         } else if (now - phaseStart_ > kMenuWait && (!tapped_ || tapDown_)) {
-            Tap("StartArea");
+            Tap("MainMenuPanel/StartArea");
         }
         return;
     }
@@ -119,6 +126,7 @@ void RouteBot::Drive() {
         auto next = [&] {
             ++step_;
             stepStart_ = now;
+            walkDirection_ = 0;
         };
         if (s.action == "hold") {
             Steer(s.stick);
@@ -129,8 +137,11 @@ void RouteBot::Drive() {
         } else {
             Vec3 p = player->transform().position();
             float dx = s.target.x - p.x;
-            bool there = std::fabs(dx) < s.tolerance && (!s.checkY || std::fabs(s.target.y - p.y) < s.tolerance);
-            if (there) {
+            if (walkDirection_ == 0) walkDirection_ = dx >= 0.0f ? 1 : -1;
+            // There once within reach of the point, or past it the way the walk goes.
+            bool alongX = std::fabs(dx) < s.tolerance || dx * static_cast<float>(walkDirection_) < 0.0f;
+            bool high = !s.checkY || p.y > s.target.y - s.tolerance;
+            if (alongX && high) {
                 next();
                 return;
             }
@@ -155,7 +166,7 @@ void RouteBot::Drive() {
     double wait = success ? kSuccessWait : kFailWait;
     if (now - phaseStart_ < wait) return;
     if (tapped_ && !tapDown_) return;  // one tap per end screen; the fader does the rest
-    Tap(success ? "ContinueButton" : "RetryButton");
+    Tap(success ? "SuccessPanel/ContinueButton" : "FailPanel/RetryButton");
 }
 
 }  // namespace wobble

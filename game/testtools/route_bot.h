@@ -31,7 +31,7 @@ public:
 private:
     enum class Phase { Menu, Playing, Ended };
     void ResetForScene(GameManager* gm);
-    void Tap(const char* elementName);
+    void Tap(const std::string& elementPath);
     void Steer(Vec2 stick);
     void LiftStick();
 
@@ -42,6 +42,7 @@ private:
     double phaseStart_ = 0.0;
     double stepStart_ = 0.0;
     std::size_t step_ = 0;
+    int walkDirection_ = 0;  // +1 right, -1 left, 0 not yet known for this step
     bool stickDown_ = false;
     Vec2 stickBase_{};
     int tapFinger_ = 1;

@@ -61,3 +61,34 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelsWinnableTest, ::testing::Range(1, Lev
 
 }  // namespace
 }  // namespace wobble
+
+namespace wobble {
+namespace {
+
+// A lost level is retried from the fail panel's button and then won, and a
+// won level continues to the next one from the success panel's button.
+TEST(RouteBotTest, RetriesALostLevelAndContinuesAfterAWin) {
+    auto t = testing::MakeEngine(std::string(WOBBLE_SOURCE_DIR) + "/data");
+    std::string err;
+    ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+    RouteBot bot(t.world(), *t.platform);
+    bool failedOnce = false;
+    int frame = 0;
+    for (; frame < 60 * 90 && t.world().activeSceneIndex() == 1; ++frame) {
+        bot.Drive();
+        t.engine->RunFrame(1.0f / 60.0f);
+        GameManager* gm = GameManager::instance.get();
+        if (!failedOnce && gm != nullptr && gm->isLevelActive && t.world().time().time > 5.0f) {
+            gm->EndGame(false);  // as if the last hit landed
+            failedOnce = true;
+        }
+    }
+    EXPECT_TRUE(failedOnce);
+    EXPECT_EQ(bot.levelsLost(), 1);
+    EXPECT_EQ(bot.levelsWon(), 1);
+    EXPECT_EQ(t.world().activeSceneIndex(), 2) << "still on level 1 after " << frame << " frames";
+    EXPECT_EQ(t.settings().GetInt("t_cumulativeStages", 0), 2);  // the retry did not count as a new level
+}
+
+}  // namespace
+}  // namespace wobble
