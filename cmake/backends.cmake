@@ -67,11 +67,7 @@ function(wobble_attach_gl_targets)
                                                               WOBBLE_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
       add_dependencies(wobble_display_tests wobble)
       include(GoogleTest)
-      # Mesa's software rasteriser keeps a few allocations for the life of the
-      # process; the leak checker is told about those and nothing else.
-      gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300
-                   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/display/lsan.supp:print_suppressions=0")
+      gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
     endif()
   endif()
 endfunction()
