@@ -12,6 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/input/camera_manager.h"
 #include "game/player/player_controller.h"
+#include "game/testtools/route_bot.h"
 #include "tests/display/display_fixture.h"
 
 #ifndef WOBBLE_SCREENS_DIR
@@ -97,13 +98,23 @@ TEST_F(ScreensTest, Play) {
 }
 
 TEST_F(ScreensTest, SuccessPanel) {
-    Start();
-    PushRight(40);
-    t.platform->Release(2);
-    t.Frames(5);
+    // Played to the finish gate by the route bot, as a player would.
+    RouteBot bot(t.world(), *t.platform);
     ImageRgba8 playing;
-    ASSERT_TRUE(gl->ReadPixels(playing));
-    GameManager::instance->EndGame(true);
+    for (int i = 0; i < 4000 && !GameManager::instance->hasEnded(); ++i) {
+        bot.Drive();
+        t.Frames(1);
+        if (i == 300) {
+            ASSERT_TRUE(gl->ReadPixels(playing));
+        }
+    }
+    if (!GameManager::instance->hasEnded()) {
+        // The course could not be finished: the panel is still worth a look.
+        ADD_FAILURE() << "the route bot did not finish level 1" << (bot.stuck() ? ": " + bot.stuckReason() : "");
+        GameManager::instance->EndGame(true);
+    }
+    ASSERT_TRUE(GameManager::instance->isLevelSuccessful);
+    // No more bot: it would tap continue. Wait for the payout and the bar.
     t.Frames(150);
     ImageRgba8 img = Shot("success");
     // Confetti in the air, and the dim behind the panel.
