@@ -40,8 +40,8 @@ void BM_FrameDispatch(benchmark::State& state) {
         state.SkipWithError("data did not load");
         return;
     }
-    std::string err;
-    engine->Boot(1, err);
+    // No scene: the world holds only the components under test, so the
+    // figure is the cost of the dispatch itself.
     World& w = engine->world();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) w.CreateObject("busy")->AddComponent<Busy>();
