@@ -67,7 +67,11 @@ function(wobble_attach_gl_targets)
                                                               WOBBLE_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
       add_dependencies(wobble_display_tests wobble)
       include(GoogleTest)
-      gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+      # Mesa's software driver keeps some allocations of its own until exit;
+      # the leak checker is told about those (and only those) for these tests.
+      gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300
+                   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/display/lsan.supp:print_suppressions=0")
     endif()
   endif()
 endfunction()
