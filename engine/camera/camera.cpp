@@ -1,5 +1,7 @@
 #include "engine/camera/camera.h"
 
+#include "engine/camera/camera_brain.h"
+
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -49,7 +51,14 @@ Camera* FirstCamera(GameObject& o) {
 }
 }  // namespace
 
+void Camera::OnCreate() {
+    if (CameraBrain* brain = world().Get<CameraBrain>()) brain->Track(*this);
+}
+
 Camera* Camera::Main(const World& world) {
+    // The brain knows every camera that was created; a world without one
+    // (a bare test world) is searched.
+    if (CameraBrain* brain = world.Get<CameraBrain>()) return brain->MainCamera();
     for (GameObject* r : world.roots()) {
         if (Camera* c = FirstCamera(*r)) return c;
     }

@@ -22,6 +22,8 @@ public:
     // unless that camera names its own time; 0 cuts.
     float defaultBlendTime = 1.0f;
 
+    void OnCreate() override;
+
     // Screen position in pixels; z is the distance in front of the camera along
     // its forward axis (negative behind it).
     Vec3 WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHeight) const;

@@ -9,12 +9,24 @@ namespace wobble {
 
 namespace {
 
+// The search for a world whose cameras were not announced to this brain
+// (a bare world in a test, with the brain not provided to it).
 void Collect(GameObject& o, std::vector<VirtualCamera*>& out) {
     if (!o.activeInHierarchy()) return;
     for (const auto& c : o.components()) {
-        if (auto* v = dynamic_cast<VirtualCamera*>(c.get()); v != nullptr && v->enabled && v->IsLive()) out.push_back(v);
+        if (auto* v = dynamic_cast<VirtualCamera*>(c.get()); v != nullptr && v->IsLive()) out.push_back(v);
     }
     for (Transform* child : o.transform().children()) Collect(child->gameObject(), out);
+}
+
+// Drops the references whose cameras are gone, keeping the order.
+template <class T>
+void Prune(std::vector<Ref<T>>& refs) {
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        if (refs[i]) refs[keep++] = refs[i];
+    }
+    refs.resize(keep);
 }
 
 }  // namespace
@@ -24,9 +36,28 @@ float CameraBrain::blendProgress() const {
     return mathf::Clamp01(blendElapsed_ / blendDuration_);
 }
 
+void CameraBrain::Track(VirtualCamera& camera) { tracked_.push_back(Ref<VirtualCamera>(&camera)); }
+
+void CameraBrain::Track(Camera& camera) { cameras_.push_back(Ref<Camera>(&camera)); }
+
+Camera* CameraBrain::MainCamera() {
+    Prune(cameras_);
+    for (const Ref<Camera>& c : cameras_) {
+        if (c->IsActiveAndEnabled()) return c.get();
+    }
+    return nullptr;
+}
+
 void CameraBrain::CollectLive(World& world) {
     found_.clear();
-    for (GameObject* r : world.roots()) Collect(*r, found_);
+    if (world.Get<CameraBrain>() == this) {
+        Prune(tracked_);
+        for (const Ref<VirtualCamera>& v : tracked_) {
+            if (v->IsLive()) found_.push_back(v.get());
+        }
+    } else {
+        for (GameObject* r : world.roots()) Collect(*r, found_);
+    }
     // Forget cameras that went out; a camera coming back counts as new.
     std::size_t keep = 0;
     for (std::size_t i = 0; i < live_.size(); ++i) {

@@ -17,6 +17,7 @@ namespace wobble {
 
 class World;
 class VirtualCamera;
+class Camera;
 
 class CameraBrain {
 public:
@@ -27,6 +28,15 @@ public:
     bool IsBlending() const { return blending_; }
     // 0..1 through the current blend (1 when not blending).
     float blendProgress() const;
+
+    // Cameras announce themselves at create, so a frame looks only at them
+    // rather than through the whole scene.
+    void Track(VirtualCamera& camera);
+    void Track(Camera& camera);
+    // The first live rendering camera in the order they were created; null
+    // when none is tracked or none is live.
+    Camera* MainCamera();
+    bool tracksCameras() const { return !cameras_.empty(); }
 
 private:
     struct Pose {
@@ -44,6 +54,8 @@ private:
     // Live cameras and the order in which they became live, for ties.
     std::vector<std::pair<Ref<VirtualCamera>, std::uint64_t>> live_;
     std::vector<VirtualCamera*> found_;
+    std::vector<Ref<VirtualCamera>> tracked_;
+    std::vector<Ref<Camera>> cameras_;
     std::uint64_t sequence_ = 0;
 };
 

@@ -1,8 +1,14 @@
 #include "engine/camera/virtual_camera.h"
 
+#include "engine/camera/camera_brain.h"
+#include "engine/core/world.h"
 #include "engine/scene_io/component_registry.h"
 
 namespace wobble {
+
+void VirtualCamera::OnCreate() {
+    if (CameraBrain* brain = world().Get<CameraBrain>()) brain->Track(*this);
+}
 
 WOBBLE_COMPONENT(VirtualCamera) {
     t.Field("priority", &VirtualCamera::priority);

@@ -26,6 +26,7 @@ public:
     float blendTime = -1.0f;
 
     bool IsLive() const { return IsActiveAndEnabled(); }
+    void OnCreate() override;
     // Where this camera wants the view now; also moves its own object there.
     void ComputePose(Vec3& position, Quat& rotation);
 };
