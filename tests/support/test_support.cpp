@@ -1,9 +1,11 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,18 @@ TestEngine MakeEngine(const std::string& dataDir, const std::string& settingsJso
     t.storage = storage->inner;
     t.engine->AttachSettings(std::make_unique<SettingsStore>(std::move(storage)));
     return t;
+}
+
+ProgramRun RunProgram(const std::string& args) {
+    std::string cmd = std::string(WOBBLE_BINARY) + " " + args + " 2>&1";
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p) != nullptr) r.output += buf;
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
 }
 
 void WriteScenes(const TempDir& dir, const std::map<int, std::string>& objectsByScene, int count) {

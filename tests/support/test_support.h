@@ -55,6 +55,14 @@ struct TestEngine {
 TestEngine MakeEngine(const std::string& dataDir, const std::string& settingsJson = "", int width = 540,
                       int height = 960);
 
+// Runs the built program (WOBBLE_BINARY) with `args`; its exit status and
+// everything it printed, standard output and error together.
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+ProgramRun RunProgram(const std::string& args);
+
 // Writes data/scenes.json and one scene file per entry: scene i gets the given objects JSON array text.
 void WriteScenes(const TempDir& dir, const std::map<int, std::string>& objectsByScene, int count);
 

@@ -14,22 +14,9 @@
 namespace wobble {
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
+using RunResult = testing::ProgramRun;
 
-RunResult RunWobble(const std::string& args) {
-    std::string cmd = std::string(WOBBLE_BINARY) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p) != nullptr) r.output += buf;
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+RunResult RunWobble(const std::string& args) { return testing::RunProgram(args); }
 
 nlohmann::json Saved(const testing::TempDir& save) {
     return nlohmann::json::parse(save.Read("settings.json"), nullptr, false);
