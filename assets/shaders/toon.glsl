@@ -108,8 +108,8 @@ void main() {
     float fres = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
     col += vec3(_rim * fres * (0.35 + 0.65 * lit)) * mix(vec3(1.0), base, 0.4);
     vec3 h = normalize(u_lightDir + v);
-    float spec = smoothstep(0.82, 0.86, pow(max(dot(n, h), 0.0), 24.0));
-    col += vec3(_gloss * spec * lit);
+    float highlight = smoothstep(0.82, 0.86, pow(max(dot(n, h), 0.0), 24.0));
+    col += vec3(_gloss * highlight * lit);
 
     col = mix(col, _alphaOverride.rgb, _alphaOverride.a);
     col *= _exposure;
