@@ -25,6 +25,30 @@ namespace wobble {
 
 namespace {
 
+// A vertex array over one vertex and one index buffer that are refilled every
+// frame; `sizes` gives the float count of attributes 0..3, packed in order.
+void MakeStreamingVao(GLuint& vao, GLuint& vbo, GLuint& ibo, const int (&sizes)[4]) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    int total = 0;
+    for (int n : sizes) total += n;
+    const GLsizei stride = static_cast<GLsizei>(total * static_cast<int>(sizeof(float)));
+    std::size_t offset = 0;
+    for (GLuint i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += static_cast<std::size_t>(sizes[i]) * sizeof(float);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // Where the light comes from: above, a little left and in front of the side-on view.
 const Vec3 kLightDir = Vec3{-0.45f, 0.78f, -0.55f}.Normalized();
 
@@ -288,39 +312,9 @@ bool GlRenderer::Init(std::string& error) {
     I.overlay = &I.programs["overlay"];
     glGenVertexArrays(1, &I.emptyVao);
 
-    // Particles: position 3, uv 2, colour 4, shape 2.
-    glGenVertexArrays(1, &I.particleVao);
-    glGenBuffers(1, &I.particleVbo);
-    glGenBuffers(1, &I.particleIbo);
-    glBindVertexArray(I.particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, I.particleVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.particleIbo);
-    const GLsizei pstride = 11 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(5 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(9 * sizeof(float)));
-
-    // Overlay: position 2, uv 2, colour 4, mode 2.
-    glGenVertexArrays(1, &I.overlayVao);
-    glGenBuffers(1, &I.overlayVbo);
-    glGenBuffers(1, &I.overlayIbo);
-    glBindVertexArray(I.overlayVao);
-    glBindBuffer(GL_ARRAY_BUFFER, I.overlayVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.overlayIbo);
-    const GLsizei ostride = 10 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(4 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(8 * sizeof(float)));
+    // Particles: position 3, uv 2, colour 4, shape 2. Overlay: position 2, uv 2, colour 4, mode 2.
+    MakeStreamingVao(I.particleVao, I.particleVbo, I.particleIbo, {3, 2, 4, 2});
+    MakeStreamingVao(I.overlayVao, I.overlayVbo, I.overlayIbo, {2, 2, 4, 2});
     glBindVertexArray(0);
     if (I.options.msaaSamples > 1) {
         GLint maxSamples = 0;
