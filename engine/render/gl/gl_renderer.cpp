@@ -107,17 +107,16 @@ bool Compile(GLenum stage, const std::string& source, const char* define, GLuint
     return true;
 }
 
-bool BuildProgram(const std::string& name, const Shader* shader, Program& out, std::string& error) {
-    std::string source;
-    if (!ReadAssetFile("shaders/" + name + ".glsl", source)) {
-        error = "shader program assets/shaders/" + name + ".glsl cannot be read";
-        return false;
-    }
+// Compiles both stages of one program file and links them; 0 with `error`
+// naming the file when either step fails.
+GLuint CompileAndLink(const std::string& name, const std::string& source, std::string& error,
+                      const char* prelude = gl::VersionPrelude()) {
     GLuint vs = 0, fs = 0;
-    if (!Compile(GL_VERTEX_SHADER, source, "VERTEX", vs, error) || !Compile(GL_FRAGMENT_SHADER, source, "FRAGMENT", fs, error)) {
+    if (!Compile(GL_VERTEX_SHADER, source, "VERTEX", vs, error, prelude) ||
+        !Compile(GL_FRAGMENT_SHADER, source, "FRAGMENT", fs, error, prelude)) {
         if (vs != 0) glDeleteShader(vs);
         error = name + ".glsl: " + error;
-        return false;
+        return 0;
     }
     GLuint prog = glCreateProgram();
     glAttachShader(prog, vs);
@@ -132,8 +131,19 @@ bool BuildProgram(const std::string& name, const Shader* shader, Program& out, s
         glGetProgramInfoLog(prog, sizeof(log) - 1, nullptr, log);
         error = name + ".glsl does not link: " + log;
         glDeleteProgram(prog);
+        return 0;
+    }
+    return prog;
+}
+
+bool BuildProgram(const std::string& name, const Shader* shader, Program& out, std::string& error) {
+    std::string source;
+    if (!ReadAssetFile("shaders/" + name + ".glsl", source)) {
+        error = "shader program assets/shaders/" + name + ".glsl cannot be read";
         return false;
     }
+    GLuint prog = CompileAndLink(name, source, error);
+    if (prog == 0) return false;
     out.id = prog;
     glUseProgram(prog);
     auto loc = [&](const char* n) { return glGetUniformLocation(prog, n); };
@@ -186,28 +196,9 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
             error = std::string(name) + ".glsl cannot be read";
             return false;
         }
-        GLuint vs = 0, fs = 0;
-        if (!Compile(GL_VERTEX_SHADER, source, "VERTEX", vs, error, prelude) ||
-            !Compile(GL_FRAGMENT_SHADER, source, "FRAGMENT", fs, error, prelude)) {
-            if (vs != 0) glDeleteShader(vs);
-            error = std::string(name) + ".glsl: " + error;
-            return false;
-        }
-        GLuint prog = glCreateProgram();
-        glAttachShader(prog, vs);
-        glAttachShader(prog, fs);
-        glLinkProgram(prog);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-        if (ok == 0) {
-            char log[2048] = {0};
-            glGetProgramInfoLog(prog, sizeof(log) - 1, nullptr, log);
-            error = std::string(name) + ".glsl does not link: " + log;
-        }
+        GLuint prog = CompileAndLink(name, source, error, prelude);
+        if (prog == 0) return false;
         glDeleteProgram(prog);
-        if (ok == 0) return false;
     }
     return true;
 }
