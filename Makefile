@@ -1,14 +1,15 @@
 # The two commands of the README, and a few helpers around them.
 #   make play   installs what is missing, builds, and plays the game
 #   make test   installs what is missing, builds, and runs every test
-#               (normal build, then address + undefined-behaviour sanitizers)
+#               (normal build, then address + undefined-behaviour sanitizers),
+#               timing each stage (scripts/test.sh)
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PLAY_ARGS ?=
 
-.PHONY: play test deps build build-asan bench clean
+.PHONY: play test deps build build-only build-asan build-asan-only bench clean
 
 deps:
 	@bash scripts/install_deps.sh
@@ -17,27 +18,32 @@ $(BUILD)/build.ninja:
 	@echo "== configuring $(BUILD)/"
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWOBBLE_WERROR=ON
 
-build: deps $(BUILD)/build.ninja
+# The *-only targets build without checking the system packages first (the
+# test script runs that check once, as its own stage).
+build-only: $(BUILD)/build.ninja
 	@echo "== building $(BUILD)/"
 	cmake --build $(BUILD) -j $(JOBS)
+
+build: deps
+	@$(MAKE) --no-print-directory build-only
 
 $(ASAN_BUILD)/build.ninja:
 	@echo "== configuring $(ASAN_BUILD)/ (sanitizers)"
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWOBBLE_SANITIZE=ON -DWOBBLE_WERROR=ON -DWOBBLE_BENCH=OFF
 
-build-asan: deps $(ASAN_BUILD)/build.ninja
+build-asan-only: $(ASAN_BUILD)/build.ninja
 	@echo "== building $(ASAN_BUILD)/"
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+build-asan: deps
+	@$(MAKE) --no-print-directory build-asan-only
 
 play: build
 	@echo "== playing"
 	@bash scripts/play.sh $(BUILD)/wobble $(PLAY_ARGS)
 
-test: build build-asan
-	@echo "== running tests ($(BUILD)/)"
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@echo "== running tests under the sanitizers ($(ASAN_BUILD)/)"
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+test:
+	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh
 
 bench: build
 	$(BUILD)/wobble_bench

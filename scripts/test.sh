@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# `make test`: every stage of the project's own proof, one after another, each
+# timed, so a slow machine shows where its time goes. A stage that fails stops
+# the run with its exit code. Stages are added here, in the order they run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+JOBS="${JOBS:-$(nproc)}"
+BUILD="${BUILD:-build}"
+ASAN_BUILD="${ASAN_BUILD:-build-asan}"
+export JOBS BUILD ASAN_BUILD
+
+declare -a SUMMARY=()
+TOTAL_START=$(date +%s)
+
+stage() {
+  local name="$1"
+  shift
+  echo "== stage: $name"
+  local start end
+  start=$(date +%s)
+  if ! "$@"; then
+    end=$(date +%s)
+    echo "== stage $name FAILED after $((end - start)) s"
+    exit 1
+  fi
+  end=$(date +%s)
+  SUMMARY+=("$(printf '%-36s %6d s' "$name" "$((end - start))")")
+  echo "== stage $name took $((end - start)) s"
+}
+
+run_ctest() {
+  local dir="$1"
+  shift
+  (cd "$dir" && "$@" ctest --output-on-failure -j "$JOBS")
+}
+
+stage "deps" bash scripts/install_deps.sh
+stage "build ($BUILD/)" make --no-print-directory build-only
+stage "build ($ASAN_BUILD/, sanitizers)" make --no-print-directory build-asan-only
+stage "tests ($BUILD/)" run_ctest "$BUILD" env
+stage "tests ($ASAN_BUILD/)" run_ctest "$ASAN_BUILD" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+
+TOTAL_END=$(date +%s)
+echo "== make test: every stage passed"
+for line in "${SUMMARY[@]}"; do echo "   $line"; done
+printf '   %-36s %6d s\n' "total" "$((TOTAL_END - TOTAL_START))"
