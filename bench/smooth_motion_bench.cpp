@@ -99,6 +99,39 @@ void BM_SkinPlayerBody(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinPlayerBody)->Unit(benchmark::kMicrosecond);
 
+// A skinned body met for the first time since its scene loaded, as every
+// level start and restart does: the binding to the particles and the first skin.
+void BM_SkinnedBodyRebind(benchmark::State& state) {
+    auto engine = StartLevel1();
+    if (!engine) {
+        state.SkipWithError("level 1 did not start");
+        return;
+    }
+    std::int64_t frame = 0;
+    WarmUp(*engine, frame);
+    SkinnedMeshRenderer* body = PlayerBody();
+    if (body == nullptr) {
+        state.SkipWithError("the player has no skinned body");
+        return;
+    }
+    World& w = engine->world();
+    Transform* parent = &body->transform();
+    std::uint64_t before = bench::AllocationCount();
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        GameObject* o = w.CreateObject("rebind", parent);
+        auto* smr = o->AddComponent<SkinnedMeshRenderer>();
+        smr->mesh = body->mesh;
+        smr->UpdateSkin();
+        benchmark::DoNotOptimize(smr->deformedMesh());
+        w.Destroy(o);
+        w.ProcessDestroys();
+        ++n;
+    }
+    state.counters["allocs_per_rebind"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n ? n : 1);
+}
+BENCHMARK(BM_SkinnedBodyRebind)->Unit(benchmark::kMicrosecond);
+
 // What a drawn frame does on the CPU before any GL call: the camera's choice
 // and the gathering of every item (skinning included where it happens there).
 void BM_DrawnFrameGather(benchmark::State& state) {
