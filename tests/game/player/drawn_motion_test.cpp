@@ -1,6 +1,7 @@
 // What the player sees between physics steps: the drawn jelly and the camera
-// glide on every drawn frame at the common screen rates, while the game's own
-// state does not depend on whether frames are drawn at all.
+// glide on every drawn frame at the common screen rates, the bandages lie on
+// the drawn skin, and the game's own state does not depend on whether frames
+// are drawn at all.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,20 +14,21 @@
 
 #include "engine/camera/camera.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/surface_piece_renderer.h"
 #include "engine/softbody/softbody_solver.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
 #include "tests/game/player/player_feel_rig.h"
 #include "tests/support/gather_renderer.h"
+#include "tests/support/mesh_distance.h"
 
 namespace wobble {
 namespace {
 
 // The real player, cameras and managers on a long flat floor, drawn by a
 // renderer that does a drawn frame's CPU work.
-class DrawnMotionTest : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override {
+struct DrawnPlayer {
+    void Build() {
         std::string scene = R"({"name": "Drawn", "objects": [
             {"prefab": "level_managers"},
             {"prefab": "overlay"},
@@ -39,20 +41,30 @@ protected:
         rig.t.engine->SetRenderer(std::move(r));
         rig.t.Frames(1);
         GameManager::instance->StartGame();
-        GameObject* stage = rig.player->skins[0].get();
-        body = stage ? stage->GetComponentInChildren<SkinnedMeshRenderer>() : nullptr;
-        ASSERT_NE(body, nullptr);
+    }
+    // The skinned body of the appearance stage shown now.
+    SkinnedMeshRenderer* Body() const {
+        GameObject* stage = rig.player->skins[static_cast<std::size_t>(rig.player->skinIndex)].get();
+        return stage ? stage->GetComponentInChildren<SkinnedMeshRenderer>() : nullptr;
     }
     // The drawn jelly: the middle of its skinned surface, as drawn this frame.
     Vec3 DrawnJelly() const {
-        const Mesh* m = body->deformedMesh();
+        const Mesh* m = Body()->deformedMesh();
         Vec3 c{};
         for (const Vec3& p : m->positions) c += p;
         return c / static_cast<float>(m->positions.size());
     }
     testing::PlayerFeelRig rig;
     testing::GatherRenderer* drawn = nullptr;
-    SkinnedMeshRenderer* body = nullptr;
+};
+
+class DrawnMotionTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        p.Build();
+        ASSERT_NE(p.Body(), nullptr);
+    }
+    DrawnPlayer p;
 };
 
 struct Track {
@@ -73,6 +85,7 @@ struct Track {
 TEST_P(DrawnMotionTest, RollingAtSpeedTheJellyAndTheCameraMoveOnEveryDrawnFrame) {
     const int hz = GetParam();
     const float dt = 1.0f / static_cast<float>(hz);
+    testing::PlayerFeelRig& rig = p.rig;
     Camera* cam = Camera::Main(rig.t.world());
     ASSERT_NE(cam, nullptr);
     // Up to speed, and past the blend from the start camera to the game camera.
@@ -84,7 +97,7 @@ TEST_P(DrawnMotionTest, RollingAtSpeedTheJellyAndTheCameraMoveOnEveryDrawnFrame)
     for (int i = 0; i < hz; ++i) {
         JoystickManager::instance->screenDelta = {1, 0};
         rig.t.Frames(1, dt);
-        jelly.x.push_back(DrawnJelly().x);
+        jelly.x.push_back(p.DrawnJelly().x);
         camera.x.push_back(cam->transform().position().x);
         physics.x.push_back(rig.player->transform().position().x);
     }
@@ -100,6 +113,52 @@ TEST_P(DrawnMotionTest, RollingAtSpeedTheJellyAndTheCameraMoveOnEveryDrawnFrame)
 
 INSTANTIATE_TEST_SUITE_P(ScreenRates, DrawnMotionTest, ::testing::Values(60, 90, 120, 144),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
+
+// The damage stages' bandages lie on the skin: through a squash and a roll
+// every vertex of every bandage stays just outside the drawn body, neither
+// sinking into it nor standing off it.
+TEST(DrawnBandageTest, TheBandagesStayOnTheSkinThroughASquashAndARoll) {
+    DrawnPlayer p;
+    p.Build();
+    PlayerController& player = *p.rig.player;
+    const Vec3 at = player.transform().position();
+    player.TakeDamage(at + Vec3{0, 1, 0}, 0.0f);
+    player.TakeDamage(at + Vec3{0, 1, 0}, 0.0f);
+    ASSERT_EQ(player.skinIndex, 2);
+    SkinnedMeshRenderer* body = p.Body();
+    ASSERT_NE(body, nullptr);
+    std::vector<SurfacePieceRenderer*> bandages = player.skins[2]->GetComponentsInChildren<SurfacePieceRenderer>();
+    ASSERT_EQ(bandages.size(), 4u);  // two bandages, each with its edge
+    p.rig.Hold({0, 0}, 0.5f);
+    const float restHeight = body->deformedMesh()->boundsMax().y - body->deformedMesh()->boundsMin().y;
+    float lowest = restHeight, turned = 0.0f;
+    Quat last = player.transform().rotation();
+    const Vec2 sticks[] = {{0, -1}, {1, 0}};
+    for (Vec2 stick : sticks) {
+        for (int frame = 0; frame < 90; ++frame) {
+            p.rig.Hold(stick, 1.0f / 60.0f);
+            const Mesh& skin = *body->deformedMesh();
+            lowest = std::fmin(lowest, skin.boundsMax().y - skin.boundsMin().y);
+            Quat now = player.transform().rotation();
+            float radians = 0.0f;
+            Vec3 axis{};
+            (last.Inverse() * now).ToAngleAxis(radians, axis);
+            turned += std::fmin(radians, 2.0f * mathf::kPi - radians) * mathf::kRad2Deg;
+            last = now;
+            if (frame % 5 != 0) continue;
+            for (SurfacePieceRenderer* b : bandages) {
+                ASSERT_TRUE(b->bound());
+                for (const Vec3& v : b->deformedMesh()->positions) {
+                    float d = testing::SignedDistanceToMesh(v, skin);
+                    ASSERT_GT(d, 0.0f) << "a bandage sank into the jelly";
+                    ASSERT_NEAR(d, b->lift, 0.006f) << "a bandage stands off the jelly";
+                }
+            }
+        }
+    }
+    EXPECT_LT(lowest, restHeight * 0.8f) << "the jelly never squashed";
+    EXPECT_GT(turned, 90.0f) << "the jelly never rolled";
+}
 
 // --- drawing leaves the game alone ---
 
