@@ -1,19 +1,24 @@
 // What smooth drawing costs: a headless frame of level 1 as the game runs it
 // (1/60 s frames, so most frames hold one physics step and every sixth none),
-// the skinning of the player's body for one drawn frame, and the CPU side of
-// a drawn frame (gathering what to draw, skinning included) without any GL.
+// the skinning of the player's body for one drawn frame, a skinned body's
+// first bind, what drawing between physics steps adds to a frame, and the
+// CPU side of a drawn frame (gathering what to draw, skinning included)
+// without any GL.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/alloc_counter.h"
 #include "engine/camera/camera.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/softbody_pose_history.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/storage.h"
+#include "engine/softbody/softbody_actor.h"
 #include "game/core/game_manager.h"
 #include "game/input/joystick_manager.h"
 #include "game/player/player_controller.h"
@@ -131,6 +136,41 @@ void BM_SkinnedBodyRebind(benchmark::State& state) {
     state.counters["allocs_per_rebind"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n ? n : 1);
 }
 BENCHMARK(BM_SkinnedBodyRebind)->Unit(benchmark::kMicrosecond);
+
+// What drawing between physics steps adds to a frame of level 1 with one
+// step in it: keeping the poses of every transform that physics moves
+// (before and after the step), recording the particles, and working out the
+// player's drawn particles and drawn pose for the frame.
+void BM_DrawnPoseInterpolation(benchmark::State& state) {
+    auto engine = StartLevel1();
+    if (!engine) {
+        state.SkipWithError("level 1 did not start");
+        return;
+    }
+    std::int64_t frame = 0;
+    WarmUp(*engine, frame);
+    World& w = engine->world();
+    SoftBodyActor& body = *PlayerController::instance->softbody;
+    SoftBodyPoseHistory history;
+    history.Record(engine->softBodies());
+    std::vector<Vec3> drawn(static_cast<std::size_t>(body.particleCount()));
+    std::uint64_t before = bench::AllocationCount();
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        w.BeginPhysicsPoses();
+        w.EndPhysicsPoses();
+        history.Record(engine->softBodies());
+        history.DrawnParticles(body, drawn.data());
+        benchmark::DoNotOptimize(drawn.data());
+        Quat r = body.transform().drawnRotation();
+        benchmark::DoNotOptimize(r);
+        ++n;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n ? n : 1);
+    state.counters["posed_transforms"] = static_cast<double>(w.PhysicsPosedCount());
+    state.counters["particles"] = body.particleCount();
+}
+BENCHMARK(BM_DrawnPoseInterpolation)->Unit(benchmark::kMicrosecond);
 
 // What a drawn frame does on the CPU before any GL call: the camera's choice
 // and the gathering of every item (skinning included where it happens there).
