@@ -200,8 +200,11 @@ void SkinnedMeshRenderer::UpdateSkin() {
         sum[static_cast<std::size_t>(weld[bb])] += f;
         sum[static_cast<std::size_t>(weld[c])] += f;
     }
+    // A welded vertex comes after the first one at its place, whose normal is
+    // then already made: one square root per place, not per vertex.
     for (std::size_t v = 0; v < verts; ++v) {
-        Vec3 nrm = sum[static_cast<std::size_t>(weld[v])].Normalized();
+        const std::size_t root = static_cast<std::size_t>(weld[v]);
+        const Vec3 nrm = root == v ? sum[v].Normalized() : m.normals[root];
         m.normals[v] = nrm;
         m.outlineNormals[v] = nrm;
     }
