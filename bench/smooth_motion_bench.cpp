@@ -45,21 +45,30 @@ std::unique_ptr<Engine> StartLevel1() {
 // without leaving the start of the course.
 Vec2 Stick(std::int64_t frame) { return (frame / 120) % 2 == 0 ? Vec2{1, 0} : Vec2{-1, 0}; }
 
-void WarmUp(Engine& e, std::int64_t& frame) {
-    for (; frame < 300; ++frame) {
-        JoystickManager::instance->screenDelta = Stick(frame);
-        e.RunFrame(kFrame);
+// Allocations since `before`, per one of `n` iterations.
+double AllocationsEach(std::uint64_t before, std::int64_t n) {
+    return static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n > 0 ? n : 1);
+}
+
+// Level 1 rolling for five seconds, every buffer at its working size; null
+// (and the benchmark marked skipped) when it does not start. `frame` counts on.
+std::unique_ptr<Engine> RollingLevel1(benchmark::State& state, std::int64_t& frame) {
+    auto e = StartLevel1();
+    if (!e) {
+        state.SkipWithError("level 1 did not start");
+        return nullptr;
     }
+    for (frame = 0; frame < 300; ++frame) {
+        JoystickManager::instance->screenDelta = Stick(frame);
+        e->RunFrame(kFrame);
+    }
+    return e;
 }
 
 void BM_HeadlessLevelFrame(benchmark::State& state) {
-    auto engine = StartLevel1();
-    if (!engine) {
-        state.SkipWithError("level 1 did not start");
-        return;
-    }
     std::int64_t frame = 0;
-    WarmUp(*engine, frame);
+    auto engine = RollingLevel1(state, frame);
+    if (!engine) return;
     std::uint64_t before = bench::AllocationCount();
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -68,7 +77,7 @@ void BM_HeadlessLevelFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames ? frames : 1);
+        AllocationsEach(before, frames);
 }
 BENCHMARK(BM_HeadlessLevelFrame)->Unit(benchmark::kMicrosecond);
 
@@ -79,13 +88,9 @@ SkinnedMeshRenderer* PlayerBody() {
 
 // One skin update of the player's body in mid-roll.
 void BM_SkinPlayerBody(benchmark::State& state) {
-    auto engine = StartLevel1();
-    if (!engine) {
-        state.SkipWithError("level 1 did not start");
-        return;
-    }
     std::int64_t frame = 0;
-    WarmUp(*engine, frame);
+    auto engine = RollingLevel1(state, frame);
+    if (!engine) return;
     SkinnedMeshRenderer* body = PlayerBody();
     if (body == nullptr) {
         state.SkipWithError("the player has no skinned body");
@@ -99,7 +104,7 @@ void BM_SkinPlayerBody(benchmark::State& state) {
         benchmark::DoNotOptimize(body->deformedMesh());
         ++n;
     }
-    state.counters["allocs_per_skin"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n ? n : 1);
+    state.counters["allocs_per_skin"] = AllocationsEach(before, n);
     state.counters["vertices"] = body->deformedMesh() ? body->deformedMesh()->vertexCount() : 0;
 }
 BENCHMARK(BM_SkinPlayerBody)->Unit(benchmark::kMicrosecond);
@@ -107,13 +112,9 @@ BENCHMARK(BM_SkinPlayerBody)->Unit(benchmark::kMicrosecond);
 // A skinned body met for the first time since its scene loaded, as every
 // level start and restart does: the binding to the particles and the first skin.
 void BM_SkinnedBodyRebind(benchmark::State& state) {
-    auto engine = StartLevel1();
-    if (!engine) {
-        state.SkipWithError("level 1 did not start");
-        return;
-    }
     std::int64_t frame = 0;
-    WarmUp(*engine, frame);
+    auto engine = RollingLevel1(state, frame);
+    if (!engine) return;
     SkinnedMeshRenderer* body = PlayerBody();
     if (body == nullptr) {
         state.SkipWithError("the player has no skinned body");
@@ -133,7 +134,7 @@ void BM_SkinnedBodyRebind(benchmark::State& state) {
         w.ProcessDestroys();
         ++n;
     }
-    state.counters["allocs_per_rebind"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n ? n : 1);
+    state.counters["allocs_per_rebind"] = AllocationsEach(before, n);
 }
 BENCHMARK(BM_SkinnedBodyRebind)->Unit(benchmark::kMicrosecond);
 
@@ -142,13 +143,9 @@ BENCHMARK(BM_SkinnedBodyRebind)->Unit(benchmark::kMicrosecond);
 // (before and after the step), recording the particles, and working out the
 // player's drawn particles and drawn pose for the frame.
 void BM_DrawnPoseInterpolation(benchmark::State& state) {
-    auto engine = StartLevel1();
-    if (!engine) {
-        state.SkipWithError("level 1 did not start");
-        return;
-    }
     std::int64_t frame = 0;
-    WarmUp(*engine, frame);
+    auto engine = RollingLevel1(state, frame);
+    if (!engine) return;
     World& w = engine->world();
     SoftBodyActor& body = *PlayerController::instance->softbody;
     SoftBodyPoseHistory history;
@@ -166,7 +163,7 @@ void BM_DrawnPoseInterpolation(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
         ++n;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n ? n : 1);
+    state.counters["allocs_per_frame"] = AllocationsEach(before, n);
     state.counters["posed_transforms"] = static_cast<double>(w.PhysicsPosedCount());
     state.counters["particles"] = body.particleCount();
 }
@@ -175,13 +172,9 @@ BENCHMARK(BM_DrawnPoseInterpolation)->Unit(benchmark::kMicrosecond);
 // What a drawn frame does on the CPU before any GL call: the camera's choice
 // and the gathering of every item (skinning included where it happens there).
 void BM_DrawnFrameGather(benchmark::State& state) {
-    auto engine = StartLevel1();
-    if (!engine) {
-        state.SkipWithError("level 1 did not start");
-        return;
-    }
     std::int64_t frame = 0;
-    WarmUp(*engine, frame);
+    auto engine = RollingLevel1(state, frame);
+    if (!engine) return;
     World& w = engine->world();
     RenderScene scene;
     Camera* cam = Camera::Main(w);
@@ -194,7 +187,7 @@ void BM_DrawnFrameGather(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.items().data());
         ++n;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(n ? n : 1);
+    state.counters["allocs_per_frame"] = AllocationsEach(before, n);
     state.counters["items"] = static_cast<double>(scene.items().size());
 }
 BENCHMARK(BM_DrawnFrameGather)->Unit(benchmark::kMicrosecond);
