@@ -6,11 +6,11 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/skin_binding_cache.h"
 #include "engine/render/softbody_pose_history.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_actor.h"
 
 namespace wobble {

@@ -8,7 +8,7 @@
 #include "engine/math/mat4.h"
 #include "engine/render/skin_binding_cache.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 
 namespace wobble {
 
