@@ -130,6 +130,7 @@ bool SkinnedMeshRenderer::Bind(const SoftBodyActor& body) {
     const Mesh& rest = *mesh;
     const int k = std::clamp(influences, 1, 8);
     SkinBindingKey key;
+    key.words.reserve(6 + 3 * static_cast<std::size_t>(n));
     key.Add(rest.uid());
     key.Add(rest.version());
     key.Add(k);

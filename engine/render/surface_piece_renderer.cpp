@@ -183,6 +183,7 @@ bool SurfacePieceRenderer::Bind(const SkinnedMeshRenderer& on) {
     }
     Unbind();
     SkinBindingKey key;
+    key.words.reserve(24);
     key.Add(mesh->uid());
     key.Add(mesh->version());
     key.Add(rest.uid());
