@@ -28,13 +28,13 @@ struct Gatherer {
     // (between physics steps for what physics moves), one product per object.
     void Visit(GameObject& o, const Mat4* parentWorld) {
         if (!o.activeInHierarchy()) return;
-        Mat4 world;
+        Mat4 toWorld;
         if (haveCamera) {
             Vec3 p, s;
             Quat r;
             o.transform().DrawnLocalPose(p, r, s);
-            world = Mat4::TRS(p, r, s);
-            if (parentWorld != nullptr) world = *parentWorld * world;
+            toWorld = Mat4::TRS(p, r, s);
+            if (parentWorld != nullptr) toWorld = *parentWorld * toWorld;
         }
         for (const auto& c : o.components()) {
             if (!c->enabled) continue;
@@ -49,7 +49,7 @@ struct Gatherer {
                 it.material = mat;
                 it.block = r->propertyBlock().empty() ? nullptr : &r->propertyBlock().values();
                 it.renderer = r;
-                it.model = r->DrawsInWorldSpace() ? Mat4::Identity() : world;
+                it.model = r->DrawsInWorldSpace() ? Mat4::Identity() : toWorld;
                 it.queue = mat->renderQueue();
                 Vec3 centre = it.model.MultiplyPoint((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
                 it.depth = Vec3::Dot(centre - camPos, camForward);
@@ -60,7 +60,7 @@ struct Gatherer {
                 if (p->particleCount() > 0) particles.push_back(p);
             }
         }
-        for (Transform* child : o.transform().children()) Visit(child->gameObject(), &world);
+        for (Transform* child : o.transform().children()) Visit(child->gameObject(), &toWorld);
     }
 };
 
