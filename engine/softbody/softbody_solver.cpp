@@ -462,14 +462,29 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
     Aabb query{wc - we, wc + we};
     physics->QuerySolids(query, candidateIndices_);
     Quat toLocal = solverRot.Inverse();
+    // Where the colliders were at the previous step, seen from where the solver
+    // object was then: moving the solver object (a jump carries it along its
+    // arc) moves the world against the particles, so a ledge in the way sweeps
+    // into the body and pushes it like any moving collider. A move too far for
+    // one step is a teleport, and sweeps nothing.
+    Vec3 lastPos = solverPos;
+    Quat lastToLocal = toLocal;
+    if (hasLastPose_) {
+        const float far = Max(0.0f, Finite(maxSpeed)) * dt + 1e-3f;
+        const float turned = 2.0f * std::acos(Min(1.0f, std::fabs(Quat::Dot(lastSolverRot_, solverRot))));
+        if ((solverPos - lastSolverPos_).SqrMagnitude() <= far * far && turned < 0.5f) {
+            lastPos = lastSolverPos_;
+            lastToLocal = lastSolverRot_.Inverse();
+        }
+    }
     for (int idx : candidateIndices_) {
         const PhysicsWorld::ShapeEntry& e = physics->Shape(idx);
         Candidate c;
         c.index = idx;
         c.kind = static_cast<int>(e.current.kind);
-        c.c0 = toLocal * (e.previous.center - solverPos);
+        c.c0 = lastToLocal * (e.previous.center - lastPos);
         c.c1 = toLocal * (e.current.center - solverPos);
-        c.r0 = (toLocal * e.previous.rotation).Normalized();
+        c.r0 = (lastToLocal * e.previous.rotation).Normalized();
         c.r1 = (toLocal * e.current.rotation).Normalized();
         if (Quat::Dot(c.r0, c.r1) < 0.0f) c.r0 = {-c.r0.x, -c.r0.y, -c.r0.z, -c.r0.w};
         c.halfExtents = e.current.halfExtents;
@@ -523,6 +538,14 @@ void SoftBodySolver::GenerateContacts(float h) {
     const int capacity = static_cast<int>(cParticle_.size());
     for (int ci = 0; ci < static_cast<int>(candidates_.size()); ++ci) {
         const Candidate& c = candidates_[static_cast<std::size_t>(ci)];
+        // Each particle's contact feature is found where the collider is at the
+        // step's start, where every particle was left outside it: against where
+        // it will be, a collider that moves more than its own thickness in a step
+        // would put particles in front of it on its far side, and push them through.
+        float R0[9];
+        QuatToColumns(c.r0, R0);
+        const Vec3 c0 = c.c0;
+        const Vec3 axis0 = Apply3(R0, c.localAxis);
         for (const ActorRange& r : ranges_) {
             if (!r.active) continue;
             auto consider = [&](int i) {
@@ -532,9 +555,9 @@ void SoftBodySolver::GenerateContacts(float h) {
                     return;
                 }
                 float nx, ny, nz, dist, ptx, pty, ptz;
-                float rx = x - c.c.x, ry = y - c.c.y, rz = z - c.c.z;
+                float rx = x - c0.x, ry = y - c0.y, rz = z - c0.z;
                 if (c.kind == static_cast<int>(ShapeKind::Box)) {
-                    const float* R = c.R;
+                    const float* R = R0;
                     float lx = R[0] * rx + R[1] * ry + R[2] * rz;
                     float ly = R[3] * rx + R[4] * ry + R[5] * rz;
                     float lz = R[6] * rx + R[7] * ry + R[8] * rz;
@@ -570,17 +593,17 @@ void SoftBodySolver::GenerateContacts(float h) {
                     nx = R[0] * lnx + R[3] * lny + R[6] * lnz;
                     ny = R[1] * lnx + R[4] * lny + R[7] * lnz;
                     nz = R[2] * lnx + R[5] * lny + R[8] * lnz;
-                    ptx = c.c.x + R[0] * cx + R[3] * cy + R[6] * cz;
-                    pty = c.c.y + R[1] * cx + R[4] * cy + R[7] * cz;
-                    ptz = c.c.z + R[2] * cx + R[5] * cy + R[8] * cz;
+                    ptx = c0.x + R[0] * cx + R[3] * cy + R[6] * cz;
+                    pty = c0.y + R[1] * cx + R[4] * cy + R[7] * cz;
+                    ptz = c0.z + R[2] * cx + R[5] * cy + R[8] * cz;
                 } else {
-                    float sx = c.c.x, sy = c.c.y, sz = c.c.z;
+                    float sx = c0.x, sy = c0.y, sz = c0.z;
                     if (c.kind == static_cast<int>(ShapeKind::Capsule)) {
-                        float t = rx * c.axis.x + ry * c.axis.y + rz * c.axis.z;
+                        float t = rx * axis0.x + ry * axis0.y + rz * axis0.z;
                         t = Min(Max(t, -c.halfHeight), c.halfHeight);
-                        sx += c.axis.x * t;
-                        sy += c.axis.y * t;
-                        sz += c.axis.z * t;
+                        sx += axis0.x * t;
+                        sy += axis0.y * t;
+                        sz += axis0.z * t;
                     }
                     float ddx = x - sx, ddy = y - sy, ddz = z - sz;
                     float len = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
@@ -604,8 +627,8 @@ void SoftBodySolver::GenerateContacts(float h) {
                 cCandidate_[k] = ci;
                 // Kept in the collider's own frame: each substep places the plane
                 // where the collider is then.
-                const float* R = c.R;
-                float qx = ptx - c.c.x, qy = pty - c.c.y, qz = ptz - c.c.z;
+                const float* R = R0;
+                float qx = ptx - c0.x, qy = pty - c0.y, qz = ptz - c0.z;
                 cLx_[k] = R[0] * qx + R[1] * qy + R[2] * qz;
                 cLy_[k] = R[3] * qx + R[4] * qy + R[5] * qz;
                 cLz_[k] = R[6] * qx + R[7] * qy + R[8] * qz;
@@ -1133,6 +1156,9 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
         }
     }
     FinishStep(solverRot, solverPos);
+    lastSolverPos_ = solverPos;
+    lastSolverRot_ = solverRot;
+    hasLastPose_ = true;
 }
 
 void SoftBodySolver::DampInternalMotion(const ActorRange& r, float k) {

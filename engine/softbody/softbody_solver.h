@@ -225,6 +225,11 @@ private:
     bool layoutDirty_ = false;
     float substepReach_ = 0.0f;  // how far the fastest particle travels in the current substep
     float stepReach_ = 0.0f;     // ... and in the whole step
+    // The solver object's pose in the previous step: moved since, it carried
+    // its particles with it, so the world's colliders moved against them.
+    Vec3 lastSolverPos_{};
+    Quat lastSolverRot_{};
+    bool hasLastPose_ = false;
 };
 
 }  // namespace wobble

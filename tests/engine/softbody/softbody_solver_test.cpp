@@ -399,6 +399,36 @@ TEST(SoftBodySolverTest, ALockedDepthKeepsTheBodyOnItsPlaneWhateverPushesIt) {
     }
 }
 
+TEST(SoftBodySolverTest, CarryingTheBodyByItsSolverObjectIntoAWallDoesNotPushItIn) {
+    // A jump moves the solver object along its arc, step by step; a wall in the way must stop the body.
+    SoftBodyScene s;
+    s.solver->gravity = {0, 0, 0};
+    BoxCollider* wall = s.AddBox("wall", {2.0f, 0, 0}, {0.3f, 3, 3});
+    s.AddJelly({0, 0, 0});
+    s.Step(5);
+    PhysicsWorld& pw = s.physics;
+    float deepest = 0.0f;
+    for (int step = 0; step < 40; ++step) {
+        s.solverObject->transform().Translate({0.25f, 0, 0});  // 12.5 units/s
+        s.Step();
+        const WorldShape& shape = pw.Shape(wall->physicsIndex()).current;
+        for (int i = 0; i < s.solver->particleCount(); ++i) {
+            float r = s.solver->ParticleRadius(i);
+            deepest = std::fmax(deepest, (r - ClosestSurfacePoint(shape, s.solver->ParticlePosition(i)).distance) / r);
+        }
+    }
+    EXPECT_LE(deepest, 1.0f) << "a particle's centre went into the wall";
+    float front = -1e30f;
+    for (int i = 0; i < s.solver->particleCount(); ++i) front = std::fmax(front, s.solver->ParticlePosition(i).x);
+    EXPECT_LT(front, 1.85f) << "the body went through the wall";
+    // A move too far for one step is a teleport: it carries the body and sweeps nothing.
+    const float before = s.solver->ParticlePosition(0).x + s.solver->ParticleVelocity(0).x * SoftBodyScene::kDt;
+    const float jump = 40.0f - s.solverObject->transform().position().x;
+    s.solverObject->transform().SetPosition({40, 0, 0});
+    s.Step();
+    EXPECT_NEAR(s.solver->ParticlePosition(0).x, before + jump, 0.05f);
+}
+
 // A lid comes down on a jelly resting on the floor and squashes it to half its height.
 struct Squash {
     float height = 0.0f, width = 0.0f, depth = 0.0f, volume = 0.0f;

@@ -152,6 +152,7 @@ float CourseBottom(World& world) {
 struct Tally {
     int played = 0, won = 0, failed = 0, fell = 0, stillPlaying = 0;
     float worstDepth = 0.0f;
+    std::string worstWhere;
 };
 
 void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
@@ -210,7 +211,10 @@ void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
     } else {
         ++tally.stillPlaying;
     }
-    tally.worstDepth = std::fmax(tally.worstDepth, watch.worstDepth);
+    if (watch.worstDepth > tally.worstDepth) {
+        tally.worstDepth = watch.worstDepth;
+        tally.worstWhere = watch.worstWhere + ", seed " + std::to_string(seed);
+    }
 
     const std::string how = "level " + std::to_string(level) + ", seed " + std::to_string(seed) + " (" +
                             std::to_string(fingers.maxFingers()) + " fingers)";
@@ -253,8 +257,9 @@ TEST_P(OffRouteTest, RandomFingersNeverSinkTheJellyIntoSolidsNorLoseItBelowTheCo
         PlayOneRun(level, seed, tally);
         if (HasFailure()) break;  // one failing run says enough; its script is written
     }
-    std::printf("level %d: %d runs, %d won, %d lost to traps, %d lost by falling, %d still playing; deepest particle %.2f radii\n",
-                level, tally.played, tally.won, tally.failed, tally.fell, tally.stillPlaying, tally.worstDepth);
+    std::printf("level %d: %d runs, %d won, %d lost to traps, %d lost by falling, %d still playing; deepest particle %.2f radii (%s)\n",
+                level, tally.played, tally.won, tally.failed, tally.fell, tally.stillPlaying, tally.worstDepth,
+                tally.worstWhere.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, OffRouteTest, ::testing::Range(1, LevelCount()));
