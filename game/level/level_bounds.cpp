@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/transform.h"
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/softbody/softbody_solver.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
