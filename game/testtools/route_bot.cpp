@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/platform/headless_platform.h"
@@ -11,6 +13,7 @@
 #include "game/input/joystick_manager.h"
 #include "game/player/player_controller.h"
 #include "game/testtools/level_route.h"
+#include "game/ui/success_canvas_manager.h"
 
 namespace wobble {
 
@@ -21,6 +24,13 @@ constexpr int kStickFinger = 0;
 constexpr double kSuccessWait = 4.0;
 constexpr double kFailWait = 1.5;
 constexpr double kMenuWait = 1.2;
+constexpr double kFrame = 1.0 / 60.0;  // the jitter counts frames at 60 Hz
+// A stopping walk: the deceleration it plans with (units/s^2; the jelly brakes
+// harder than this by pushing back), the speed it cruises at and the speed
+// that counts as at rest (units/s).
+constexpr float kBrake = 4.0f;
+constexpr float kCruise = 5.0f;
+constexpr float kRestSpeed = 0.6f;
 
 // An element by name, or by "Parent/Name" where names repeat across panels.
 UiElement* FindElement(World& world, const std::string& path) {
@@ -37,6 +47,12 @@ UiElement* FindElement(World& world, const std::string& path) {
 
 }  // namespace
 
+void RouteBot::SetJitter(std::uint64_t seed, int frames, float stickFraction) {
+    random_.Seed(seed);
+    jitterFrames_ = frames > 0 ? frames : 0;
+    jitterStick_ = stickFraction > 0.0f ? stickFraction : 0.0f;
+}
+
 void RouteBot::ResetForScene(GameManager* gm) {
     scene_ = gm;
     phase_ = Phase::Menu;
@@ -45,7 +61,20 @@ void RouteBot::ResetForScene(GameManager* gm) {
     stepStart_ = phaseStart_;
     walkDirection_ = 0;
     tapped_ = false;
+    route_.reset();
+    routeLooked_ = false;
+    watched_.reset();
+    startOffset_ = jitterFrames_ > 0 ? random_.Range(-jitterFrames_, jitterFrames_ + 1) : 0;
     if (stickDown_) LiftStick();
+}
+
+LevelRoute* RouteBot::Route() {
+    if (!routeLooked_) {
+        routeLooked_ = true;
+        // The last route in hierarchy order, as a level holds one.
+        for (LevelRoute* r : world_.FindComponents<LevelRoute>()) route_ = r;
+    }
+    return route_.get();
 }
 
 void RouteBot::Tap(const std::string& elementPath) {
@@ -76,12 +105,103 @@ void RouteBot::Steer(Vec2 stick) {
         stickDown_ = true;
         return;
     }
-    platform_.Move(kStickFinger, stickBase_ + stick * (range * w));
+    platform_.Move(kStickFinger, stickBase_ + Vec2{stick.x * stepScale_.x, stick.y * stepScale_.y} * (range * w));
 }
 
 void RouteBot::LiftStick() {
     platform_.Release(kStickFinger);
     stickDown_ = false;
+}
+
+void RouteBot::BeginStep(double now) {
+    stepStart_ = now;
+    walkDirection_ = 0;
+    stepArrived_ = false;
+    lateFrames_ = 0;
+    watched_.reset();
+    watchedOutside_ = false;
+    stepOffset_ = 0;
+    stepScale_ = {1.0f, 1.0f};
+    if (jitterFrames_ > 0) stepOffset_ = random_.Range(-jitterFrames_, jitterFrames_ + 1);
+    if (jitterStick_ > 0.0f) {
+        stepScale_.x = random_.Range(1.0f - jitterStick_, 1.0f + jitterStick_);
+        stepScale_.y = random_.Range(1.0f - jitterStick_, 1.0f + jitterStick_);
+    }
+    LevelRoute* route = Route();
+    if (route == nullptr || step_ >= route->steps.size()) return;
+    const RouteStep& s = route->steps[step_];
+    if (s.action != "wait" || s.object.empty()) return;
+    // "Name/Child/..": the first object of that name, then down its children.
+    std::size_t slash = s.object.find('/');
+    GameObject* obj = world_.FindObject(s.object.substr(0, slash));
+    if (obj != nullptr && slash != std::string::npos) {
+        Transform* t = obj->transform().Find(s.object.substr(slash + 1));
+        obj = t != nullptr ? &t->gameObject() : nullptr;
+    }
+    if (obj != nullptr) {
+        watched_ = obj;
+        watchedLast_ = obj->transform().position();
+    }
+}
+
+bool RouteBot::Arrived(const RouteStep& s, float ahead) {
+    if (s.action == "wait") {
+        GameObject* obj = watched_.get();
+        if (obj == nullptr) return false;
+        Vec3 p = obj->transform().position();
+        float dt = world_.time().deltaTime;
+        Vec3 v = dt > 0.0f ? (p - watchedLast_) * (1.0f / dt) : Vec3{};
+        watchedLast_ = p;
+        p = p + v * ahead;
+        bool inside = true;
+        const float d[3] = {p.x - s.target.x, p.y - s.target.y, p.z - s.target.z};
+        const float box[3] = {s.within.x, s.within.y, s.within.z};
+        for (int i = 0; i < 3; ++i) {
+            if (box[i] > 0.0f && std::fabs(d[i]) > box[i]) inside = false;
+        }
+        if (!inside) watchedOutside_ = true;
+        return inside && (watchedOutside_ || !s.arrive);
+    }
+    PlayerController* player = PlayerController::instance.get();
+    if (player == nullptr) return false;
+    Vec3 p = player->transform().position() + player->velocity * ahead;
+    float dx = s.target.x - p.x;
+    if (walkDirection_ == 0) walkDirection_ = dx >= 0.0f ? 1 : -1;
+    if (s.stop) return std::fabs(dx) < s.tolerance && std::fabs(player->velocity.x) < kRestSpeed;
+    // There once within reach of the point, or past it the way the walk goes.
+    bool alongX = std::fabs(dx) < s.tolerance || dx * static_cast<float>(walkDirection_) < 0.0f;
+    bool high = !s.checkY || p.y > s.target.y - s.tolerance;
+    return alongX && high;
+}
+
+void RouteBot::GiveUp(const RouteStep& s, const Vec3& where) {
+    stuck_ = true;
+    if (s.action == "wait") {
+        stuckReason_ = "step " + std::to_string(step_) + " waited in vain for \"" + s.object + "\"";
+    } else {
+        stuckReason_ = "step " + std::to_string(step_) + " did not reach x " + std::to_string(s.target.x) +
+                       " (player at " + std::to_string(where.x) + ", " + std::to_string(where.y) + ")";
+    }
+    if (stickDown_) LiftStick();
+}
+
+void RouteBot::TapEndScreen(bool success) {
+    if (tapDown_) {
+        Tap({});
+        return;
+    }
+    if (success) {
+        SuccessCanvasManager* scm = SuccessCanvasManager::instance.get();
+        Button* buy = scm != nullptr ? scm->buyButton.get() : nullptr;
+        if (buy != nullptr && buy->gameObject().activeInHierarchy() && buy->interactable && !scm->purchased()) {
+            Tap("ProgressionGroup/BuyButton");
+            if (tapDown_) ++bought_;
+            return;
+        }
+        Tap("SuccessPanel/ContinueButton");
+        return;
+    }
+    Tap("FailPanel/RetryButton");
 }
 
 void RouteBot::Drive() {
@@ -93,9 +213,11 @@ void RouteBot::Drive() {
     if (phase_ == Phase::Menu) {
         if (gm->isLevelActive) {
             phase_ = Phase::Playing;
-            stepStart_ = now;
+            playStart_ = now;
+            step_ = 0;
+            BeginStep(now);
             if (tapDown_) Tap({});
-        } else if (now - phaseStart_ > kMenuWait && (!tapped_ || tapDown_)) {
+        } else if (now - phaseStart_ > kMenuWait + startOffset_ * kFrame && (!tapped_ || tapDown_)) {
             Tap("MainMenuPanel/StartArea");
         }
         return;
@@ -105,6 +227,7 @@ void RouteBot::Drive() {
         if (gm->hasEnded()) {
             phase_ = Phase::Ended;
             phaseStart_ = now;
+            lastPlaySeconds_ = now - playStart_;
             tapped_ = false;
             if (gm->isLevelSuccessful) {
                 ++won_;
@@ -114,59 +237,70 @@ void RouteBot::Drive() {
             if (stickDown_) LiftStick();
             return;
         }
-        LevelRoute* route = nullptr;
-        for (LevelRoute* r : world_.FindComponents<LevelRoute>()) route = r;
+        LevelRoute* route = Route();
         PlayerController* player = PlayerController::instance.get();
         if (route == nullptr || player == nullptr || step_ >= route->steps.size()) {
             if (stickDown_) LiftStick();
             return;
         }
         const RouteStep& s = route->steps[step_];
-        double elapsed = now - stepStart_;
+        const double elapsed = now - stepStart_;
         auto next = [&] {
             ++step_;
-            stepStart_ = now;
-            walkDirection_ = 0;
+            BeginStep(now);
         };
-        if (s.action == "hold") {
-            Steer(s.stick);
-            if (elapsed >= s.seconds) next();
-        } else if (s.action == "release") {
-            if (stickDown_) LiftStick();
-            if (elapsed >= s.seconds) next();
-        } else {
-            Vec3 p = player->transform().position();
-            float dx = s.target.x - p.x;
-            if (walkDirection_ == 0) walkDirection_ = dx >= 0.0f ? 1 : -1;
-            // There once within reach of the point, or past it the way the walk goes.
-            bool alongX = std::fabs(dx) < s.tolerance || dx * static_cast<float>(walkDirection_) < 0.0f;
-            bool high = !s.checkY || p.y > s.target.y - s.tolerance;
-            if (alongX && high) {
-                next();
-                return;
+        if (s.action == "hold" || s.action == "release") {
+            if (s.action == "hold") {
+                Steer(s.stick);
+            } else if (stickDown_) {
+                LiftStick();
             }
-            if (elapsed > s.timeout) {
-                stuck_ = true;
-                stuckReason_ = "step " + std::to_string(step_) + " did not reach x " + std::to_string(s.target.x) +
-                               " (player at " + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
-                if (stickDown_) LiftStick();
-                step_ = route->steps.size();
-                return;
-            }
-            // Full push while far, easing off near the point so the jelly does not overshoot.
-            float x = mathf::Clamp(dx * 0.8f, -1.0f, 1.0f);
-            if (std::fabs(x) < 0.35f) x = dx > 0 ? 0.35f : -0.35f;
-            Steer({x, s.stick.y});
+            if (elapsed >= s.seconds + stepOffset_ * kFrame) next();
+            return;
         }
+        // walk and wait: until there (a late player a few frames more, an
+        // early one moves on when a few frames of the motion would get there).
+        if (!stepArrived_) stepArrived_ = Arrived(s, stepOffset_ < 0 ? static_cast<float>(-stepOffset_ * kFrame) : 0.0f);
+        if (stepArrived_ && lateFrames_ >= stepOffset_) {
+            next();
+            return;
+        }
+        if (stepArrived_) ++lateFrames_;
+        if (elapsed > s.timeout) {
+            GiveUp(s, player->transform().position());
+            step_ = route->steps.size();
+            return;
+        }
+        if (s.action == "wait") {
+            Steer(s.stick);
+            return;
+        }
+        Vec3 p = player->transform().position();
+        float dx = s.target.x - p.x;
+        float x = 0.0f;
+        if (s.stop) {
+            // The speed that still stops in the distance left, and the stick that gets there.
+            const float sign = dx >= 0.0f ? 1.0f : -1.0f;
+            const float want = std::sqrt(2.0f * kBrake * std::fabs(dx));
+            // Far off: full push, as a player runs; near: the speed that still stops in time.
+            x = want >= kCruise ? sign : mathf::Clamp((want * sign - player->velocity.x) * 0.5f, -1.0f, 1.0f);
+            if (stepArrived_) x = 0.0f;
+        } else {
+            if (stepArrived_) dx = static_cast<float>(walkDirection_);  // late: keep on the way it went
+            // Full push while far, easing off near the point so the jelly does not overshoot.
+            x = mathf::Clamp(dx * 0.8f, -1.0f, 1.0f);
+            if (std::fabs(x) < 0.35f) x = dx > 0 ? 0.35f : -0.35f;
+        }
+        Steer({x, s.stick.y});
         return;
     }
 
-    // Ended: wait for the panel, then continue or retry.
+    // Ended: wait for the panel, then buy, continue or retry.
     bool success = gm->isLevelSuccessful;
     double wait = success ? kSuccessWait : kFailWait;
     if (now - phaseStart_ < wait) return;
     if (tapped_ && !tapDown_) return;  // one tap per end screen; the fader does the rest
-    Tap(success ? "SuccessPanel/ContinueButton" : "FailPanel/RetryButton");
+    TapEndScreen(success);
 }
 
 }  // namespace wobble
