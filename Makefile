@@ -3,13 +3,14 @@
 #   make test   installs what is missing, builds, and runs every test
 #               (normal build, then address + undefined-behaviour sanitizers),
 #               timing each stage (scripts/test.sh)
+#   make levels writes docs/levels.png, an overview of every level
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PLAY_ARGS ?=
 
-.PHONY: play test deps build build-only build-asan build-asan-only bench clean
+.PHONY: play test deps build build-only build-asan build-asan-only bench levels clean
 
 deps:
 	@bash scripts/install_deps.sh
@@ -47,6 +48,11 @@ test:
 
 bench: build
 	$(BUILD)/wobble_bench
+
+# The level sheet: every level played by the route bot and drawn offscreen.
+levels: build
+	@mkdir -p docs
+	$(BUILD)/wobble_levels --out docs/levels.png
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
