@@ -14,6 +14,7 @@ WOBBLE_RECORD(RouteStep) {
     r.Field("seconds", &RouteStep::seconds);
     r.Field("object", &RouteStep::object);
     r.Field("within", &RouteStep::within);
+    r.Field("offset", &RouteStep::offset);
     r.Field("arrive", &RouteStep::arrive);
     r.Field("timeout", &RouteStep::timeout);
 }

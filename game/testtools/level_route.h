@@ -26,7 +26,10 @@ struct RouteStep {
     // "wait": hold the stick at `stick` until the level object `object` ("Name"
     // or "Name/Child/...") comes within `within` of `target` (world units, per
     // axis; an axis of 0 is not looked at). With `arrive` it must be seen
-    // outside first, so the wait ends on the moment it gets there.
+    // outside first, so the wait ends on the moment it gets there. A wait with
+    // no object holds the jelly still for `seconds`.
+    // "ride": as "wait", while steering to stay on `object` `offset` units
+    // along x from its centre: riding a moving platform to the end of its trip.
     std::string action = "walk";
     Vec3 target{};
     Vec2 stick{};
@@ -36,6 +39,7 @@ struct RouteStep {
     float seconds = 0.0f;
     std::string object;
     Vec3 within{};
+    float offset = 0.0f;
     bool arrive = true;
     // A walk or wait that takes longer than this gives up on the route (the bot is stuck).
     float timeout = 30.0f;

@@ -64,6 +64,8 @@ void RouteBot::ResetForScene(GameManager* gm) {
     route_.reset();
     routeLooked_ = false;
     watched_.reset();
+    trackCount_ = 0;
+    trackNext_ = 0;
     startOffset_ = jitterFrames_ > 0 ? random_.Range(-jitterFrames_, jitterFrames_ + 1) : 0;
     if (stickDown_) LiftStick();
 }
@@ -113,6 +115,22 @@ void RouteBot::LiftStick() {
     stickDown_ = false;
 }
 
+void RouteBot::Track(const Vec3& position, double now) {
+    trackPos_[trackNext_] = position;
+    trackTime_[trackNext_] = now;
+    trackNext_ = (trackNext_ + 1) % kTrack;
+    if (trackCount_ < kTrack) ++trackCount_;
+}
+
+Vec3 RouteBot::SmoothVelocity() const {
+    if (trackCount_ < 2) return {};
+    const int newest = (trackNext_ + kTrack - 1) % kTrack;
+    const int oldest = (trackNext_ + kTrack - trackCount_) % kTrack;
+    const double dt = trackTime_[newest] - trackTime_[oldest];
+    if (!(dt > 0.0)) return {};
+    return (trackPos_[newest] - trackPos_[oldest]) * static_cast<float>(1.0 / dt);
+}
+
 void RouteBot::BeginStep(double now) {
     stepStart_ = now;
     walkDirection_ = 0;
@@ -130,7 +148,9 @@ void RouteBot::BeginStep(double now) {
     LevelRoute* route = Route();
     if (route == nullptr || step_ >= route->steps.size()) return;
     const RouteStep& s = route->steps[step_];
-    if (s.action != "wait" || s.object.empty()) return;
+    watchedVelocity_ = {};
+    if (PlayerController* player = PlayerController::instance.get()) holdX_ = player->transform().position().x;
+    if ((s.action != "wait" && s.action != "ride") || s.object.empty()) return;
     // "Name/Child/..": the first object of that name, then down its children.
     std::size_t slash = s.object.find('/');
     GameObject* obj = world_.FindObject(s.object.substr(0, slash));
@@ -145,14 +165,20 @@ void RouteBot::BeginStep(double now) {
 }
 
 bool RouteBot::Arrived(const RouteStep& s, float ahead) {
-    if (s.action == "wait") {
+    if (s.action == "wait" && s.object.empty()) {
+        // A wait for no piece: holding still for a while.
+        return world_.time().preciseTime - stepStart_ + ahead >= s.seconds;
+    }
+    if (s.action == "wait" || s.action == "ride") {
         GameObject* obj = watched_.get();
         if (obj == nullptr) return false;
         Vec3 p = obj->transform().position();
         float dt = world_.time().deltaTime;
+        // Pieces move in physics steps, not every frame: the speed is eased over a few frames.
         Vec3 v = dt > 0.0f ? (p - watchedLast_) * (1.0f / dt) : Vec3{};
+        watchedVelocity_ = watchedVelocity_ + (v - watchedVelocity_) * 0.3f;
         watchedLast_ = p;
-        p = p + v * ahead;
+        p = p + watchedVelocity_ * ahead;
         bool inside = true;
         const float d[3] = {p.x - s.target.x, p.y - s.target.y, p.z - s.target.z};
         const float box[3] = {s.within.x, s.within.y, s.within.z};
@@ -164,10 +190,11 @@ bool RouteBot::Arrived(const RouteStep& s, float ahead) {
     }
     PlayerController* player = PlayerController::instance.get();
     if (player == nullptr) return false;
-    Vec3 p = player->transform().position() + player->velocity * ahead;
+    const Vec3 v = SmoothVelocity();
+    Vec3 p = player->transform().position() + v * ahead;
     float dx = s.target.x - p.x;
     if (walkDirection_ == 0) walkDirection_ = dx >= 0.0f ? 1 : -1;
-    if (s.stop) return std::fabs(dx) < s.tolerance && std::fabs(player->velocity.x) < kRestSpeed;
+    if (s.stop) return std::fabs(dx) < s.tolerance && std::fabs(v.x) < kRestSpeed;
     // There once within reach of the point, or past it the way the walk goes.
     bool alongX = std::fabs(dx) < s.tolerance || dx * static_cast<float>(walkDirection_) < 0.0f;
     bool high = !s.checkY || p.y > s.target.y - s.tolerance;
@@ -176,7 +203,7 @@ bool RouteBot::Arrived(const RouteStep& s, float ahead) {
 
 void RouteBot::GiveUp(const RouteStep& s, const Vec3& where) {
     stuck_ = true;
-    if (s.action == "wait") {
+    if (s.action == "wait" || s.action == "ride") {
         stuckReason_ = "step " + std::to_string(step_) + " waited in vain for \"" + s.object + "\"";
     } else {
         stuckReason_ = "step " + std::to_string(step_) + " did not reach x " + std::to_string(s.target.x) +
@@ -243,6 +270,7 @@ void RouteBot::Drive() {
             if (stickDown_) LiftStick();
             return;
         }
+        Track(player->transform().position(), now);
         const RouteStep& s = route->steps[step_];
         const double elapsed = now - stepStart_;
         auto next = [&] {
@@ -271,19 +299,41 @@ void RouteBot::Drive() {
             step_ = route->steps.size();
             return;
         }
+        Vec3 p = player->transform().position();
         if (s.action == "wait") {
-            Steer(s.stick);
+            if (s.stick.x != 0.0f || s.stick.y != 0.0f) {
+                Steer(s.stick);
+                return;
+            }
+            // Waiting with the stick free: keep the jelly where the wait began,
+            // as a player steers against the roll while watching for the moment.
+            const float dx = holdX_ - p.x;
+            const float want = std::sqrt(2.0f * kBrake * std::fabs(dx)) * (dx >= 0.0f ? 1.0f : -1.0f);
+            Steer({std::fabs(dx) < 0.1f ? 0.0f : mathf::Clamp(want - SmoothVelocity().x, -1.0f, 1.0f), 0.0f});
             return;
         }
-        Vec3 p = player->transform().position();
         float dx = s.target.x - p.x;
         float x = 0.0f;
-        if (s.stop) {
+        if (s.action == "ride") {
+            // Stay put on the moving piece: steer towards its spot, at its speed.
+            GameObject* obj = watched_.get();
+            if (obj == nullptr) {
+                Steer(s.stick);
+                return;
+            }
+            dx = obj->transform().position().x + s.offset - p.x;
+            const float sign = dx >= 0.0f ? 1.0f : -1.0f;
+            const float want = std::fmin(std::sqrt(2.0f * kBrake * std::fabs(dx)), kCruise) * sign;
+            x = mathf::Clamp((want - (SmoothVelocity().x - watchedVelocity_.x)) * 1.0f, -1.0f, 1.0f);
+        } else if (s.stop) {
             // The speed that still stops in the distance left, and the stick that gets there.
             const float sign = dx >= 0.0f ? 1.0f : -1.0f;
             const float want = std::sqrt(2.0f * kBrake * std::fabs(dx));
             // Far off: full push, as a player runs; near: the speed that still stops in time.
-            x = want >= kCruise ? sign : mathf::Clamp((want * sign - player->velocity.x) * 0.5f, -1.0f, 1.0f);
+            const float v = SmoothVelocity().x;
+            x = want >= kCruise ? sign : mathf::Clamp((want * sign - v) * 0.7f, -1.0f, 1.0f);
+            // There: only take the speed off, gently, so the jelly settles instead of rocking.
+            if (std::fabs(dx) < s.tolerance * 0.7f) x = mathf::Clamp(-0.3f * v, -0.5f, 0.5f);
             if (stepArrived_) x = 0.0f;
         } else {
             if (stepArrived_) dx = static_cast<float>(walkDirection_);  // late: keep on the way it went

@@ -60,6 +60,10 @@ private:
     void GiveUp(const RouteStep& s, const Vec3& where);
     // The end screen's tap: buy when the offer stands, continue otherwise.
     void TapEndScreen(bool success);
+    // The jelly's velocity over the last few frames, as an eye sees it: the
+    // body wobbles, so one physics step's measure swings about.
+    Vec3 SmoothVelocity() const;
+    void Track(const Vec3& position, double now);
 
     World& world_;
     HeadlessPlatform& platform_;
@@ -77,9 +81,16 @@ private:
     // it has been seen away from its place.
     Ref<GameObject> watched_;
     Vec3 watchedLast_{};
+    Vec3 watchedVelocity_{};
     bool watchedOutside_ = false;
+    float holdX_ = 0.0f;        // where a wait keeps the jelly, world x
     bool stepArrived_ = false;  // a late step goes on for a few frames after it got there
     int lateFrames_ = 0;
+    static constexpr int kTrack = 8;
+    Vec3 trackPos_[kTrack]{};
+    double trackTime_[kTrack]{};
+    int trackCount_ = 0;
+    int trackNext_ = 0;
     bool stickDown_ = false;
     Vec2 stickBase_{};
     int tapFinger_ = 1;
