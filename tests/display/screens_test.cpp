@@ -128,7 +128,7 @@ TEST_F(ScreensTest, FailPanel) {
     Start();
     PushRight(30);
     t.platform->Release(2);
-    t.Frames(5);
+    t.Frames(120);  // the jelly and the camera come to rest: the same place is the same thing
     ImageRgba8 playing;
     ASSERT_TRUE(gl->ReadPixels(playing));
     GameManager::instance->EndGame(false);
