@@ -3,9 +3,8 @@
 // other assets (textures, pictures) are names their AssetType checks.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <memory>
 
 #include "engine/core/data_path.h"
 #include "engine/render/material.h"
@@ -13,6 +12,7 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/texture.h"
 #include "engine/scene_io/json_fields.h"
+#include "engine/scene_io/json_text.h"
 
 namespace wobble {
 
@@ -225,13 +225,16 @@ bool ReadMaterial(const Json& j, Ref<Material>& out, LoadContext& ctx, const std
         out = Ref<Material>(m);
         return true;
     }
-    std::ifstream in(key, std::ios::binary);
-    if (!in) return ctx.Fail(path, "no material \"" + name + "\" (" + file + " cannot be opened)");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json doc = Json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded()) return ctx.Fail(path, file + " is not valid JSON");
-    // Errors inside the material file name that file.
+    std::string text, why;
+    if (!ReadDataFile(key, text, why)) {
+        if (why == "cannot be opened") return ctx.Fail(path, "no material \"" + name + "\" (" + file + " cannot be opened)");
+        return ctx.Fail(path, "material \"" + name + "\": " + file + " " + why);
+    }
+    Json doc;
+    JsonTextError e;
+    if (!ParseJsonText(text, doc, e)) return ctx.Fail(path, file + " is not valid JSON: " + e.ToString());
+    // Errors inside the material file name that file, and find their line in it.
+    ctx.KeepText(file, std::make_shared<const std::string>(std::move(text)));
     std::string saveFile = ctx.file();
     ctx.SetFile(file);
     Material* m = LoadDescribed(key, doc, ctx, "");

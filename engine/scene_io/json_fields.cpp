@@ -1,6 +1,7 @@
 #include "engine/scene_io/json_fields.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/core/fields/component_registry.h"
@@ -21,11 +22,25 @@ std::string JsonKindName(const Json& j) {
     }
 }
 
+std::string JsonPath(const std::string& path, const std::string& key) {
+    std::string out = path + "/";
+    for (char c : key) {
+        if (c == '~') {
+            out += "~0";
+        } else if (c == '/') {
+            out += "~1";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool ReadFiniteFloat(const Json& j, float& out, LoadContext& ctx, const std::string& path) {
     if (!j.is_number()) return ctx.Fail(path, "expected a number, got " + JsonKindName(j));
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-        return ctx.Fail(path, "expected a finite number");
+        return ctx.Fail(path, "expected a finite number within float range (about 3.4e38), got " + JsonKindName(j));
     }
     out = static_cast<float>(d);
     return true;
@@ -45,21 +60,29 @@ bool ReadJsonFields(const Json& j, void* owner, const FieldList& fields, LoadCon
     if (!j.is_object()) return ctx.Fail(path, "expected an object, got " + JsonKindName(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = FindField(fields, it.key());
-        if (f == nullptr) return ctx.Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\"");
-        if (!ReadJsonValue(it.value(), *f->type, f->address(owner), ctx, path + "/" + it.key())) return false;
+        if (f == nullptr) return ctx.Fail(JsonPath(path, it.key()), "unknown field " + Json(it.key()).dump());
+        if (!ReadJsonValue(it.value(), *f->type, f->address(owner), ctx, JsonPath(path, it.key()))) return false;
     }
     return true;
 }
 
 namespace {
 
+// j as an int when it is a whole number that fits. Unsigned JSON numbers
+// are compared as unsigned: a signed read would wrap them.
+bool AsInt(const Json& j, int& out) {
+    if (!j.is_number_integer()) return false;
+    bool inRange = j.is_number_unsigned() ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                          : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!inRange) return false;
+    out = static_cast<int>(j.get<std::int64_t>());
+    return true;
+}
+
 bool ReadInt(const Json& j, int& out, LoadContext& ctx, const std::string& path) {
     if (!j.is_number_integer()) return ctx.Fail(path, "expected a whole number, got " + JsonKindName(j));
-    auto n = j.get<long long>();
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-        return ctx.Fail(path, "expected a whole number in 32-bit range, got " + std::to_string(n));
-    }
-    out = static_cast<int>(n);
+    if (!AsInt(j, out)) return ctx.Fail(path, "expected a whole number from -2147483648 to 2147483647, got " + JsonKindName(j));
     return true;
 }
 
@@ -137,12 +160,12 @@ bool ReadEnum(const Json& j, const EnumType& type, void* value, LoadContext& ctx
         return ctx.Fail(path, "expected one of " + all + ", got \"" + j.get<std::string>() + "\"");
     }
     if (j.is_number_integer()) {
-        auto n = j.get<long long>();
-        if (const EnumName* e = type.FindValue(static_cast<int>(n)); e != nullptr && e->value == n) {
+        int n = 0;
+        if (const EnumName* e = AsInt(j, n) ? type.FindValue(n) : nullptr) {
             type.set(value, e->value);
             return true;
         }
-        return ctx.Fail(path, "expected one of " + all + ", got " + std::to_string(n));
+        return ctx.Fail(path, "expected one of " + all + ", got " + j.dump());
     }
     return ctx.Fail(path, "expected one of " + all + ", got " + JsonKindName(j));
 }

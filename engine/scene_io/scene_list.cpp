@@ -1,27 +1,43 @@
 #include "engine/scene_io/scene_list.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/scene_io/json_text.h"
+
 namespace wobble {
+
+namespace {
+bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error);
+}  // namespace
 
 bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error) {
     const std::string file = dataDir + "/scenes.json";
     error = {file, "", ""};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error.message = "cannot be opened (is the data folder right?)";
+    std::string text;
+    if (!ReadDataFile(file, text, error.message)) {
+        if (error.message == "cannot be opened") error.message += " (is the data folder right?)";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        error.message = "is not valid JSON";
+    nlohmann::json doc;
+    JsonTextError parseError;
+    if (!ParseJsonText(text, doc, parseError)) {
+        error.message = "is not valid JSON: " + parseError.message;
+        error.line = parseError.line;
+        error.column = parseError.column;
         return false;
     }
+    if (ReadList(doc, out, error)) return true;
+    if (!error.path.empty()) {
+        TextPlace place = LocateJsonPointer(text, error.path);
+        error.line = place.line;
+        error.column = place.column;
+    }
+    return false;
+}
+
+namespace {
+
+bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error) {
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         error.message = "expected an object with a \"scenes\" array";
         return false;
@@ -76,5 +92,7 @@ bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error)
     }
     return true;
 }
+
+}  // namespace
 
 }  // namespace wobble
