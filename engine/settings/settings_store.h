@@ -1,7 +1,9 @@
 // The settings store: ints, floats and strings by key, kept as one JSON
 // document in a Storage. Changes mark it dirty; Tick() writes at most once a
 // second while dirty, Flush() writes at once (at exit). A document that does
-// not parse is set aside, defaults are used, and one warning is logged.
+// not parse (or is over 1 MB) is set aside, defaults are used, and one
+// warning is logged. A single value of another kind or out of range (a
+// number past an int or a float) reads as missing and costs no other key.
 #pragma once
 
 #include <functional>
@@ -55,6 +57,9 @@ private:
     std::unique_ptr<Storage> storage_;
     Warn warn_;
     std::map<std::string, Value> values_;
+    // Stored values the store cannot read, as written (JSON text): kept in
+    // the document until the game sets or deletes their key.
+    std::map<std::string, std::string> unreadable_;
     bool dirty_ = false;
     bool loadedCorrupt_ = false;
     bool everWritten_ = false;
