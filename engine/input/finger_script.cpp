@@ -33,8 +33,11 @@ std::vector<std::string> Split(const std::string& line) {
     return out;
 }
 
+// A plain decimal number ("12", "-0.5", "1e3"); strtod alone would also take
+// hex, "inf" and "nan".
 bool ParseNumber(const std::string& s, double& out) {
     if (s.empty() || s.size() > 40) return false;
+    if (s.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s.c_str(), &end);
