@@ -45,6 +45,21 @@ bool ShapeInt(const Json& j, const char* key, int& v, int lo, int hi, LoadContex
     return true;
 }
 
+// Vertices a shape builds (mesh_builder's counts, at most a few more), so a
+// description that would fill the memory is refused before it is built.
+constexpr long kMaxShapeVertices = 70000;
+constexpr long kMaxShapeVerticesPerLoad = 300000;
+
+long ShapeVertices(const std::string& shape, int segments, int sides, int stacks) {
+    const long s = std::max(segments, 3) + 1;
+    if (shape == "RoundedBox") return 24L * (segments + 1) * (segments + 1);
+    if (shape == "Sphere") return s * (stacks + 1);
+    if (shape == "Capsule") return s * (stacks + 3);
+    if (shape == "Torus") return s * (sides + 1);
+    if (shape == "Cylinder" || shape == "Cone") return 6 * s + 4;
+    return 24;
+}
+
 MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) {
     static const char* kKeys[] = {"shape", "size", "radius", "height", "tube", "segments", "sides", "stacks"};
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -78,6 +93,19 @@ MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) 
     if (!ShapeFloat(j, "radius", radius, 0.0f, 1e4f, ctx, path) || !ShapeFloat(j, "height", height, 0.0f, 1e4f, ctx, path) ||
         !ShapeFloat(j, "tube", tube, 0.0f, 1e4f, ctx, path) || !ShapeInt(j, "segments", segments, 1, 256, ctx, path) ||
         !ShapeInt(j, "sides", sides, 3, 256, ctx, path) || !ShapeInt(j, "stacks", stacks, 2, 256, ctx, path)) {
+        return nullptr;
+    }
+    const long vertices = ShapeVertices(shape, segments, sides, stacks);
+    if (vertices > kMaxShapeVertices) {
+        const char* key = j.contains("segments") ? "segments" : j.contains("stacks") ? "stacks" : "sides";
+        ctx.Fail(path + "/" + key, "this " + shape + " would build " + std::to_string(vertices) + " vertices; a shape may have at most " +
+                                       std::to_string(kMaxShapeVertices));
+        return nullptr;
+    }
+    ctx.shapeVerticesBuilt += vertices;
+    if (ctx.shapeVerticesBuilt > kMaxShapeVerticesPerLoad) {
+        ctx.Fail(path, "the scene's mesh shapes would build more than " + std::to_string(kMaxShapeVerticesPerLoad) +
+                           " vertices in all");
         return nullptr;
     }
     if (shape == "Box") return mesh_builder::Box(size);
@@ -159,10 +187,14 @@ bool Describe(Material& m, const Json& j, LoadContext& ctx, const std::string& p
         const Json& props = j["properties"];
         if (!props.is_object()) return ctx.Fail(path + "/properties", "expected an object of property values");
         for (auto it = props.begin(); it != props.end(); ++it) {
-            std::string p = path + "/properties/" + it.key();
+            std::string p = JsonPath(path + "/properties", it.key());
+            // Looked up by name first: an unknown name from a file must not
+            // add to the program-wide table of property identifiers.
+            const auto& declared = shader->desc().properties;
+            bool known = std::any_of(declared.begin(), declared.end(), [&](const ShaderPropertyDecl& d) { return d.name == it.key(); });
+            if (!known) return ctx.Fail(p, "the shader \"" + shader->name() + "\" has no property " + Json(it.key()).dump());
             int id = Shader::PropertyToID(it.key());
             const ShaderPropertyDecl* decl = shader->FindProperty(id);
-            if (decl == nullptr) return ctx.Fail(p, "the shader \"" + shader->name() + "\" has no property \"" + it.key() + "\"");
             switch (decl->kind) {
                 case PropertyKind::Float: {
                     float v = 0;

@@ -70,6 +70,9 @@ public:
 
     int NextAnonymousScope() { return ++anonymous_; }
 
+    // Vertices of the meshes built from shape descriptions during this load.
+    long shapeVerticesBuilt = 0;
+
 private:
     struct Pending {
         std::string id;

@@ -284,6 +284,30 @@ TEST(HostileLevelDataTest, ABombOfPrefabsIsRefusedBeforeItFillsTheMemory) {
     EXPECT_EQ(o.objects, 0u);
 }
 
+TEST(HostileLevelDataTest, MeshShapesThatWouldFillTheMemoryAreRefused) {
+    testing::TempDir dir;
+    auto filter = [](const std::string& mesh) {
+        return Objects(R"([{"components": [{"type": "MeshFilter", "mesh": )" + mesh + "}]}]");
+    };
+    // One field asking for a rounded box of a million and a half vertices.
+    Outcome one = LoadScene(dir, filter(R"({"shape": "RoundedBox", "segments": 256})"));
+    EXPECT_FALSE(one.ok);
+    EXPECT_EQ(one.err.path, "/objects/0/components/0/mesh/segments");
+    EXPECT_NE(one.err.message.find("vertices"), std::string::npos) << one.err.ToString();
+    // Many large shapes, each different, each allowed alone.
+    std::string many = "[";
+    for (int i = 0; i < 12; ++i) {
+        many += std::string(i ? ", " : "") + R"({"components": [{"type": "MeshFilter", "mesh": {"shape": "Sphere", "segments": 256, "stacks": 250, "radius": 0.)" +
+                std::to_string(i + 1) + "}}]}";
+    }
+    Outcome lots = LoadScene(dir, Objects(many + "]"));
+    EXPECT_FALSE(lots.ok);
+    EXPECT_NE(lots.err.message.find("vertices"), std::string::npos) << lots.err.ToString();
+    // The shapes the levels use are far inside the limits.
+    Outcome fine = LoadScene(dir, filter(R"({"shape": "RoundedBox", "size": [1, 1, 1], "radius": 0.4, "segments": 5})"));
+    EXPECT_TRUE(fine.ok) << fine.err.ToString();
+}
+
 TEST(HostileLevelDataTest, TheSceneListIsHeldToTheSameRules) {
     struct Case {
         std::string text;
