@@ -86,6 +86,7 @@ max_len() {
 run_one() {
   local t="$1" log="$FUZZ_BUILD/logs/$1.log" artifacts="$FUZZ_BUILD/artifacts/$1/"
   mkdir -p "$FUZZ_BUILD/logs" "$artifacts"
+  rm -f "$artifacts"*  # what an earlier run found was kept under fuzz/regressions/ then
   local dict corpus
   dict="$(dictionary "$t")"
   corpus="$(seed_corpus "$t")"

@@ -122,18 +122,25 @@ MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) 
     if (shape == "Torus") return mesh_builder::Torus(radius, tube, std::max(segments, 3), sides);
     std::string all;
     for (const std::string& n : BuiltinMeshNames()) all += (all.empty() ? "" : ", ") + n;
-    ctx.Fail(path + "/shape", "expected one of " + all + ", got \"" + shape + "\"");
+    ctx.Fail(path + "/shape", "expected one of " + all + ", got " + Quoted(shape));
     return nullptr;
+}
+
+// An asset by name; names longer than any data path are refused here, so the
+// asset's own message never has to quote one.
+bool SetByName(const Json& j, const AssetType& type, void* value, LoadContext& ctx, const std::string& path) {
+    const std::string& name = j.get_ref<const std::string&>();
+    if (name.empty() || name.size() > 200) {
+        return ctx.Fail(path, std::string("expected ") + type.label + ", got " + (name.empty() ? "an empty name" : JsonKindName(j)));
+    }
+    std::string why;
+    return type.setByName(value, name, why) || ctx.Fail(path, why);
 }
 
 bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext& ctx, const std::string& path) {
     out.reset();
     if (j.is_null()) return true;
-    if (j.is_string()) {
-        std::string why;
-        if (type.setByName(&out, j.get<std::string>(), why)) return true;
-        return ctx.Fail(path, why);
-    }
+    if (j.is_string()) return SetByName(j, type, &out, ctx, path);
     if (!j.is_object()) return ctx.Fail(path, "expected a mesh name, a shape {\"shape\": ...} or null, got " + JsonKindName(j));
     auto& cache = ShapeCache();
     std::string key = j.dump();
@@ -172,7 +179,7 @@ bool Describe(Material& m, const Json& j, LoadContext& ctx, const std::string& p
     }
     if (!j.contains("shader") || !j["shader"].is_string()) return ctx.Fail(path + "/shader", "expected a shader name");
     const Shader* shader = Shader::Find(j["shader"].get<std::string>());
-    if (shader == nullptr) return ctx.Fail(path + "/shader", "no shader is named \"" + j["shader"].get<std::string>() + "\"");
+    if (shader == nullptr) return ctx.Fail(path + "/shader", "no shader is named " + Quoted(j["shader"].get<std::string>()));
     m.SetShader(shader);
     if (j.contains("name")) {
         if (!ReadField(j["name"], m.name, ctx, path + "/name")) return false;
@@ -192,7 +199,7 @@ bool Describe(Material& m, const Json& j, LoadContext& ctx, const std::string& p
             // add to the program-wide table of property identifiers.
             const auto& declared = shader->desc().properties;
             bool known = std::any_of(declared.begin(), declared.end(), [&](const ShaderPropertyDecl& d) { return d.name == it.key(); });
-            if (!known) return ctx.Fail(p, "the shader \"" + shader->name() + "\" has no property " + Json(it.key()).dump());
+            if (!known) return ctx.Fail(p, "the shader \"" + shader->name() + "\" has no property " + Quoted(it.key()));
             int id = Shader::PropertyToID(it.key());
             const ShaderPropertyDecl* decl = shader->FindProperty(id);
             switch (decl->kind) {
@@ -251,7 +258,7 @@ bool ReadMaterial(const Json& j, Ref<Material>& out, LoadContext& ctx, const std
     if (!j.is_string()) return ctx.Fail(path, "expected a material name, an inline material or null, got " + JsonKindName(j));
     std::string name = j.get<std::string>();
     std::string file = "materials/" + name + ".json";
-    if (!IsSafeDataPath(file)) return ctx.Fail(path, "expected a material name under materials/, got \"" + name + "\"");
+    if (!IsSafeDataPath(file)) return ctx.Fail(path, "expected a material name under materials/, got " + Quoted(name));
     std::string key = ctx.dataDir() + "/" + file;
     if (Material* m = Material::FindShared(key)) {
         out = Ref<Material>(m);
@@ -295,9 +302,7 @@ bool ReadAssetJson(const Json& j, const AssetType& type, void* value, LoadContex
     std::string why;
     if (j.is_null()) return type.setByName(value, "", why) || ctx.Fail(path, why);
     if (!j.is_string()) return ctx.Fail(path, std::string("expected ") + type.label + ", got " + JsonKindName(j));
-    if (j.get<std::string>().empty()) return ctx.Fail(path, std::string("expected ") + type.label + ", got an empty name");
-    if (!type.setByName(value, j.get<std::string>(), why)) return ctx.Fail(path, why);
-    return true;
+    return SetByName(j, type, value, ctx, path);
 }
 
 Json WriteAssetJson(const AssetType& type, const void* value) {

@@ -8,6 +8,15 @@
 
 namespace wobble {
 
+std::string Quoted(const std::string& s) {
+    constexpr std::size_t kShown = 60;
+    // Replacing what is not UTF-8 (a cut may fall inside a character) keeps this from throwing.
+    if (s.size() <= kShown) return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string q = Json(s.substr(0, kShown)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    q.insert(q.size() - 1, "...");
+    return q + " (" + std::to_string(s.size()) + " bytes)";
+}
+
 std::string JsonKindName(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null: return "null";
@@ -15,7 +24,7 @@ std::string JsonKindName(const Json& j) {
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
         case Json::value_t::number_float: return "the number " + j.dump();
-        case Json::value_t::string: return "the string " + j.dump();
+        case Json::value_t::string: return "the string " + Quoted(j.get<std::string>());
         case Json::value_t::array: return "an array of " + std::to_string(j.size());
         case Json::value_t::object: return "an object";
         default: return "an unreadable value";
@@ -23,8 +32,9 @@ std::string JsonKindName(const Json& j) {
 }
 
 std::string JsonPath(const std::string& path, const std::string& key) {
+    constexpr std::size_t kLongest = 100;
     std::string out = path + "/";
-    for (char c : key) {
+    for (char c : key.size() > kLongest ? key.substr(0, kLongest) + "..." : key) {
         if (c == '~') {
             out += "~0";
         } else if (c == '/') {
@@ -60,7 +70,7 @@ bool ReadJsonFields(const Json& j, void* owner, const FieldList& fields, LoadCon
     if (!j.is_object()) return ctx.Fail(path, "expected an object, got " + JsonKindName(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = FindField(fields, it.key());
-        if (f == nullptr) return ctx.Fail(JsonPath(path, it.key()), "unknown field " + Json(it.key()).dump());
+        if (f == nullptr) return ctx.Fail(JsonPath(path, it.key()), "unknown field " + Quoted(it.key()));
         if (!ReadJsonValue(it.value(), *f->type, f->address(owner), ctx, JsonPath(path, it.key()))) return false;
     }
     return true;
@@ -101,13 +111,13 @@ bool ReadColor(const Json& j, Rgba& out, LoadContext& ctx, const std::string& pa
             for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = hex(s[i + 1]);
                 int lo = hex(s[i + 2]);
-                if (hi < 0 || lo < 0) return ctx.Fail(path, "expected a colour \"#rrggbb\", got \"" + s + "\"");
+                if (hi < 0 || lo < 0) return ctx.Fail(path, "expected a colour \"#rrggbb\", got " + Quoted(s));
                 ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
             out = {ch[0], ch[1], ch[2], ch[3]};
             return true;
         }
-        return ctx.Fail(path, "expected a colour \"#rrggbb\" or [r, g, b, a], got \"" + s + "\"");
+        return ctx.Fail(path, "expected a colour \"#rrggbb\" or [r, g, b, a], got " + Quoted(s));
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {0, 0, 0, 1};
@@ -157,7 +167,7 @@ bool ReadEnum(const Json& j, const EnumType& type, void* value, LoadContext& ctx
             type.set(value, n->value);
             return true;
         }
-        return ctx.Fail(path, "expected one of " + all + ", got \"" + j.get<std::string>() + "\"");
+        return ctx.Fail(path, "expected one of " + all + ", got " + Quoted(j.get<std::string>()));
     }
     if (j.is_number_integer()) {
         int n = 0;
@@ -192,7 +202,7 @@ bool ReadBinding(const Json& j, const BindingType& type, void* value, LoadContex
     if (!j.is_object()) return ctx.Fail(path, std::string(kShape) + ", got " + JsonKindName(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() != "target" && it.key() != "operation") {
-            return ctx.Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\"; " + kShape);
+            return ctx.Fail(JsonPath(path, it.key()), "unknown field " + Quoted(it.key()) + "; " + kShape);
         }
     }
     if (!j.contains("operation") || !j["operation"].is_string() || j["operation"].get<std::string>().empty()) {
@@ -208,8 +218,8 @@ bool ReadBinding(const Json& j, const BindingType& type, void* value, LoadContex
     const BindingType* t = &type;
     ctx.DeferReference(id, path + "/target", [t, value, op, id, path](GameObject* target, LoadContext& c) {
         if (t->bind(value, *target, op)) return true;
-        return c.Fail(path + "/operation", "object \"@" + id + "\" has no component with the operation \"" + op +
-                                               "\" (it offers: " + ComponentRegistry::Instance().OperationsOn(*target) + ")");
+        return c.Fail(path + "/operation", "object \"@" + id + "\" has no component with the operation " + Quoted(op) +
+                                               " (it offers: " + ComponentRegistry::Instance().OperationsOn(*target) + ")");
     });
     return true;
 }

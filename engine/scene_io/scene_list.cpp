@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene_io/json_fields.h"
 #include "engine/scene_io/json_text.h"
 
 namespace wobble {
@@ -44,12 +45,19 @@ bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error) {
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "scenes") {
-            error.path = "/" + it.key();
-            error.message = "unknown field \"" + it.key() + "\"";
+            error.path = JsonPath("", it.key());
+            error.message = "unknown field " + Quoted(it.key());
             return false;
         }
     }
     const auto& arr = doc["scenes"];
+    // Every scene is checked at launch: a list of thousands would stall it.
+    constexpr std::size_t kMaxScenes = 1000;
+    if (arr.size() > kMaxScenes) {
+        error.path = "/scenes";
+        error.message = "expected at most " + std::to_string(kMaxScenes) + " scenes, got " + std::to_string(arr.size());
+        return false;
+    }
     if (arr.size() < 2) {
         error.path = "/scenes";
         error.message = "expected the entry scene and at least one level";
@@ -66,8 +74,8 @@ bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error) {
         }
         for (auto it = e.begin(); it != e.end(); ++it) {
             if (it.key() != "name" && it.key() != "file") {
-                error.path = p + "/" + it.key();
-                error.message = "unknown field \"" + it.key() + "\"";
+                error.path = JsonPath(p, it.key());
+                error.message = "unknown field " + Quoted(it.key());
                 return false;
             }
         }
@@ -75,7 +83,7 @@ bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error) {
         entry.file = e["file"].get<std::string>();
         if (!IsSafeDataPath(entry.file)) {
             error.path = p + "/file";
-            error.message = "expected a relative path inside the data folder, got \"" + entry.file + "\"";
+            error.message = "expected a relative path inside the data folder, got " + Quoted(entry.file);
             return false;
         }
         if (e.contains("name")) {

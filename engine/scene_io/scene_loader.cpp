@@ -145,7 +145,7 @@ private:
         static const char* kKeys[] = {"name", "id", "active", "layer", "transform", "components", "children"};
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return it.key() == k; }) == std::end(kKeys)) {
-                return Fail(at, JsonPath(at.path, it.key()), "unknown field " + Json(it.key()).dump());
+                return Fail(at, JsonPath(at.path, it.key()), "unknown field " + Quoted(it.key()));
             }
         }
         out.layers.push_back({&j, at});
@@ -206,7 +206,7 @@ private:
         static const char* kKeys[] = {"prefab", "overrides", "name", "active", "layer", "id", "transform", "children", "components"};
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return it.key() == k; }) == std::end(kKeys)) {
-                return Fail(at, JsonPath(at.path, it.key()), "unknown field " + Json(it.key()).dump() + " on a prefab instance");
+                return Fail(at, JsonPath(at.path, it.key()), "unknown field " + Quoted(it.key()) + " on a prefab instance");
             }
         }
         const Json& nameJ = j["prefab"];
@@ -214,7 +214,7 @@ private:
         const std::string name = nameJ.get<std::string>();
         const std::string file = "prefabs/" + name + ".json";
         if (!IsSafeDataPath(file)) {
-            return Fail(at, at.path + "/prefab", "expected a prefab name inside prefabs/, got " + Json(name).dump());
+            return Fail(at, at.path + "/prefab", "expected a prefab name inside prefabs/, got " + Quoted(name));
         }
         if (depth > kMaxDepth) return Fail(at, at.path, "prefabs nest too deeply (a prefab that contains itself?)");
         const SceneLoader::CachedFile* doc = Prefab(name, file, at);
@@ -247,7 +247,7 @@ private:
         bool changesObject = false;
         for (auto it = ov.begin(); it != ov.end(); ++it) {
             if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return it.key() == k; }) == std::end(kKeys)) {
-                return Fail(at, JsonPath(at.path, it.key()), "unknown field " + Json(it.key()).dump() + " in an override");
+                return Fail(at, JsonPath(at.path, it.key()), "unknown field " + Quoted(it.key()) + " in an override");
             }
             changesObject = changesObject || (it.key() != "path" && it.key() != "components");
         }
@@ -262,7 +262,7 @@ private:
                 auto next = std::find_if(target->children.begin(), target->children.end(),
                                          [&](const ObjectSource& c) { return c.Name() == part; });
                 if (next == target->children.end()) {
-                    return Fail(at, at.path + "/path", "prefab \"" + prefabName + "\" has no child " + Json(tpath).dump());
+                    return Fail(at, at.path + "/path", "prefab \"" + prefabName + "\" has no child " + Quoted(tpath));
                 }
                 target = &*next;
                 if (slash == std::string::npos) break;
@@ -278,7 +278,7 @@ private:
             auto comp = std::find_if(target->components.begin(), target->components.end(),
                                      [&](const ComponentSource& s) { return s.type == c.key(); });
             if (comp == target->components.end()) {
-                return Fail(fields, fields.path, "the prefab object has no component " + Json(c.key()).dump() + " to change");
+                return Fail(fields, fields.path, "the prefab object has no component " + Quoted(c.key()) + " to change");
             }
             if (!c.value().is_object()) return Fail(fields, fields.path, "expected an object of fields");
             comp->layers.push_back({&c.value(), fields});
@@ -305,7 +305,7 @@ private:
                 if (!ReadField(it.value(), v, ctx_, p)) return false;
                 t.SetLocalScale(v);
             } else {
-                return ctx_.Fail(p, "unknown field " + Json(k).dump() + "; expected position, rotation or scale");
+                return ctx_.Fail(p, "unknown field " + Quoted(k) + "; expected position, rotation or scale");
             }
         }
         return true;
@@ -329,7 +329,7 @@ private:
             int layer = -1;
             if (layerJ->is_string()) {
                 layer = LayerFromName(layerJ->get<std::string>());
-                if (layer < 0) return ctx_.Fail(p, "unknown layer name " + layerJ->dump());
+                if (layer < 0) return ctx_.Fail(p, "unknown layer name " + Quoted(layerJ->get<std::string>()));
             } else {
                 if (!ReadField(*layerJ, layer, ctx_, p)) return false;
                 if (layer < 0 || layer > 31) return ctx_.Fail(p, "expected a layer from 0 to 31, got " + std::to_string(layer));
@@ -343,7 +343,7 @@ private:
     bool BuildComponent(const ComponentSource& c, GameObject& obj) {
         const Origin& base = c.layers.front().at;
         const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(c.type);
-        if (info == nullptr) return Fail(base, base.path + "/type", "unknown component type " + Json(c.type).dump());
+        if (info == nullptr) return Fail(base, base.path + "/type", "unknown component type " + Quoted(c.type));
         Component* comp = obj.Attach(info->create());
         // Each field is read once, from the last layer that writes it, so a
         // value and the references it holds are never read over each other.
@@ -361,7 +361,7 @@ private:
             ctx_.SetScope(at.scope);
             const std::string p = JsonPath(at.path, key);
             const FieldInfo* field = info->FindField(key);
-            if (field == nullptr) return ctx_.Fail(p, "unknown field " + Json(key).dump() + " for " + c.type);
+            if (field == nullptr) return ctx_.Fail(p, "unknown field " + Quoted(key) + " for " + c.type);
             if (!ReadJsonValue(*value.first, *field->type, info->FieldAddress(*field, *comp), ctx_, p)) return false;
         }
         return true;
@@ -376,7 +376,7 @@ private:
 }  // namespace
 
 bool LoadContext::RegisterId(const std::string& id, GameObject* object, const std::string& path) {
-    if (!IsSafeId(id)) return Fail(path, "expected an id of letters, digits, '_' or '-', got " + Json(id).dump());
+    if (!IsSafeId(id)) return Fail(path, "expected an id of letters, digits, '_' or '-', got " + Quoted(id));
     std::string key = scope_.empty() ? id : scope_ + "/" + id;
     if (ids_.count(key) != 0) return Fail(path, "the id \"" + id + "\" is used twice");
     ids_[key] = object;
@@ -400,7 +400,7 @@ bool LoadContext::ResolveReferences() {
     for (Pending& p : pending_) {
         GameObject* target = ResolveId(p.scope, p.id);
         file_ = p.file;
-        if (target == nullptr) return Fail(p.path, "no object has the id " + Json(p.id).dump());
+        if (target == nullptr) return Fail(p.path, "no object has the id " + Quoted(p.id));
         if (!p.resolver(target, *this)) return false;
     }
     return true;
@@ -455,7 +455,7 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
             ok = ctx.Fail("", "expected an object with \"objects\", got " + JsonKindName(doc));
         } else {
             for (auto it = doc.begin(); ok && it != doc.end(); ++it) {
-                if (it.key() != "name" && it.key() != "objects") ok = ctx.Fail(JsonPath("", it.key()), "unknown field " + Json(it.key()).dump());
+                if (it.key() != "name" && it.key() != "objects") ok = ctx.Fail(JsonPath("", it.key()), "unknown field " + Quoted(it.key()));
             }
             const Json* name = Member(doc, "name");
             if (ok && name != nullptr && !name->is_string()) ok = ctx.Fail("/name", "expected a string");

@@ -104,6 +104,10 @@ TEST(FingerScriptTest, FaultsAreReportedWithTheirLineAndLeaveAnEmptyScript) {
     EXPECT_FALSE(s.Parse(std::string("0 press 0 1 2\0", 14), "bin", err));
     EXPECT_FALSE(s.Parse(std::string(FingerScript::kMaxBytes + 1, '#'), "big", err));
     EXPECT_NE(err.find("larger"), std::string::npos);
+    // A long token is shown cut short.
+    EXPECT_FALSE(s.Parse("0 " + std::string(500000, 'p') + " 0 1 2\n", "long", err));
+    EXPECT_NE(err.find("unknown action \"ppp"), std::string::npos) << err.substr(0, 200);
+    EXPECT_LT(err.size(), 200u);
 }
 
 TEST(FingerScriptTest, ShortLinesThatExpandIntoMillionsOfEventsAreRefused) {

@@ -269,6 +269,19 @@ TEST(HostileLevelDataTest, NumbersOutOfRangeAreRefusedAndReportedAsWritten) {
     EXPECT_TRUE(edges.ok) << edges.err.ToString();
 }
 
+TEST(HostileLevelDataTest, MessagesQuoteLongValuesAndKeysShort) {
+    testing::TempDir dir;
+    const std::string longText(1 << 20, 'y');
+    const std::string q = "\"";
+    for (const std::string& component : {R"("count": ")" + longText + q, q + longText + R"(": 1)",
+                                         R"("mode": ")" + longText + q, R"("sprite": ")" + longText + q}) {
+        Outcome o = LoadScene(dir, Objects(R"([{"components": [{"type": "HostileTestHolder", )" + component + "}]}]"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_LT(o.err.ToString().size(), 600u) << o.err.ToString().substr(0, 600);
+        EXPECT_NE(o.err.ToString().find("yyy"), std::string::npos) << o.err.ToString().substr(0, 600);
+    }
+}
+
 TEST(HostileLevelDataTest, ABombOfPrefabsIsRefusedBeforeItFillsTheMemory) {
     testing::TempDir dir;
     // Each level holds ten of the one below: 10^9 objects if nothing stops it.
@@ -318,6 +331,12 @@ TEST(HostileLevelDataTest, TheSceneListIsHeldToTheSameRules) {
         {"{\"scenes\": " + Nested(1000) + "}", "nests deeper"},
         {"{\"scenes\": [\"" + std::string(5 << 20, 'x') + "\"]}", "larger than"},
         {"{\"scenes\": [1,]}", "line 1, column 15"},
+        {[] {
+             std::string list = "{\"scenes\": [";
+             for (int i = 0; i < 1001; ++i) list += std::string(i ? ", " : "") + "{\"file\": \"scenes/a.json\"}";
+             return list + "]}";
+         }(),
+         "at most 1000 scenes"},
     };
     for (const Case& c : cases) {
         testing::TempDir dir;
