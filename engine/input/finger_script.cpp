@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/platform/headless_platform.h"
 
 namespace wobble {
@@ -238,27 +237,11 @@ bool FingerScript::Parse(const std::string& text, const std::string& label, std:
 }
 
 bool FingerScript::Load(const std::string& path, std::string& error, float framesPerSecond) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": is not a readable file";
+    std::string text, why;
+    if (!ReadFileAtMost(path, kMaxBytes, text, why)) {
+        error = path + ": " + (why == "cannot be opened" ? "is not a readable file" : "the script " + why);
         events_.clear();
         return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        events_.clear();
-        return false;
-    }
-    std::string text;
-    char buf[65536];
-    while (in.read(buf, sizeof(buf)) || in.gcount() > 0) {
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxBytes) {
-            error = path + ": the script is larger than " + std::to_string(kMaxBytes) + " bytes";
-            events_.clear();
-            return false;
-        }
     }
     return Parse(text, path, error, framesPerSecond);
 }

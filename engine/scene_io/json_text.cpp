@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
+
+#include "engine/core/file_read.h"
 
 namespace wobble {
 
@@ -493,27 +493,9 @@ TextPlace LocateJsonPointer(const std::string& text, const std::string& pointer)
 }
 
 bool ReadDataFile(const std::string& path, std::string& out, std::string& why, std::size_t maxBytes) {
-    out.clear();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        why = "cannot be opened";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot be opened";
-        return false;
-    }
-    char buf[65536];
-    while (in.read(buf, sizeof(buf)) || in.gcount() > 0) {
-        out.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (out.size() > maxBytes) {
-            out.clear();
-            why = "is larger than " + std::to_string(maxBytes >> 20) + " MB, the most a data file may hold";
-            return false;
-        }
-    }
-    return true;
+    if (ReadFileAtMost(path, maxBytes, out, why)) return true;
+    if (why.rfind("is larger", 0) == 0) why += ", the most a data file may hold";
+    return false;
 }
 
 }  // namespace wobble
