@@ -50,8 +50,9 @@ bool ShapeInt(const Json& j, const char* key, int& v, int lo, int hi, LoadContex
 constexpr long kMaxShapeVertices = 70000;
 constexpr long kMaxShapeVerticesPerLoad = 300000;
 
-long ShapeVertices(const std::string& shape, int segments, int sides, int stacks) {
+long ShapeVertices(const std::string& shape, int segments, int sides, int stacks, bool segmentsGiven) {
     const long s = std::max(segments, 3) + 1;
+    if (shape == "Quad") return segmentsGiven ? (segments + 1L) * (segments + 1L) : 4;
     if (shape == "RoundedBox") return 24L * (segments + 1) * (segments + 1);
     if (shape == "Sphere") return s * (stacks + 1);
     if (shape == "Capsule") return s * (stacks + 3);
@@ -95,7 +96,7 @@ MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) 
         !ShapeInt(j, "sides", sides, 3, 256, ctx, path) || !ShapeInt(j, "stacks", stacks, 2, 256, ctx, path)) {
         return nullptr;
     }
-    const long vertices = ShapeVertices(shape, segments, sides, stacks);
+    const long vertices = ShapeVertices(shape, segments, sides, stacks, j.contains("segments"));
     if (vertices > kMaxShapeVertices) {
         const char* key = j.contains("segments") ? "segments" : j.contains("stacks") ? "stacks" : "sides";
         ctx.Fail(path + "/" + key, "this " + shape + " would build " + std::to_string(vertices) + " vertices; a shape may have at most " +

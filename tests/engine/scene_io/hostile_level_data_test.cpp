@@ -316,6 +316,14 @@ TEST(HostileLevelDataTest, MeshShapesThatWouldFillTheMemoryAreRefused) {
     Outcome lots = LoadScene(dir, Objects(many + "]"));
     EXPECT_FALSE(lots.ok);
     EXPECT_NE(lots.err.message.find("vertices"), std::string::npos) << lots.err.ToString();
+    std::string quads = "[";
+    for (int i = 0; i < 6; ++i) {
+        quads += std::string(i ? ", " : "") + R"({"components": [{"type": "MeshFilter", "mesh": {"shape": "Quad", "segments": 256, "size": [)" +
+                 std::to_string(i + 1) + ", 1, 1]}}]}";
+    }
+    Outcome grids = LoadScene(dir, Objects(quads + "]"));
+    EXPECT_FALSE(grids.ok);
+    EXPECT_NE(grids.err.message.find("vertices in all"), std::string::npos) << grids.err.ToString();
     // The shapes the levels use are far inside the limits.
     Outcome fine = LoadScene(dir, filter(R"({"shape": "RoundedBox", "size": [1, 1, 1], "radius": 0.4, "segments": 5})"));
     EXPECT_TRUE(fine.ok) << fine.err.ToString();
