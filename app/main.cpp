@@ -28,6 +28,7 @@
 #include "engine/render/gl/gl_renderer.h"
 #endif
 #if defined(WOBBLE_HAS_DISPLAY)
+#include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #endif
 
@@ -141,6 +142,16 @@ int main(int argc, char** argv) {
         platformOwned = std::move(h);
     }
     auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
+#if defined(WOBBLE_HAS_DISPLAY)
+    // A window plays its sound on the machine's device; without one the game
+    // keeps to the headless output (silent, on the game's own clock).
+    if (window != nullptr) {
+        std::string audioError;
+        if (!engine->audio().SetOutput(std::make_unique<SdlAudioOutput>(), audioError)) {
+            EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
+        }
+    }
+#endif
 #if defined(WOBBLE_HAS_GL)
     GlRenderer* gl = nullptr;
     if (windowed || screenshot) {

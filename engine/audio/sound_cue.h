@@ -1,0 +1,36 @@
+// SoundCue: a sound as level data names it, with how it is played: the clip
+// under assets/sounds/, its volume, its pitch and how far each play may stray
+// from that pitch (a little, so repeats do not sound mechanical). Authored as
+// a name or as an object; null or "" is silence:
+//   "collectSound": "key"
+//   "collectSound": {"sound": "coin", "volume": 0.6, "pitchJitter": 0.08}
+#pragma once
+
+#include <string>
+
+#include "engine/scene_io/field_traits.h"
+
+namespace wobble {
+
+class SoundClip;
+
+struct SoundCue {
+    std::string sound;         // the clip's name; empty: no sound
+    float volume = 1.0f;       // 0..4 (1 plays the file as made)
+    float pitch = 1.0f;        // playback rate, 0.25..4
+    float pitchJitter = 0.04f; // each play's pitch is pitch * (1 + a draw in [-jitter, +jitter]), 0..0.5
+
+    SoundCue() = default;
+    SoundCue(std::string name, float vol = 1.0f, float jitter = 0.04f) : sound(std::move(name)), volume(vol), pitchJitter(jitter) {}
+
+    bool empty() const { return sound.empty(); }
+    // The decoded clip (first use decodes it); null when it cannot be had.
+    const SoundClip* clip() const;
+};
+
+template <>
+struct FieldTraits<SoundCue> {
+    static bool Read(const Json& j, SoundCue& out, LoadContext& ctx, const std::string& path);
+};
+
+}  // namespace wobble
