@@ -213,6 +213,22 @@ def icons():
     r.save("ui/retry")
 
 
+def gear():
+    c = Canvas(96, 96)
+    cx, cy = 48.0, 48.0
+    def cog(x, y):
+        dx, dy = x - cx, y - cy
+        a = math.atan2(dy, dx)
+        r = math.hypot(dx, dy)
+        # Eight square-ish teeth: the outline steps between two radii.
+        tooth = 0.5 + 0.5 * math.tanh(6.0 * math.cos(a * 8))
+        return r - (30 + 10 * tooth)
+    shape = subtract(cog, circle(cx, cy, 13))
+    c.paint(lambda x, y: shape(x, y) - 4, (0.1, 0.12, 0.22, 0.55), soft=3)
+    c.paint(shape, lambda x, y: mix((1, 1, 1, 1), (0.86, 0.88, 0.94, 1), y / 96))
+    c.save("ui/gear")
+
+
 def tap_hint():
     c = Canvas(160, 160)
     c.paint(ring(70, 36, 26, 5), (1, 1, 1, 0.55))
@@ -260,6 +276,7 @@ if __name__ == "__main__":
     joystick()
     icons()
     tap_hint()
+    gear()
     skin("skin_1", "#ff9ad2", "#e0509a")
     skin("skin_2", "#9fb4ff", "#5a62e8")
     skin("skin_3", "#ffe27a", "#f0a020")

@@ -1,5 +1,7 @@
 #include "engine/audio/sound_cue.h"
 
+#include <cstdio>
+
 #include "engine/audio/sound_clip.h"
 
 namespace wobble {
@@ -27,7 +29,9 @@ bool ReadBounded(const Json& j, float& out, float lo, float hi, LoadContext& ctx
     float v = 0.0f;
     if (!ReadFiniteFloat(j, v, ctx, path)) return false;
     if (v < lo || v > hi) {
-        return ctx.Fail(path, "expected a number from " + Json(lo).dump() + " to " + Json(hi).dump() + ", got " + j.dump());
+        char range[64];
+        std::snprintf(range, sizeof range, "expected a number from %g to %g, got ", static_cast<double>(lo), static_cast<double>(hi));
+        return ctx.Fail(path, range + j.dump());
     }
     out = v;
     return true;

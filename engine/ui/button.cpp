@@ -1,6 +1,8 @@
 #include "engine/ui/button.h"
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/scene_io/component_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_element.h"
@@ -10,6 +12,7 @@ namespace wobble {
 WOBBLE_COMPONENT(Button) {
     t.Field("interactable", &Button::interactable);
     t.Field("onTap", &Button::onTap);
+    t.Field("tapSound", &Button::tapSound);
 }
 
 Image* Button::image() const { return GetComponent<Image>(); }
@@ -29,6 +32,9 @@ void Button::OnPointerUp(const PointerEvent& event) {
 void Button::Tap() {
     if (!interactable) return;
     ++tapCount_;
+    if (!tapSound.empty()) {
+        if (AudioSystem* audio = world().Get<AudioSystem>()) audio->Play(tapSound);
+    }
     // Bindings may start scene changes or destroy this button; copy first.
     std::vector<TapBinding> calls = onTap;
     for (const TapBinding& b : calls) b.Invoke();

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "game/core/mono_singleton.h"
@@ -23,6 +24,7 @@ public:
 
     // --- authored ---
     Ref<GameObject> lockMesh;  // shown while keys are missing
+    SoundCue openSound;        // authored: heard when the last key opens the gate
 
     // --- run time ---
     bool lockedMode = false;  // the first key has registered (never cleared)

@@ -8,6 +8,7 @@
 #include "engine/render/particle_effect.h"
 #include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/feedback.h"
 #include "game/level/finish_gate_manager.h"
 #include "game/level/player_collision_signaller.h"
 
@@ -18,6 +19,7 @@ WOBBLE_COMPONENT(KeyController) {
     t.Field("collectEffect", &KeyController::collectEffect);
     t.Field("sparkleEffect", &KeyController::sparkleEffect);
     t.Field("keyMesh", &KeyController::keyMesh);
+    t.Field("collectSound", &KeyController::collectSound);
 }
 
 void KeyController::OnCreate() {
@@ -43,7 +45,8 @@ void KeyController::OnPlayerEnter() {
     if (alreadyTriggered) return;
     alreadyTriggered = true;
     World& w = world();
-    if (Platform* p = w.Get<Platform>()) p->Haptic(HapticPulse::Medium);
+    Feedback::Haptic(w, HapticPulse::Medium);
+    Feedback::SoundAt(w, collectSound, transform().position());
     if (sparkleEffect) sparkleEffect->StopEmitting(true);
     if (collectEffect) collectEffect->Play(true);
     ObtainedEvent.Raise(this);

@@ -4,6 +4,7 @@
 // after the shrink. Every key registers with the FinishGateManager at start.
 #pragma once
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
 #include "engine/core/event_list.h"
 #include "engine/core/game_object.h"
@@ -30,6 +31,7 @@ public:
     Ref<ParticleEffect> collectEffect;
     Ref<ParticleEffect> sparkleEffect;
     Ref<GameObject> keyMesh;  // the visible key, a child of the key object
+    SoundCue collectSound;    // authored: heard on collection
 
     // --- run time ---
     bool alreadyTriggered = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/ref.h"
 #include "engine/math/vec3.h"
 #include "game/core/mono_singleton.h"
@@ -42,6 +43,10 @@ public:
     Ref<Button> continueButton;
     Ref<Button> buyButton;
     std::vector<SpriteInfo> unlockSprites;
+    // The price again, on the buy button itself (optional).
+    Ref<Text> buyCostText;
+    SoundCue purchaseSound;  // authored: heard on a purchase
+    SoundCue unlockSound;    // authored: heard as a finish fills the bar
     // Where the payout bursts from, in world units, in a level without a
     // player (a test scene); with one, the payout starts at the player's body.
     Vec3 payoutWorldPosition{};
@@ -63,6 +68,8 @@ private:
     Routine DelayedContinueRoutine();
     void UpdatePercentText(float p);
     void ShowButton(Button& button);
+    // Fades a button's picture and everything drawn on it (icon, label) together.
+    void FadeButton(Button& button, float to, float duration);
     void MoveContinueToBuyPlace();
     Vec3 PayoutWorldPosition() const;
 
