@@ -72,13 +72,17 @@ AudioVoice AudioSystem::Start(const SoundCue& cue, float volume, float pitchScal
                               float fadeIn) {
     if (cue.empty()) return {};
     if (!std::isfinite(volume) || volume < 0.0f) volume = 0.0f;
+    volume = std::fmin(volume, SoundCue::kMaxVolume);
     if (!std::isfinite(pan)) pan = 0.0f;
     pan = std::fmax(-1.0f, std::fmin(1.0f, pan));
     // The pitch is drawn for every play, heard or not, so the sequence of
     // draws depends only on what the game played.
-    const float jitter = cue.pitchJitter > 0.0f ? random_.Range(-cue.pitchJitter, cue.pitchJitter) : 0.0f;
+    // Authored values are kept within their ranges here, where they are used.
+    const float spread = std::isfinite(cue.pitchJitter) ? std::fmax(0.0f, std::fmin(cue.pitchJitter, SoundCue::kMaxPitchJitter)) : 0.0f;
+    const float jitter = spread > 0.0f ? random_.Range(-spread, spread) : 0.0f;
     if (!std::isfinite(pitchScale) || pitchScale <= 0.0f) pitchScale = 1.0f;
-    const float pitch = cue.pitch * pitchScale * (1.0f + jitter);
+    const float base = std::isfinite(cue.pitch) ? std::fmax(SoundCue::kMinPitch, std::fmin(cue.pitch, SoundCue::kMaxPitch)) : 1.0f;
+    const float pitch = base * pitchScale * (1.0f + jitter);
     Record(cue, volume, pitch, pan, loop, bus);
     AudioVoice voice{nextVoice_++};
     if (nextVoice_ == 0) nextVoice_ = 1;

@@ -1,20 +1,27 @@
 // SoundCue: a sound as level data names it, with how it is played: the clip
 // under assets/sounds/, its volume, its pitch and how far each play may stray
 // from that pitch (a little, so repeats do not sound mechanical). Authored as
-// a name or as an object; null or "" is silence:
-//   "collectSound": "key"
-//   "collectSound": {"sound": "coin", "volume": 0.6, "pitchJitter": 0.08}
+// an object; fields left out keep their defaults, and a missing or null
+// "sound" is silence:
+//   "collectSound": {"sound": "key"}
+//   "creditSound": {"sound": "coin", "volume": 0.6, "pitchJitter": 0.08}
+// The name is checked when the scene loads (a sound that is not there refuses
+// it); volume, pitch and jitter are kept within their ranges when played.
 #pragma once
 
 #include <string>
 
-#include "engine/scene_io/field_traits.h"
+#include "engine/core/fields/field_traits.h"
 
 namespace wobble {
 
 class SoundClip;
 
 struct SoundCue {
+    static constexpr float kMaxVolume = 4.0f;
+    static constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
+    static constexpr float kMaxPitchJitter = 0.5f;
+
     std::string sound;         // the clip's name; empty: no sound
     float volume = 1.0f;       // 0..4 (1 plays the file as made)
     float pitch = 1.0f;        // playback rate, 0.25..4
@@ -28,9 +35,10 @@ struct SoundCue {
     const SoundClip* clip() const;
 };
 
+// A record of four fields, "sound" being a name that must be a file under assets/sounds/.
 template <>
 struct FieldTraits<SoundCue> {
-    static bool Read(const Json& j, SoundCue& out, LoadContext& ctx, const std::string& path);
+    static const FieldType& Type();
 };
 
 }  // namespace wobble

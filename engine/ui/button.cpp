@@ -1,9 +1,9 @@
 #include "engine/ui/button.h"
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_element.h"
 

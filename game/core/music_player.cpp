@@ -1,8 +1,8 @@
 #include "game/core/music_player.h"
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/render/theme_manager.h"
 
 namespace wobble {

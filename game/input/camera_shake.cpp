@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/camera/virtual_camera.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

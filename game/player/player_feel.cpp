@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_contact.h"
 #include "engine/softbody/softbody_solver.h"
 #include "game/core/feedback.h"

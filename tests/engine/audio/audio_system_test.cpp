@@ -97,6 +97,24 @@ TEST(AudioSystemTest, RepeatsStrayInPitchWithinTheCuesJitterAndARunRepeatsExactl
     for (std::size_t i = 0; i < steady.logSize(); ++i) EXPECT_EQ(steady.logEntry(i).pitch, 1.0f);
 }
 
+TEST(AudioSystemTest, AuthoredValuesOutOfRangeAreKeptWithinTheirRangesWhenPlayed) {
+    Tone("sys_range");
+    AudioSystem a;
+    SoundCue loud("sys_range", 9.0f, 3.0f);
+    loud.pitch = 10.0f;
+    for (int i = 0; i < 20; ++i) a.Play(loud);
+    SoundCue low("sys_range", -1.0f, 0.0f);
+    low.pitch = 0.0f;
+    a.Play(low);
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(a.logEntry(i).volume, SoundCue::kMaxVolume);
+        EXPECT_GE(a.logEntry(i).pitch, SoundCue::kMaxPitch * (1.0f - SoundCue::kMaxPitchJitter) - 1e-4f);
+        EXPECT_LE(a.logEntry(i).pitch, SoundCue::kMaxPitch * (1.0f + SoundCue::kMaxPitchJitter) + 1e-4f);
+    }
+    EXPECT_EQ(a.logEntry(20).volume, 0.0f);
+    EXPECT_EQ(a.logEntry(20).pitch, SoundCue::kMinPitch);
+}
+
 TEST(AudioSystemTest, WithSoundOffNothingIsPlayedOrRecordedAndLoopsComeBackWithIt) {
     Tone("sys_fan", 1.0f);
     AudioSystem a;

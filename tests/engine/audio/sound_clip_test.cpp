@@ -11,6 +11,7 @@
 #include "engine/audio/sound_cue.h"
 #include "engine/core/world.h"
 #include "engine/render/asset_paths.h"
+#include "engine/scene_io/json_fields.h"
 
 namespace wobble {
 namespace {
@@ -127,11 +128,12 @@ protected:
     }
 };
 
-TEST_F(SoundCueFieldTest, ASoundIsANameAnObjectOrNothing) {
+TEST_F(SoundCueFieldTest, ASoundIsAnObjectWhoseFieldsKeepTheirDefaultsWhenLeftOut) {
     SoundCue cue;
-    ASSERT_TRUE(Read(R"("key")", cue));
+    ASSERT_TRUE(Read(R"({"sound": "key"})", cue));
     EXPECT_EQ(cue.sound, "key");
     EXPECT_EQ(cue.volume, 1.0f);
+    EXPECT_EQ(cue.pitchJitter, SoundCue().pitchJitter);
     ASSERT_TRUE(Read(R"({"sound": "coin", "volume": 0.5, "pitch": 1.5, "pitchJitter": 0.1})", cue));
     EXPECT_EQ(cue.sound, "coin");
     EXPECT_EQ(cue.volume, 0.5f);
@@ -142,9 +144,7 @@ TEST_F(SoundCueFieldTest, ASoundIsANameAnObjectOrNothing) {
     EXPECT_EQ(cue.sound, "coin");
     EXPECT_EQ(cue.volume, 0.25f);
     EXPECT_EQ(cue.pitch, 1.5f);
-    ASSERT_TRUE(Read("null", cue));
-    EXPECT_TRUE(cue.empty());
-    ASSERT_TRUE(Read(R"("")", cue));
+    ASSERT_TRUE(Read(R"({"sound": null})", cue));
     EXPECT_TRUE(cue.empty());
 }
 
@@ -153,15 +153,13 @@ TEST_F(SoundCueFieldTest, AnUnusableSoundRefusesTheSceneNamingThePlace) {
         const char* json;
         const char* says;
     };
-    for (Case k : {Case{R"("no_such_sound")", "no sound \"no_such_sound\""},
-                   Case{R"("../shaders/toon")", "expected a sound name"},
-                   Case{"3", "expected a sound"},
-                   Case{R"({"sound": "key", "volume": -1})", "/volume: expected a number from 0 to 4"},
+    for (Case k : {Case{R"({"sound": "no_such_sound"})", "/sound: no sound \"no_such_sound\""},
+                   Case{R"({"sound": "../shaders/toon"})", "/sound: expected a sound name"},
+                   Case{R"({"sound": ""})", "/sound: expected the name of a sound"},
+                   Case{R"({"sound": 7})", "/sound: expected the name of a sound"},
+                   Case{R"("key")", "expected an object"},
                    Case{R"({"sound": "key", "volume": 1e39})", "/volume: expected a finite number"},
-                   Case{R"({"sound": "key", "pitch": 0})", "/pitch: expected a number from 0.25 to 4"},
-                   Case{R"({"sound": "key", "pitchJitter": 0.9})", "/pitchJitter: expected a number from 0 to 0.5"},
-                   Case{R"({"sound": "key", "loudness": 1})", "/loudness: unknown field"},
-                   Case{R"({"sound": 7})", "/sound: expected the name of a sound"}}) {
+                   Case{R"({"sound": "key", "loudness": 1})", "/loudness: unknown field"}}) {
         SCOPED_TRACE(k.json);
         SoundCue cue;
         std::string error;
