@@ -35,9 +35,8 @@ void Button::Tap() {
     if (!tapSound.empty()) {
         if (AudioSystem* audio = world().Get<AudioSystem>()) audio->Play(tapSound);
     }
-    // Bindings may start scene changes or destroy this button; copy first.
-    std::vector<TapBinding> calls = onTap;
-    for (const TapBinding& b : calls) b.Invoke();
+    // Bindings may start scene changes or destroy this button (InvokeAll copies first).
+    InvokeAll(onTap);
 }
 
 }  // namespace wobble

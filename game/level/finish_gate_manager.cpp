@@ -14,6 +14,8 @@ WOBBLE_COMPONENT(FinishGateManager) {
     t.Requires<GameManager>();
     t.Field("lockMesh", &FinishGateManager::lockMesh);
     t.Field("openSound", &FinishGateManager::openSound);
+    t.Field("onKeyArrived", &FinishGateManager::onKeyArrived);
+    t.Field("onOpened", &FinishGateManager::onOpened);
 }
 
 void FinishGateManager::OnCreate() {
@@ -50,6 +52,7 @@ void FinishGateManager::OnKeyObtained(KeyController* key) {
     canTrigger = true;
     // Heard wherever the gate is: it tells the player the way is open.
     Feedback::Sound(world(), openSound);
+    InvokeAll(onOpened);
     if (lockMesh) {
         if (TweenSystem* tweens = world().Get<TweenSystem>()) {
             tweens->Scale(lockMesh->transform(), Vec3{0.0f, 0.0f, 0.0f}, kLockShrinkDuration).SetEase(Ease::InBack);
@@ -59,6 +62,8 @@ void FinishGateManager::OnKeyObtained(KeyController* key) {
     // have the volume report them afresh in the next physics step.
     if (pcs) pcs->ResetTriggers();
 }
+
+void FinishGateManager::OnKeyArrived() { InvokeAll(onKeyArrived); }
 
 void FinishGateManager::OnPlayerEnter() {
     if (!canTrigger) return;
