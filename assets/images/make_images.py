@@ -211,6 +211,9 @@ def icons():
                     (px - tx * 1 - nx * 12, py - ty * 1 - ny * 12)], 1.0)
     r.paint(union(arc, head), (1, 1, 1, 1))
     r.save("ui/retry")
+    x = Canvas(64, 64)
+    x.paint(union(capsule(17, 17, 47, 47, 6), capsule(47, 17, 17, 47, 6)), (1, 1, 1, 1))
+    x.save("ui/close")
 
 
 def gear():

@@ -110,13 +110,13 @@ void SuccessCanvasManager::OnResourceChanged(int currency) {
 
 void SuccessCanvasManager::ShowButton(Button& button) {
     button.gameObject().SetActive(true);
-    FadeButton(button, 1.0f, 0.5f);
+    FadeGraphics(button.gameObject(), 1.0f, 0.5f);
 }
 
-void SuccessCanvasManager::FadeButton(Button& button, float to, float duration) {
+void SuccessCanvasManager::FadeGraphics(GameObject& element, float to, float duration) {
     TweenSystem* tw = world().Get<TweenSystem>();
     const bool showing = to > 0.0f;
-    for (Graphic* g : button.GetComponentsInChildren<Graphic>(true)) {
+    for (Graphic* g : element.GetComponentsInChildren<Graphic>(true)) {
         if (showing) g->SetAlpha(0.0f);
         if (tw != nullptr) tw->Alpha(*g, to, duration);
     }
@@ -205,9 +205,9 @@ void SuccessCanvasManager::OnTapBuy() {
     TweenSystem& tw = *world().Get<TweenSystem>();
     // The buttons fade whole: their icons and labels go with their pictures.
     for (Button* b : {continueButton.get(), buyButton.get()}) {
-        if (b != nullptr) FadeButton(*b, 0.0f, 0.5f);
+        if (b != nullptr) FadeGraphics(b->gameObject(), 0.0f, 0.5f);
     }
-    if (costText) tw.Alpha(*costText, 0.0f, 0.5f);
+    if (costText) FadeGraphics(costText->gameObject(), 0.0f, 0.5f);
     if (haloImage) {
         tw.Alpha(*haloImage, 1.0f, 0.25f);
         haloImage->transform().SetLocalScale({1.5f, 1.5f, 1.5f});

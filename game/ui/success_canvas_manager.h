@@ -68,8 +68,9 @@ private:
     Routine DelayedContinueRoutine();
     void UpdatePercentText(float p);
     void ShowButton(Button& button);
-    // Fades a button's picture and everything drawn on it (icon, label) together.
-    void FadeButton(Button& button, float to, float duration);
+    // Fades every picture and label of an element and of what is drawn on it
+    // (a button's icon and label, a price's coin) together; fading in starts them at 0.
+    void FadeGraphics(GameObject& element, float to, float duration);
     void MoveContinueToBuyPlace();
     Vec3 PayoutWorldPosition() const;
 

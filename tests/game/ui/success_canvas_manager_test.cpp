@@ -28,7 +28,7 @@ protected:
         rig.Seconds(0.6f);
         rig.Frames(1);
     }
-    Button& BuyButton() { return *rig.At("SuccessPanel/ProgressionGroup/BuyButton").GetComponent<Button>(); }
+    Button& BuyButton() { return *rig.At("SuccessPanel/BuyButton").GetComponent<Button>(); }
     Button& ContinueButton() { return *rig.At("SuccessPanel/ContinueButton").GetComponent<Button>(); }
     Vec3 Pos(Button& b) { return b.transform().position(); }
     float StoredPercent() { return rig.store().GetFloat(SuccessCanvasManager::unlockPercentageKey, -1.0f); }
