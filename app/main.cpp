@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
 #endif
 #if defined(WOBBLE_HAS_GL)
     GlRenderer* gl = nullptr;
+    // A screenshot without a window draws only its last frame: the game runs
+    // the same without drawing, and the frames before it cost nothing.
+    std::unique_ptr<Renderer> lastFrameRenderer;
     if (windowed || screenshot) {
         if (screenshot && !egl.Create(error)) return Fail("no offscreen drawing: " + error);
         GlRendererOptions ro;
@@ -162,7 +165,11 @@ int main(int argc, char** argv) {
         auto r = std::make_unique<GlRenderer>(ro);
         if (!r->Init(error)) return Fail("the renderer cannot start: " + error);
         gl = r.get();
-        engine->SetRenderer(std::move(r));
+        if (windowed) {
+            engine->SetRenderer(std::move(r));
+        } else {
+            lastFrameRenderer = std::move(r);
+        }
     }
 #endif
     LoadError loadError;
@@ -216,6 +223,9 @@ int main(int argc, char** argv) {
     if (options.autoplay && headless != nullptr) bot = std::make_unique<RouteBot>(engine->world(), *headless);
     for (; headless != nullptr && frame < options.frames && !gStop; ++frame) {
         replay.Apply(frame, *headless);
+#if defined(WOBBLE_HAS_GL)
+        if (lastFrameRenderer && frame + 1 == options.frames) engine->SetRenderer(std::move(lastFrameRenderer));
+#endif
         if (bot) bot->Drive();
         engine->RunFrame(frameDelta);
     }
