@@ -3,7 +3,9 @@
 // the browser's audio on the web, and the headless twin that renders in step
 // with the game (engine/audio/headless_audio_output). A backend pulls from the
 // mixer in its own callback (AudioMixer::Render), or, with no thread of its
-// own, in Pump, which the engine calls once a frame on the game thread.
+// own, in Pump, which the engine calls once a frame on the game thread. A
+// browser's audio callback hands its two channel buffers to
+// AudioMixer::RenderPlanar; nothing in the mixer needs a thread.
 #pragma once
 
 #include <string>
