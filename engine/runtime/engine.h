@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
+#include "engine/render/softbody_pose_history.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/settings/settings_store.h"
@@ -54,6 +55,7 @@ public:
     UiSystem& ui() { return ui_; }
     CameraBrain& cameraBrain() { return cameraBrain_; }
     AudioSystem& audio() { return audio_; }
+    const SoftBodyPoseHistory& particlePoses() const { return particlePoses_; }
     const SceneList& sceneList() const { return sceneList_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
     Renderer& renderer() { return *renderer_; }
@@ -75,6 +77,7 @@ private:
     UiSystem ui_;
     CameraBrain cameraBrain_;
     AudioSystem audio_;  // outlives the world: components stop their loops as they go
+    SoftBodyPoseHistory particlePoses_;
     std::unique_ptr<Renderer> renderer_;
     World world_;  // last: torn down first, while the services it used still exist
 };
