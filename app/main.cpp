@@ -28,6 +28,7 @@
 #include "engine/render/gl/gl_renderer.h"
 #endif
 #if defined(WOBBLE_HAS_DISPLAY)
+#include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #endif
 
@@ -141,8 +142,21 @@ int main(int argc, char** argv) {
         platformOwned = std::move(h);
     }
     auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
+#if defined(WOBBLE_HAS_DISPLAY)
+    // A window plays its sound on the machine's device; without one the game
+    // keeps to the headless output (silent, on the game's own clock).
+    if (window != nullptr) {
+        std::string audioError;
+        if (!engine->audio().SetOutput(std::make_unique<SdlAudioOutput>(), audioError)) {
+            EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
+        }
+    }
+#endif
 #if defined(WOBBLE_HAS_GL)
     GlRenderer* gl = nullptr;
+    // A screenshot without a window draws only its last frame: the game runs
+    // the same without drawing, and the frames before it cost nothing.
+    std::unique_ptr<Renderer> lastFrameRenderer;
     if (windowed || screenshot) {
         if (screenshot && !egl.Create(error)) return Fail("no offscreen drawing: " + error);
         GlRendererOptions ro;
@@ -151,7 +165,11 @@ int main(int argc, char** argv) {
         auto r = std::make_unique<GlRenderer>(ro);
         if (!r->Init(error)) return Fail("the renderer cannot start: " + error);
         gl = r.get();
-        engine->SetRenderer(std::move(r));
+        if (windowed) {
+            engine->SetRenderer(std::move(r));
+        } else {
+            lastFrameRenderer = std::move(r);
+        }
     }
 #endif
     LoadError loadError;
@@ -205,6 +223,9 @@ int main(int argc, char** argv) {
     if (options.autoplay && headless != nullptr) bot = std::make_unique<RouteBot>(engine->world(), *headless);
     for (; headless != nullptr && frame < options.frames && !gStop; ++frame) {
         replay.Apply(frame, *headless);
+#if defined(WOBBLE_HAS_GL)
+        if (lastFrameRenderer && frame + 1 == options.frames) engine->SetRenderer(std::move(lastFrameRenderer));
+#endif
         if (bot) bot->Drive();
         engine->RunFrame(frameDelta);
     }

@@ -16,6 +16,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
     world_.Provide<SoftBodySystem>(&softBodies_);
     world_.Provide<UiSystem>(&ui_);
     world_.Provide<CameraBrain>(&cameraBrain_);
+    world_.Provide<AudioSystem>(&audio_);
     world_.Provide<SoftBodyPoseHistory>(&particlePoses_);
     world_.Provide<Renderer>(renderer_.get());
     world_.SetComponentCloner([](const Component& src, GameObject& dst) { return ComponentRegistry::Instance().Clone(src, dst); });
@@ -63,6 +64,7 @@ void Engine::RunFrame(float unscaledDelta) {
     t.deltaTime = unscaledDelta * t.timeScale;
     t.preciseTime += static_cast<double>(t.deltaTime);
     t.time = static_cast<float>(t.preciseTime);
+    audio_.BeginFrame(t.preciseTime, t.frameCount);
 
     // 2. Physics steps, as many as the scaled time holds; what is left over
     // says where between the last two physics states this frame is drawn.
@@ -90,6 +92,9 @@ void Engine::RunFrame(float unscaledDelta) {
     // 8. Draw: the camera brain picks and blends, then the renderer draws.
     cameraBrain_.Update(world_, t.deltaTime);
     renderer_->Render(world_);
+
+    // 9. Sound: an output without a thread of its own mixes the frame's length now.
+    audio_.EndFrame(unscaledDelta);
 }
 
 void Engine::RunPhysicsSteps() {

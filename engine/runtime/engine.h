@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio_system.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
@@ -38,7 +39,8 @@ public:
 
     // One frame, in order: platform events, physics steps, UI dispatch, start
     // and update, routines and frame tweens, late update, destroys and scene
-    // load, drawing. unscaledDelta is the wall-clock length of the frame.
+    // load, drawing, then the frame's sound goes out. unscaledDelta is the
+    // wall-clock length of the frame.
     void RunFrame(float unscaledDelta);
 
     // Ends the run: writes the settings if they changed.
@@ -52,6 +54,7 @@ public:
     SoftBodySystem& softBodies() { return softBodies_; }
     UiSystem& ui() { return ui_; }
     CameraBrain& cameraBrain() { return cameraBrain_; }
+    AudioSystem& audio() { return audio_; }
     const SoftBodyPoseHistory& particlePoses() const { return particlePoses_; }
     const SceneList& sceneList() const { return sceneList_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
@@ -73,6 +76,7 @@ private:
     SoftBodySystem softBodies_;
     UiSystem ui_;
     CameraBrain cameraBrain_;
+    AudioSystem audio_;  // outlives the world: components stop their loops as they go
     SoftBodyPoseHistory particlePoses_;
     std::unique_ptr<Renderer> renderer_;
     World world_;  // last: torn down first, while the services it used still exist

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "engine/core/event_list.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/quat.h"
@@ -64,6 +65,8 @@ public:
     Ref<SoftBodyActor> softbody;
     int stretchGroup = -1;     // particle group index of the stretching top (0), -1 when absent
     int legsGroup = -1;        // particle group index of the legs (1), -1 when absent
+    // Raised by every hit that counted, with the health left (0 or less: the last one).
+    EventList<int> DamagedEvent;
 
     void OnCreate() override;
     void OnStart() override;

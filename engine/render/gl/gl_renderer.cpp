@@ -687,12 +687,8 @@ void GlRenderer::Impl::DrawOverlay() {
     overlayVerts.clear();
     for (const OverlayQuad& q : quads) {
         Rgba c = Linear(q.color);
-        float mode = 0.0f;
-        if (q.mode == OverlayMode::Text) {
-            // Light labels get a dark rim so they read over the level.
-            float lum = 0.2126f * q.color.r + 0.7152f * q.color.g + 0.0722f * q.color.b;
-            mode = lum > 0.7f ? 2.0f : 1.0f;
-        }
+        // Text: the shader outlines every label so it reads over the level.
+        const float mode = q.mode == OverlayMode::Text ? 1.0f : 0.0f;
         const Vec2 uv[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}};
         for (int k = 0; k < 4; ++k) {
             const float v[10] = {q.corners[k].x, q.corners[k].y, uv[k].x, uv[k].y, c.r, c.g, c.b, c.a, mode, q.scale};
