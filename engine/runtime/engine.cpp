@@ -17,6 +17,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
     world_.Provide<UiSystem>(&ui_);
     world_.Provide<CameraBrain>(&cameraBrain_);
     world_.Provide<Renderer>(renderer_.get());
+    world_.Provide<DebugDraw>(&debugDraw_);
     world_.SetComponentCloner([](const Component& src, GameObject& dst) { return ComponentRegistry::Instance().Clone(src, dst); });
 }
 
@@ -85,9 +86,30 @@ void Engine::RunFrame(float unscaledDelta) {
     world_.ProcessSceneLoad();
     if (settings_) settings_->Tick(t.unscaledTime);
 
-    // 8. Draw: the camera brain picks and blends, then the renderer draws.
+    // 8. Draw: the camera brain picks and blends; in the editor the debug
+    // draw phase collects the authoring aids; then the renderer draws.
     cameraBrain_.Update(world_, t.deltaTime);
+    if (world_.runningInEditor()) {
+        debugDraw_.BeginFrame();
+        DebugDraw::ActiveScope scope(debugDraw_);
+        // Each component starts from white and the identity matrix.
+        world_.DispatchEditorDebugDraw([this](const Component& c) {
+            if (gizmoFilter_ && !gizmoFilter_(c)) return false;
+            debugDraw_.SetColor(Rgba::White());
+            debugDraw_.SetMatrix(Mat4::Identity());
+            return true;
+        });
+        debugDraw_.SetColor(Rgba::White());
+        debugDraw_.SetMatrix(Mat4::Identity());
+        if (editorOverlay_) editorOverlay_(debugDraw_);
+    }
     renderer_->Render(world_);
+}
+
+void Engine::SetEditorMode(bool on) {
+    world_.SetRunningInEditor(on);
+    if (on && !debugDraw_.enabled()) debugDraw_.Reserve();
+    if (!on) debugDraw_.Reserve(0, 0);
 }
 
 void Engine::RunPhysicsSteps() {

@@ -2,6 +2,7 @@
 // one frame in the fixed order the whole game relies on (RunFrame).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
@@ -55,6 +57,19 @@ public:
     void SetRenderer(std::unique_ptr<Renderer> renderer);
     Renderer& renderer() { return *renderer_; }
 
+    // Editor mode (the level designer's window): the world runs the
+    // authoring phases, and every frame's editor debug draw phase collects the
+    // components' aids (and the editor's own overlays) into debugDraw() for
+    // the renderer. Off in every normal run, where none of it costs anything.
+    void SetEditorMode(bool on);
+    bool editorMode() const { return world_.runningInEditor(); }
+    DebugDraw& debugDraw() { return debugDraw_; }
+    // Which components' own debug draws run (the editor's overlay toggles);
+    // none set: all of them.
+    void SetComponentGizmoFilter(std::function<bool(const Component&)> filter) { gizmoFilter_ = std::move(filter); }
+    // Runs in the editor debug draw phase after the components' draws.
+    void SetEditorOverlay(std::function<void(DebugDraw&)> overlay) { editorOverlay_ = std::move(overlay); }
+
     // Longest frame the clocks accept; a stall longer than this is not caught up.
     static constexpr float kMaxFrameDelta = 0.1f;
 
@@ -72,6 +87,9 @@ private:
     UiSystem ui_;
     CameraBrain cameraBrain_;
     std::unique_ptr<Renderer> renderer_;
+    DebugDraw debugDraw_;
+    std::function<bool(const Component&)> gizmoFilter_;
+    std::function<void(DebugDraw&)> editorOverlay_;
     World world_;  // last: torn down first, while the services it used still exist
 };
 

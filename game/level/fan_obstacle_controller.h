@@ -28,6 +28,8 @@ public:
 
     void OnCreate() override;
     void OnPhysicsStep() override;
+    // Editor: the trigger object's unit cube, translucent cyan.
+    void OnEditorDebugDraw() override;
 
 private:
     void OnPlayerEnter();

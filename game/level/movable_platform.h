@@ -18,6 +18,8 @@ public:
     Ref<GameObject> endPoint;  // marks the far end
 
     void OnStart() override;
+    // Editor: the trip, from the platform to a dotted circle at the end point.
+    void OnEditorDebugDraw() override;
 };
 
 }  // namespace wobble

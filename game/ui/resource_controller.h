@@ -31,11 +31,10 @@ public:
     EventList<int, int> ResourceChangedEvent;   // (oldCurrency, newCurrency), at once
     EventList<int> ResourceChangedDelayedEvent;  // (currency), after each save
     Ref<Camera> mainCam;
-    bool overrideStartingCount = false;  // editor only
-    int editorStartingCount = 0;         // editor only
-
-    // Set by the level editor; the game never runs the editor-only steps.
-    static inline bool runningInEditor = false;
+    // Editor only: read at create when the world runs in the level editor;
+    // the game never applies them.
+    bool overrideStartingCount = false;
+    int editorStartingCount = 0;
 
     void OnCreate() override;
     void OnStart() override;
