@@ -1,6 +1,7 @@
 #include "engine/runtime/engine.h"
 
 #include "engine/core/log.h"
+#include "engine/render/material.h"
 #include "engine/scene_io/component_registry.h"
 
 namespace wobble {
@@ -38,6 +39,11 @@ bool Engine::LoadData(LoadError& error) {
     for (const SceneEntry& e : sceneList_.scenes) {
         if (!loader_.Validate(e.file, error)) return false;
     }
+    InstallSceneBuilder();
+    return true;
+}
+
+void Engine::InstallSceneBuilder() {
     world_.SetSceneList(sceneList_.count(), [this](int index, World& w, std::string& err) {
         LoadError le;
         if (loader_.LoadFile(sceneList_.scenes[static_cast<std::size_t>(index)].file, w, le)) return true;
@@ -45,7 +51,18 @@ bool Engine::LoadData(LoadError& error) {
         EngineLog(LogSeverity::Error, "scene " + std::to_string(index) + " refused: " + err);
         return false;
     });
-    return true;
+}
+
+int Engine::AddSceneFile(const std::string& relativeFile, LoadError& error) {
+    if (!loader_.Validate(relativeFile, error)) return -1;
+    sceneList_.scenes.push_back({relativeFile, relativeFile});
+    InstallSceneBuilder();
+    return sceneList_.count() - 1;
+}
+
+void Engine::ForgetCachedData() {
+    loader_ = SceneLoader(dataDir_);
+    Material::ForgetAssetFiles();
 }
 
 bool Engine::Boot(int startScene, std::string& error) { return world_.LoadSceneNow(startScene, error); }

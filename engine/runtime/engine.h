@@ -36,6 +36,13 @@ public:
     void AttachSettings(std::unique_ptr<SettingsStore> settings);
     // Loads the first scene now, before the first frame.
     bool Boot(int startScene, std::string& error);
+    // Appends a scene file that is not in the scene list (a test scene, opened
+    // by --scene) after the listed ones, after checking it like them; returns
+    // its index, or -1 with the error.
+    int AddSceneFile(const std::string& relativeFile, LoadError& error);
+    // Forgets the prefabs and material files read so far, so the next load
+    // reads them again (the editor's hot reload).
+    void ForgetCachedData();
 
     // One frame, in order: platform events, physics steps, UI dispatch, start
     // and update, routines and frame tweens, late update, destroys and scene
@@ -75,6 +82,7 @@ public:
 
 private:
     void RunPhysicsSteps();
+    void InstallSceneBuilder();
 
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<SettingsStore> settings_;
