@@ -1,8 +1,8 @@
 #include "engine/runtime/engine.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/render/material.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

@@ -3,7 +3,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/builtin_resources.h"
 #include "engine/render/debug_draw.h"
-#include "engine/scene_io/field_traits.h"
+#include "engine/core/fields/field_traits.h"
 #include "game/util/tarvo_utilities.h"
 
 namespace wobble {

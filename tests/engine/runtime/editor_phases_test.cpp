@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/render/debug_draw.h"
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
