@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/editor_mode.h"
+#include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
+    if (options.editor) return RunEditor(options);
     const bool screenshot = !options.screenshotFile.empty();
 #if defined(WOBBLE_HAS_DISPLAY)
     const char* display = std::getenv("DISPLAY");
@@ -161,6 +164,11 @@ int main(int argc, char** argv) {
         return Fail("--level " + std::to_string(options.level) + " is outside the scene list (0 to " +
                     std::to_string(scenes.count() - 1) + ")");
     }
+    int sceneFileIndex = -1;
+    if (!options.sceneFile.empty()) {
+        sceneFileIndex = OpenSceneFile(*engine, dataDir, options.sceneFile, error);
+        if (sceneFileIndex < 0) return Fail(error);
+    }
 
     std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
     std::error_code ec;
@@ -176,7 +184,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     Random::Shared().Seed(0x5eed);
-    int start = options.level >= 0 ? options.level : 0;
+    int start = sceneFileIndex >= 0 ? sceneFileIndex : (options.level >= 0 ? options.level : 0);
     if (!engine->Boot(start, error)) {
         engine->Shutdown();
         return Fail("scene " + std::to_string(start) + " could not be loaded: " + error);

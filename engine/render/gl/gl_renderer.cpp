@@ -839,6 +839,13 @@ void GlRenderer::SetViewOverride(const ViewPose* pose) {
     if (pose != nullptr) impl_->overridePose = *pose;
 }
 
+void GlRenderer::BindFinishedFrame() {
+    Impl& I = *impl_;
+    if (!I.ready || I.fbo == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, I.samples > 1 ? I.resolveFbo : I.fbo);
+    glViewport(0, 0, I.width, I.height);
+}
+
 void GlRenderer::SetDebugLineWidth(float pixels) { impl_->debug.SetLineWidth(pixels); }
 
 void GlRenderer::Finish() {

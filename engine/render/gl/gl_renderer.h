@@ -57,6 +57,9 @@ public:
         float fieldOfView = 60.0f;
     };
     void SetViewOverride(const ViewPose* pose);
+    // Binds the last frame for drawing over it (the editor's panels offscreen);
+    // ReadPixels then reads what was drawn.
+    void BindFinishedFrame();
     // Width in pixels of the debug pass's lines.
     void SetDebugLineWidth(float pixels);
 
