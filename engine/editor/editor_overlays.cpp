@@ -61,7 +61,7 @@ void DrawSoftBodies(const SoftBodySystem& softBodies, DebugDraw& dd, bool partic
         if (particles) {
             dd.SetColor(kParticle);
             for (int i = 0; i < solver->particleCount(); ++i) {
-                dd.DrawWireCircle(solver->ParticlePosition(i), {0, 0, 1}, solver->ParticleRadius(i), 8);
+                dd.DrawWireCircle(solver->ParticlePosition(i), {0, 0, 1}, solver->ParticleRadius(i), kParticleSides);
             }
         }
         if (contacts) {

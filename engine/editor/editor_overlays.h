@@ -18,6 +18,9 @@ inline constexpr Rgba kSolidCollider{1.0f, 0.55f, 0.1f, 1.0f};
 inline constexpr Rgba kTriggerCollider{0.75f, 0.45f, 1.0f, 1.0f};
 inline constexpr Rgba kParticle{1.0f, 1.0f, 0.6f, 1.0f};
 inline constexpr Rgba kContact{1.0f, 0.2f, 0.8f, 1.0f};
+// A particle is a diamond of its radius: a body has hundreds, and a software
+// rasteriser pays for every side.
+inline constexpr int kParticleSides = 4;
 // Length of a contact's normal mark, world units.
 inline constexpr float kContactMark = 0.25f;
 

@@ -106,21 +106,23 @@ void Engine::RunFrame(float unscaledDelta) {
     // 8. Draw: the camera brain picks and blends; in the editor the debug
     // draw phase collects the authoring aids; then the renderer draws.
     cameraBrain_.Update(world_, t.deltaTime);
-    if (world_.runningInEditor()) {
-        debugDraw_.BeginFrame();
-        DebugDraw::ActiveScope scope(debugDraw_);
-        // Each component starts from white and the identity matrix.
-        world_.DispatchEditorDebugDraw([this](const Component& c) {
-            if (gizmoFilter_ && !gizmoFilter_(c)) return false;
-            debugDraw_.SetColor(Rgba::White());
-            debugDraw_.SetMatrix(Mat4::Identity());
-            return true;
-        });
+    if (world_.runningInEditor()) CollectEditorDebugDraw();
+    renderer_->Render(world_);
+}
+
+void Engine::CollectEditorDebugDraw() {
+    debugDraw_.BeginFrame();
+    DebugDraw::ActiveScope scope(debugDraw_);
+    // Each component starts from white and the identity matrix.
+    world_.DispatchEditorDebugDraw([this](const Component& c) {
+        if (gizmoFilter_ && !gizmoFilter_(c)) return false;
         debugDraw_.SetColor(Rgba::White());
         debugDraw_.SetMatrix(Mat4::Identity());
-        if (editorOverlay_) editorOverlay_(debugDraw_);
-    }
-    renderer_->Render(world_);
+        return true;
+    });
+    debugDraw_.SetColor(Rgba::White());
+    debugDraw_.SetMatrix(Mat4::Identity());
+    if (editorOverlay_) editorOverlay_(debugDraw_);
 }
 
 void Engine::SetEditorMode(bool on) {

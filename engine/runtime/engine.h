@@ -76,6 +76,8 @@ public:
     void SetComponentGizmoFilter(std::function<bool(const Component&)> filter) { gizmoFilter_ = std::move(filter); }
     // Runs in the editor debug draw phase after the components' draws.
     void SetEditorOverlay(std::function<void(DebugDraw&)> overlay) { editorOverlay_ = std::move(overlay); }
+    // The editor debug draw phase: fills debugDraw() anew (RunFrame calls it in editor mode).
+    void CollectEditorDebugDraw();
 
     // Longest frame the clocks accept; a stall longer than this is not caught up.
     static constexpr float kMaxFrameDelta = 0.1f;
