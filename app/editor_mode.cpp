@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/default_folders.h"
 #include "app/scene_file.h"
 #include "engine/editor/editor_session.h"
 #include "engine/math/random.h"
@@ -30,13 +31,6 @@
 #endif
 #if defined(WOBBLE_HAS_IMGUI)
 #include "engine/editor/imgui/editor_panels.h"
-#endif
-
-#ifndef WOBBLE_DEFAULT_DATA_DIR
-#define WOBBLE_DEFAULT_DATA_DIR "data"
-#endif
-#ifndef WOBBLE_DEFAULT_ASSET_DIR
-#define WOBBLE_DEFAULT_ASSET_DIR "assets"
 #endif
 
 namespace wobble {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/default_folders.h"
 #include "app/editor_mode.h"
 #include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
@@ -31,13 +32,6 @@
 #endif
 #if defined(WOBBLE_HAS_DISPLAY)
 #include "engine/platform/sdl/sdl_platform.h"
-#endif
-
-#ifndef WOBBLE_DEFAULT_DATA_DIR
-#define WOBBLE_DEFAULT_DATA_DIR "data"
-#endif
-#ifndef WOBBLE_DEFAULT_ASSET_DIR
-#define WOBBLE_DEFAULT_ASSET_DIR "assets"
 #endif
 
 namespace {

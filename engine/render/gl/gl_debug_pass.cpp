@@ -32,16 +32,8 @@ void LinearColor(const Rgba& c, float* out) {
     out[0] = l.r; out[1] = l.g; out[2] = l.b; out[3] = l.a;
 }
 
-void SetUpAttributes() {
-    const GLsizei stride = kFloatsPerVertex * static_cast<GLsizei>(sizeof(float));
-    const int sizes[4] = {3, 3, 4, 4};
-    std::size_t offset = 0;
-    for (GLuint i = 0; i < 4; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
-        offset += static_cast<std::size_t>(sizes[i]) * sizeof(float);
-    }
-}
+// The layout above, as the shader's attributes 0..3.
+constexpr int kAttributeSizes[4] = {3, 3, 4, 4};
 
 }  // namespace
 
@@ -50,8 +42,8 @@ GlDebugPass::~GlDebugPass() {
     glDeleteProgram(program_);
     GLuint vaos[] = {vao_, solidVao_};
     glDeleteVertexArrays(2, vaos);
-    GLuint bufs[] = {lineVbo_, lineIbo_, solidVbo_};
-    glDeleteBuffers(3, bufs);
+    GLuint bufs[] = {lineVbo_, lineIbo_, solidVbo_, solidIbo_};
+    glDeleteBuffers(4, bufs);
 }
 
 bool GlDebugPass::Init(std::string& error) {
@@ -79,21 +71,12 @@ bool GlDebugPass::Init(std::string& error) {
         std::uint32_t* i = &quads[q * 6];
         i[0] = b; i[1] = b + 1; i[2] = b + 2; i[3] = b; i[4] = b + 2; i[5] = b + 3;
     }
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &lineVbo_);
-    glGenBuffers(1, &lineIbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    gl::MakeStreamingVao(vao_, lineVbo_, lineIbo_, kAttributeSizes);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineFloats_ * sizeof(float)), nullptr, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lineIbo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(std::uint32_t)), quads.data(), GL_STATIC_DRAW);
-    SetUpAttributes();
-    glGenVertexArrays(1, &solidVao_);
-    glGenBuffers(1, &solidVbo_);
-    glBindVertexArray(solidVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, solidVbo_);
+    // Solids are plain triangle lists: their index buffer stays empty.
+    gl::MakeStreamingVao(solidVao_, solidVbo_, solidIbo_, kAttributeSizes);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(solidFloats_ * sizeof(float)), nullptr, GL_STREAM_DRAW);
-    SetUpAttributes();
     glBindVertexArray(0);
     unitCube_ = mesh_builder::Box({1, 1, 1});
     unitSphere_ = mesh_builder::Sphere(0.5f, 16, 10);

@@ -42,7 +42,7 @@ private:
     void AppendSolid(const Mesh& mesh, const Mat4& model, const float* color);
 
     unsigned program_ = 0;
-    unsigned vao_ = 0, lineVbo_ = 0, lineIbo_ = 0, solidVbo_ = 0, solidVao_ = 0;
+    unsigned vao_ = 0, lineVbo_ = 0, lineIbo_ = 0, solidVao_ = 0, solidVbo_ = 0, solidIbo_ = 0;
     int uViewProj_ = -1, uScreen_ = -1, uWidth_ = -1, uSolid_ = -1, uFade_ = -1;
     float lineWidth_ = 2.5f;
     std::vector<float> lineVerts_;

@@ -1,5 +1,6 @@
-// Compiling the renderer's programs: one shader file holds both stages
-// (see assets/shaders/README.md). Shared by the renderer and its passes.
+// Pieces the renderer and its passes share: compiling a program (one shader
+// file holds both stages, see assets/shaders/README.md) and the vertex arrays
+// of streams refilled every frame.
 #pragma once
 
 #include <string>
@@ -9,5 +10,9 @@ namespace wobble::gl {
 // Compiles both stages of `source` under the build's #version prelude and
 // links them; 0 with `error` naming the file when either step fails.
 unsigned CompileAndLink(const std::string& name, const std::string& source, std::string& error);
+
+// A vertex array over one vertex and one index buffer refilled every frame;
+// `sizes` gives the float count of attributes 0..3, packed in that order.
+void MakeStreamingVao(unsigned& vao, unsigned& vbo, unsigned& ibo, const int (&sizes)[4]);
 
 }  // namespace wobble::gl

@@ -145,6 +145,10 @@ unsigned gl::CompileAndLink(const std::string& name, const std::string& source, 
     return wobble::CompileAndLink(name, source, error);
 }
 
+void gl::MakeStreamingVao(unsigned& vao, unsigned& vbo, unsigned& ibo, const int (&sizes)[4]) {
+    wobble::MakeStreamingVao(vao, vbo, ibo, sizes);
+}
+
 namespace {
 
 bool BuildProgram(const std::string& name, const Shader* shader, Program& out, std::string& error) {

@@ -14,15 +14,12 @@
 #include "game/level/movable_platform.h"
 #include "game/player/player_controller.h"
 #include "game/util/tarvo_utilities.h"
+#include "tests/support/test_support.h"
 
 namespace wobble {
 namespace {
 
-void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testing::ExpectNear;
 
 const Mesh* Marker(const char* name) { return BuiltinResources::Instance().LoadMesh(std::string("GizmoMesh/") + name).get(); }
 

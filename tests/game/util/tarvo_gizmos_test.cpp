@@ -8,15 +8,12 @@
 #include "engine/render/debug_draw.h"
 #include "game/util/tarvo_gizmos.h"
 #include "game/util/tarvo_utilities.h"
+#include "tests/support/test_support.h"
 
 namespace wobble {
 namespace {
 
-void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testing::ExpectNear;
 
 TEST(TarvoGizmosOutsideThePhaseTest, EveryOperationDrawsNothing) {
     DebugDraw idle;  // sized, but not the active one
