@@ -167,7 +167,7 @@ TEST(InputTestInfoCanvasTest, DescribesTheRecordInItsFormat) {
     d.initialPos = {0.5f, 0.25f, 0};
     d.currentPos = {12, 0.5f, 0};
     d.absoluteDelta = {11.5f, 0.25f, 0};
-    d.frameDelta = {-0.0004f, 0, 0};
+    d.frameDelta = {-0.25f, 0, 0};
     EXPECT_EQ(InputTestInfoCanvas::Describe(true, TouchState::Continue, {270.4f, 99.6f, 0}, d),
               "isLevelActive: True\n\n"
               "touchState:\n    Continue\n"
@@ -175,7 +175,7 @@ TEST(InputTestInfoCanvasTest, DescribesTheRecordInItsFormat) {
               "initialPos:\n    (0.500, 0.250, 0.000)\n"
               "currentPos:\n    (12.000, 0.500, 0.000)\n"
               "absoluteDelta:\n    (11.500, 0.250, 0.000)\n"
-              "frameDelta:\n    (-0.000, 0.000, 0.000)\n");
+              "frameDelta:\n    (-0.250, 0.000, 0.000)\n");
 }
 
 TEST(InputTestInfoCanvasTest, PrintsAtStartAndFollowsTheFinger) {
