@@ -38,7 +38,7 @@ struct DebugShape {
 
 class DebugDraw {
 public:
-    static constexpr std::size_t kDefaultLineCapacity = 65536;
+    static constexpr std::size_t kDefaultLineCapacity = 16384;
     static constexpr std::size_t kDefaultShapeCapacity = 4096;
     // Segments of the circles that make up a wire sphere.
     static constexpr int kSphereSegments = 24;

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "engine/math/mat4.h"
+#include "engine/render/debug_draw.h"
 
 namespace wobble {
 
-class DebugDraw;
 class Mesh;
 
 class GlDebugPass {
 public:
     // Vertices a frame can hold (lines take four each, solids three per triangle).
-    static constexpr std::size_t kMaxLines = 16384;
+    static constexpr std::size_t kMaxLines = DebugDraw::kDefaultLineCapacity;
     static constexpr std::size_t kMaxSolidVertices = 3 * 16384;
 
     GlDebugPass() = default;
