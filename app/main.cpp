@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/default_folders.h"
+#include "app/editor_mode.h"
+#include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
@@ -30,13 +33,6 @@
 #if defined(WOBBLE_HAS_DISPLAY)
 #include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_platform.h"
-#endif
-
-#ifndef WOBBLE_DEFAULT_DATA_DIR
-#define WOBBLE_DEFAULT_DATA_DIR "data"
-#endif
-#ifndef WOBBLE_DEFAULT_ASSET_DIR
-#define WOBBLE_DEFAULT_ASSET_DIR "assets"
 #endif
 
 namespace {
@@ -87,6 +83,7 @@ int main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
+    if (options.editor) return RunEditor(options);
     const bool screenshot = !options.screenshotFile.empty();
 #if defined(WOBBLE_HAS_DISPLAY)
     const char* display = std::getenv("DISPLAY");
@@ -179,6 +176,11 @@ int main(int argc, char** argv) {
         return Fail("--level " + std::to_string(options.level) + " is outside the scene list (0 to " +
                     std::to_string(scenes.count() - 1) + ")");
     }
+    int sceneFileIndex = -1;
+    if (!options.sceneFile.empty()) {
+        sceneFileIndex = OpenSceneFile(*engine, dataDir, options.sceneFile, error);
+        if (sceneFileIndex < 0) return Fail(error);
+    }
 
     std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
     std::error_code ec;
@@ -194,7 +196,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     Random::Shared().Seed(0x5eed);
-    int start = options.level >= 0 ? options.level : 0;
+    int start = sceneFileIndex >= 0 ? sceneFileIndex : (options.level >= 0 ? options.level : 0);
     if (!engine->Boot(start, error)) {
         engine->Shutdown();
         return Fail("scene " + std::to_string(start) + " could not be loaded: " + error);

@@ -32,6 +32,8 @@ public:
     void OnCreate() override;
     void OnPhysicsStep() override;
     void OnDestroy() override;
+    // Editor: the trigger object's unit cube, translucent cyan.
+    void OnEditorDebugDraw() override;
 
 private:
     void OnPlayerEnter();

@@ -27,6 +27,8 @@ public:
 
     void OnCreate() override;
     void OnUpdate() override;
+    // Editor: the landing mark, the preview arc and the pad's volume.
+    void OnEditorDebugDraw() override;
 
 private:
     void OnPlayerExit();

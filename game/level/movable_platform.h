@@ -21,6 +21,8 @@ public:
 
     void OnStart() override;
     void OnPhysicsStep() override;
+    // Editor: the trip, from the platform to a dotted circle at the end point.
+    void OnEditorDebugDraw() override;
 
 private:
     bool moving_ = false;

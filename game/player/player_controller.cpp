@@ -7,6 +7,7 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/platform/platform.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/particle_effect.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_contact.h"
@@ -186,6 +187,14 @@ void PlayerController::OnSoftbodyCollision(SoftBodySolver& s, const SoftBodyCont
         }
         isGrounded = true;
     }
+}
+
+void PlayerController::OnEditorDebugDraw() {
+    DebugDraw* dd = DebugDraw::Active();
+    // Before the first frame the game is not running yet and velocity means nothing.
+    if (dd == nullptr || world().time().frameCount == 0) return;
+    dd->SetColor({1, 0, 0, 1});
+    dd->DrawLine(transform().position(), transform().position() + velocity);
 }
 
 }  // namespace wobble

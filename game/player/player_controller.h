@@ -74,6 +74,8 @@ public:
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
     void OnDestroy() override;
+    // Editor, while the game runs: a red line along `velocity` (one second's travel).
+    void OnEditorDebugDraw() override;
 
     // A hit from a trap: ignored unless a level is active; otherwise pushes the
     // body horizontally away from damageOrigin with `force`, costs one health

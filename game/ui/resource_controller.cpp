@@ -39,7 +39,7 @@ void ResourceController::OnCreate() {
     } else {
         needsSave = true;
     }
-    if (runningInEditor && overrideStartingCount) {
+    if (world().runningInEditor() && overrideStartingCount) {
         resourceCount = editorStartingCount;
         needsSave = true;
     }

@@ -33,11 +33,10 @@ public:
     EventList<int> ResourceChangedDelayedEvent;  // (currency), after each save
     Ref<Camera> mainCam;
     SoundCue creditSound;  // authored: a tick as each flying icon reaches the counter
-    bool overrideStartingCount = false;  // editor only
-    int editorStartingCount = 0;         // editor only
-
-    // Set by the level editor; the game never runs the editor-only steps.
-    static inline bool runningInEditor = false;
+    // Editor only: read at create when the world runs in the level editor;
+    // the game never applies them.
+    bool overrideStartingCount = false;
+    int editorStartingCount = 0;
 
     void OnCreate() override;
     void OnStart() override;
