@@ -62,7 +62,9 @@ seed_corpus() {
   mkdir -p "$dir"
   case "$t" in
     scene_load|scene_play)
-      for f in data/scenes/*.json; do cp -n "$f" "$dir/data_scene_$(basename "$f")"; done
+      for f in data/scenes/*.json data/scenes/tests/*.json; do
+        [ -f "$f" ] && cp -n "$f" "$dir/data_scene_$(basename "$f")"
+      done
       for f in data/prefabs/*.json; do
         b="$(basename "$f" .json)"
         [ -f "$dir/inline_$b.json" ] || { printf '{"objects": ['; cat "$f"; printf ']}\n'; } > "$dir/inline_$b.json"
