@@ -80,14 +80,18 @@ TEST_F(LevelBoundsTest, LeavingTheBoxInPlayFailsTheLevelOnceAndStopsSteering) {
     EXPECT_EQ(failed, 1);
 }
 
-TEST_F(LevelBoundsTest, AJellyThatFallsOnIsStoppedBelowTheFloor) {
+TEST_F(LevelBoundsTest, AJellyThatFallsOnIsStoppedAndHiddenBelowTheFloor) {
     level.StartLevel();
     PlayerAt({5, -4, 0});
     ASSERT_TRUE(bounds->fellOut());
     PlayerAt({5, -12, 0});
     EXPECT_TRUE(level.rig.solver->enabled) << "stopped before it was stopDepth below the floor";
+    ASSERT_FALSE(level.rig.player->skins.empty());
+    EXPECT_TRUE(level.rig.player->skins[0]->activeSelf()) << "still shown while it falls";
     PlayerAt({5, -13.5f, 0});
     EXPECT_FALSE(level.rig.solver->enabled);
+    // Out of sight: no appearance stage is shown.
+    for (const Ref<GameObject>& stage : level.rig.player->skins) EXPECT_FALSE(stage->activeSelf());
 }
 
 TEST_F(LevelBoundsTest, OutsideTheBoxOutsidePlayNothingHappens) {
