@@ -9,10 +9,9 @@
 #include <limits>
 #include <string>
 
-#include "engine/physics/physics_world.h"
-#include "engine/scene_io/scene_list.h"
 #include "game/level/level_bounds.h"
 #include "tests/game/level/level_element_rig.h"
+#include "tests/game/testtools/game_levels.h"
 
 namespace wobble::testing {
 namespace {
@@ -112,13 +111,7 @@ TEST_F(LevelBoundsTest, OutsideTheBoxOutsidePlayNothingHappens) {
 
 // --- the game's levels ---
 
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
-
-int LevelCount() {
-    SceneList list;
-    LoadError err;
-    return LoadSceneList(kData, list, err) ? list.count() : 1;
-}
+const std::string& kData = GameDataDir();
 
 // A level of the game played from its start screen with a real finger that
 // holds the stick at `stick` (in joystick ranges) once the level runs.
@@ -155,16 +148,7 @@ public:
     }
     bool Active() const { return GameManager::instance && GameManager::instance->isLevelActive; }
     Vec3 Jelly() const { return PlayerController::instance->transform().position(); }
-    // The lowest point of the level's solid colliders.
-    float CourseBottom() {
-        PhysicsWorld* physics = t.world().Get<PhysicsWorld>();
-        float bottom = 1e30f;
-        for (int i = 0; i < physics->ColliderSlotCount(); ++i) {
-            const PhysicsWorld::ShapeEntry& e = physics->Shape(i);
-            if (e.live && !e.isTrigger) bottom = std::fmin(bottom, e.bounds.min.y);
-        }
-        return bottom;
-    }
+    float CourseBottom() { return testing::CourseBottom(t.world()); }
 
     TestEngine t;
     bool booted = false;
@@ -198,7 +182,7 @@ TEST_P(EveryLevelTest, RollingLeftFromTheStartStopsAtAWall) {
     EXPECT_TRUE(g.Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(1, LevelCount()));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(1, GameSceneCount()));
 
 TEST(LevelTwoTest, RollingRightOffThePlateauFailsTheLevelAndTheJellyComesToRest) {
     GameLevel g(2);
