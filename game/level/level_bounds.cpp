@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_solver.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
