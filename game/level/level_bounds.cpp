@@ -5,6 +5,7 @@
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/debug_draw.h"
 #include "engine/softbody/softbody_solver.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
@@ -48,6 +49,14 @@ void LevelBounds::OnPhysicsStep() {
     for (const Ref<GameObject>& stage : player->skins) {
         if (GameObject* o = stage.get()) o->SetActive(false);
     }
+}
+
+void LevelBounds::OnEditorDebugDraw() {
+    DebugDraw* dd = DebugDraw::Active();
+    if (dd == nullptr) return;
+    dd->SetColor({1, 0.3f, 0.1f, 1});
+    dd->SetMatrix(transform().localToWorldMatrix());
+    dd->DrawCube(center, size);
 }
 
 }  // namespace wobble

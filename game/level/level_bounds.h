@@ -25,6 +25,8 @@ public:
     bool fellOut() const { return fellOut_; }
 
     void OnPhysicsStep() override;
+    // In the editor: the box, so a level's designer sees where a fall ends the level.
+    void OnEditorDebugDraw() override;
 
 private:
     bool fellOut_ = false;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/render/debug_draw.h"
 #include "game/level/level_bounds.h"
 #include "tests/game/level/level_element_rig.h"
 #include "tests/game/testtools/game_levels.h"
@@ -107,6 +108,20 @@ TEST_F(LevelBoundsTest, OutsideTheBoxOutsidePlayNothingHappens) {
     EXPECT_EQ(failed, 0);
     EXPECT_TRUE(level.rig.gm->isLevelSuccessful);
     EXPECT_TRUE(level.rig.solver->enabled);
+}
+
+TEST_F(LevelBoundsTest, TheEditorShowsTheBox) {
+    DebugDraw dd;
+    dd.Reserve(16, 4);
+    dd.BeginFrame();
+    DebugDraw::ActiveScope scope{dd};
+    bounds->OnEditorDebugDraw();
+    ASSERT_EQ(dd.shapes().size(), 1u);
+    const DebugShape& s = dd.shapes()[0];
+    EXPECT_EQ(s.kind, DebugShape::Kind::Cube);
+    // Its corners are the box's: the floor 3 below the origin, the ends at -10 and 30.
+    ExpectNear(s.model.MultiplyPoint({-0.5f, -0.5f, -0.5f}), {-10, -3, -4});
+    ExpectNear(s.model.MultiplyPoint({0.5f, 0.5f, 0.5f}), {30, 37, 4});
 }
 
 // --- the game's levels ---
