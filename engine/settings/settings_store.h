@@ -39,6 +39,8 @@ public:
     // Writes now if dirty. Returns false when the write failed.
     bool Flush();
 
+    // Every key and its value, in key order (for hashing and inspection).
+    const std::map<std::string, Value>& values() const { return values_; }
     bool dirty() const { return dirty_; }
     int writeCount() const { return writeCount_; }
     Storage& storage() { return *storage_; }
