@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/game_manager.h"
 #include "game/input/joystick_manager.h"
 
 namespace wobble {
@@ -44,7 +45,10 @@ void DoorController::OpenDoor() {
                   })
         .SetDelay(kSlideDelay)
         .OnComplete([this] {
-            if (JoystickManager* joystick = JoystickManager::instance.get()) joystick->SetActive(true);
+            // The level may have ended during the shot: the stick stays off then.
+            if (JoystickManager* joystick = JoystickManager::instance.get(); joystick != nullptr && GameManager::IsLevelRunning()) {
+                joystick->SetActive(true);
+            }
             if (vCam) vCam->priority = kHiddenPriority;
         });
 }

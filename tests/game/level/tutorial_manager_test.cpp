@@ -148,6 +148,22 @@ TEST_F(TutorialTest, DuringTheShotAPressMovesNothingAndAfterItTheStickWorks) {
     EXPECT_GT(joystick().screenDelta.y, 0.1f);
 }
 
+// A level that ends during the key camera shot (a fall, a trap) keeps the
+// stick off after it: it must not come back over the end panel.
+TEST_F(TutorialTest, ALevelThatEndedDuringTheShotKeepsTheStickOff) {
+    level.StartLevel();
+    Go({-1.5f, 0, 0}, 0.1f);
+    Go({1.5f, 0, 0}, 0.1f);
+    level.PutPlayer(kCamPoint);
+    level.Frames(2);
+    ASSERT_EQ(keyCam->priority, 100);
+    level.RunSeconds(1.0f);
+    level.rig.gm->EndGame(false);
+    level.RunSeconds(1.6f);
+    EXPECT_EQ(keyCam->priority, 0);
+    EXPECT_FALSE(joystick().isActive());
+}
+
 TEST_F(TutorialTest, TheUpPromptShowsBelowTheMarkerAndGoesAboveIt) {
     level.StartLevel();
     Go({-1.5f, 0, 0}, 0.1f);
