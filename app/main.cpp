@@ -162,12 +162,9 @@ int main(int argc, char** argv) {
                     std::to_string(scenes.count() - 1) + ")");
     }
 
+    // A settings folder that cannot be made or written is no reason not to
+    // play: the store keeps progress in memory, warns once and retries.
     std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
-    std::error_code ec;
-    std::filesystem::create_directories(settingsDir, ec);
-    if (!std::filesystem::is_directory(settingsDir, ec)) {
-        return Fail("the settings folder " + settingsDir + " cannot be created");
-    }
     auto storage = std::make_unique<FileStorage>(settingsDir + "/settings.json");
     engine->AttachSettings(std::make_unique<SettingsStore>(
         std::move(storage), [](const std::string& msg) { EngineLog(LogSeverity::Warning, msg); }));
@@ -218,6 +215,9 @@ int main(int argc, char** argv) {
     }
 #endif
 
+    if (engine->settings().saveFailing()) {
+        EngineLog(LogSeverity::Warning, "progress was not saved: " + engine->settings().saveFailure());
+    }
     int index = engine->world().activeSceneIndex();
     std::printf("wobble: scene %d \"%s\" level %s after %d frames\n", index,
                 scenes.scenes[static_cast<std::size_t>(index)].name.c_str(), LevelState(), frame);
