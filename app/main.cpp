@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/run_summary.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
@@ -56,14 +57,6 @@ std::string DefaultSettingsDir() {
         return std::string(home) + "/.local/share/wobble";
     }
     return ".wobble";
-}
-
-const char* LevelState() {
-    wobble::GameManager* gm = wobble::GameManager::instance.get();
-    if (gm == nullptr) return "none";
-    if (gm->isLevelActive) return "running";
-    if (gm->hasEnded()) return gm->isLevelSuccessful ? "won" : "lost";
-    return "waiting";
 }
 
 int Fail(const std::string& message) {
@@ -218,8 +211,6 @@ int main(int argc, char** argv) {
     if (engine->settings().saveFailing()) {
         EngineLog(LogSeverity::Warning, "progress was not saved: " + engine->settings().saveFailure());
     }
-    int index = engine->world().activeSceneIndex();
-    std::printf("wobble: scene %d \"%s\" level %s after %d frames\n", index,
-                scenes.scenes[static_cast<std::size_t>(index)].name.c_str(), LevelState(), frame);
+    std::printf("%s\n", RunSummaryLine(*engine, frame).c_str());
     return 0;
 }

@@ -1,0 +1,88 @@
+// The line a headless run ends with: the game's state, where the jelly is and
+// how it fares, and a world-state hash that is the same for the same replay,
+// run after run, on every level of the scene list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "engine/scene_io/scene_list.h"
+#include "tests/support/test_support.h"
+
+namespace wobble {
+namespace {
+
+const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
+
+// Starts the level, rolls right for two and a half seconds, then drags up and left.
+const char* kReplay =
+    "30 tap 0 50% 40%\n"
+    "50 press 0 50% 40%\n"
+    "52 move 0 65% 40%\n"
+    "200 release 0\n"
+    "205 press 0 50% 40%\n"
+    "207 move 0 38% 52%\n"
+    "236 release 0\n";
+
+const std::regex kLine(
+    R"re(wobble: scene (\d+) "([^"]*)" level (\w+) after (\d+) frames; jelly at \((-?\d+\.\d\d), (-?\d+\.\d\d)\), health (-?\d+); hash ([0-9a-f]{16})\n?)re");
+
+TEST(RunSummaryTest, TellsWhereTheJellyIsHowItFaresAndTheHash) {
+    testing::TempDir dir;
+    dir.Write("roll.txt", kReplay);
+    testing::ProgramRun r = testing::RunProgram("--headless --level 1 --frames 240 --replay " + dir.File("roll.txt") +
+                                                " --data-dir " + dir.File("save"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.output, m, kLine)) << r.output;
+    EXPECT_EQ(m[1], "1");
+    EXPECT_EQ(m[2], "Level 1");
+    EXPECT_EQ(m[3], "running");
+    EXPECT_EQ(m[4], "240");
+    EXPECT_GT(std::stof(m[5]), 1.0f) << "the jelly rolled right";
+    EXPECT_GT(std::stoi(m[7]), 0);
+
+    // The entry scene has no jelly; the line says so and still ends with the hash.
+    testing::ProgramRun entry = testing::RunProgram("--headless --frames 5 --data-dir " + dir.File("save2"));
+    EXPECT_TRUE(std::regex_search(entry.output, std::regex(R"(level none after 5 frames; no jelly; hash [0-9a-f]{16}\n)")))
+        << entry.output;
+}
+
+class LevelHashTest : public ::testing::TestWithParam<int> {};
+
+// Two runs of one replay end with the same line, hash included; a different
+// replay ends elsewhere.
+TEST_P(LevelHashTest, TheSameReplayGivesTheSameHash) {
+    const int level = GetParam();
+    testing::TempDir dir;
+    dir.Write("roll.txt", kReplay);
+    dir.Write("still.txt", "30 tap 0 50% 40%\n");
+    auto run = [&](const std::string& script, const std::string& save) {
+        return testing::RunProgram("--headless --level " + std::to_string(level) + " --frames 240 --replay " +
+                                   dir.File(script) + " --data-dir " + dir.File(save));
+    };
+    testing::ProgramRun a = run("roll.txt", "a");
+    testing::ProgramRun b = run("roll.txt", "b");
+    testing::ProgramRun still = run("still.txt", "c");
+    ASSERT_EQ(a.status, 0) << a.output;
+    std::smatch ma, mb, ms;
+    ASSERT_TRUE(std::regex_search(a.output, ma, kLine)) << a.output;
+    ASSERT_TRUE(std::regex_search(b.output, mb, kLine)) << b.output;
+    ASSERT_TRUE(std::regex_search(still.output, ms, kLine)) << still.output;
+    EXPECT_EQ(ma[0], mb[0]);
+    EXPECT_NE(ma[8], ms[8]) << "the hash does not see the jelly move";
+}
+
+int SceneCount() {
+    SceneList list;
+    LoadError err;
+    return LoadSceneList(kData, list, err) ? list.count() : 2;
+}
+
+// Every level of the scene list, however many there are.
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelHashTest, ::testing::Range(1, SceneCount()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace wobble
