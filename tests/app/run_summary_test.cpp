@@ -15,23 +15,15 @@ namespace {
 
 const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
 
-// Starts the level, rolls right for two and a half seconds, then drags up and left.
-const char* kReplay =
-    "30 tap 0 50% 40%\n"
-    "50 press 0 50% 40%\n"
-    "52 move 0 65% 40%\n"
-    "200 release 0\n"
-    "205 press 0 50% 40%\n"
-    "207 move 0 38% 52%\n"
-    "236 release 0\n";
+// Starts the level, rolls right, then drags up and left (scripts/determinism.sh plays it too).
+const std::string kReplay = std::string(WOBBLE_SOURCE_DIR) + "/tests/app/roll_replay.txt";
 
 const std::regex kLine(
     R"re(wobble: scene (\d+) "([^"]*)" level (\w+) after (\d+) frames; jelly at \((-?\d+\.\d\d), (-?\d+\.\d\d)\), health (-?\d+); hash ([0-9a-f]{16})\n?)re");
 
 TEST(RunSummaryTest, TellsWhereTheJellyIsHowItFaresAndTheHash) {
     testing::TempDir dir;
-    dir.Write("roll.txt", kReplay);
-    testing::ProgramRun r = testing::RunProgram("--headless --level 1 --frames 240 --replay " + dir.File("roll.txt") +
+    testing::ProgramRun r = testing::RunProgram("--headless --level 1 --frames 240 --replay " + kReplay +
                                                 " --data-dir " + dir.File("save"));
     ASSERT_EQ(r.status, 0) << r.output;
     std::smatch m;
@@ -56,15 +48,14 @@ class LevelHashTest : public ::testing::TestWithParam<int> {};
 TEST_P(LevelHashTest, TheSameReplayGivesTheSameHash) {
     const int level = GetParam();
     testing::TempDir dir;
-    dir.Write("roll.txt", kReplay);
     dir.Write("still.txt", "30 tap 0 50% 40%\n");
     auto run = [&](const std::string& script, const std::string& save) {
-        return testing::RunProgram("--headless --level " + std::to_string(level) + " --frames 240 --replay " +
-                                   dir.File(script) + " --data-dir " + dir.File(save));
+        return testing::RunProgram("--headless --level " + std::to_string(level) + " --frames 240 --replay " + script +
+                                   " --data-dir " + dir.File(save));
     };
-    testing::ProgramRun a = run("roll.txt", "a");
-    testing::ProgramRun b = run("roll.txt", "b");
-    testing::ProgramRun still = run("still.txt", "c");
+    testing::ProgramRun a = run(kReplay, "a");
+    testing::ProgramRun b = run(kReplay, "b");
+    testing::ProgramRun still = run(dir.File("still.txt"), "c");
     ASSERT_EQ(a.status, 0) << a.output;
     std::smatch ma, mb, ms;
     ASSERT_TRUE(std::regex_search(a.output, ma, kLine)) << a.output;
