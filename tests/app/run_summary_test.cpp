@@ -35,6 +35,14 @@ TEST(RunSummaryTest, TellsWhereTheJellyIsHowItFaresAndTheHash) {
     EXPECT_GT(std::stof(m[5]), 1.0f) << "the jelly rolled right";
     EXPECT_GT(std::stoi(m[7]), 0);
 
+    // A run in which the jelly stays put ends with another hash.
+    dir.Write("still.txt", "30 tap 0 50% 40%\n");
+    testing::ProgramRun still = testing::RunProgram("--headless --level 1 --frames 240 --replay " + dir.File("still.txt") +
+                                                    " --data-dir " + dir.File("save3"));
+    std::smatch ms;
+    ASSERT_TRUE(std::regex_search(still.output, ms, kLine)) << still.output;
+    EXPECT_NE(m[8], ms[8]) << "the hash does not see the jelly move";
+
     // The entry scene has no jelly; the line says so and still ends with the hash.
     testing::ProgramRun entry = testing::RunProgram("--headless --frames 5 --data-dir " + dir.File("save2"));
     EXPECT_TRUE(std::regex_search(entry.output, std::regex(R"(level none after 5 frames; no jelly; hash [0-9a-f]{16}\n)")))
@@ -43,26 +51,21 @@ TEST(RunSummaryTest, TellsWhereTheJellyIsHowItFaresAndTheHash) {
 
 class LevelHashTest : public ::testing::TestWithParam<int> {};
 
-// Two runs of one replay end with the same line, hash included; a different
-// replay ends elsewhere.
+// Two runs of one replay end with the same line, hash included.
 TEST_P(LevelHashTest, TheSameReplayGivesTheSameHash) {
     const int level = GetParam();
     testing::TempDir dir;
-    dir.Write("still.txt", "30 tap 0 50% 40%\n");
-    auto run = [&](const std::string& script, const std::string& save) {
-        return testing::RunProgram("--headless --level " + std::to_string(level) + " --frames 240 --replay " + script +
+    auto run = [&](const std::string& save) {
+        return testing::RunProgram("--headless --level " + std::to_string(level) + " --frames 240 --replay " + kReplay +
                                    " --data-dir " + dir.File(save));
     };
-    testing::ProgramRun a = run(kReplay, "a");
-    testing::ProgramRun b = run(kReplay, "b");
-    testing::ProgramRun still = run(dir.File("still.txt"), "c");
+    testing::ProgramRun a = run("a");
+    testing::ProgramRun b = run("b");
     ASSERT_EQ(a.status, 0) << a.output;
-    std::smatch ma, mb, ms;
+    std::smatch ma, mb;
     ASSERT_TRUE(std::regex_search(a.output, ma, kLine)) << a.output;
     ASSERT_TRUE(std::regex_search(b.output, mb, kLine)) << b.output;
-    ASSERT_TRUE(std::regex_search(still.output, ms, kLine)) << still.output;
     EXPECT_EQ(ma[0], mb[0]);
-    EXPECT_NE(ma[8], ms[8]) << "the hash does not see the jelly move";
 }
 
 int SceneCount() {

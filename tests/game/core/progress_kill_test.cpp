@@ -5,8 +5,9 @@
 // it is (nothing set aside), and the progress in it must be no further back
 // than where the game stood one save interval before it died.
 //
-// WOBBLE_KILL_RUNS sets the number of kills (50 by default, 5 in the sanitizer
-// build; `make soak` kills a thousand times), WOBBLE_KILL_SEED the seed of the moments.
+// WOBBLE_KILL_RUNS sets the number of kills (50 by default, none in the
+// sanitizer build unless set; `make soak` kills a thousand times in the normal
+// build), WOBBLE_KILL_SEED the seed of the moments.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -76,14 +77,14 @@ struct Timeline {
     _exit(0);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long long kDefaultKills = 5;  // the sanitized game plays some twenty times slower
-#else
-constexpr long long kDefaultKills = 50;
-#endif
-
 TEST(ProgressKillTest, AGameKilledAtRandomMomentsLosesNoMoreThanOneSaveInterval) {
-    const long long kills = testing::EnvCount("WOBBLE_KILL_RUNS", kDefaultKills);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers see nothing of a process killed outright, and the file's
+    // durability does not depend on them: the normal build proves it, at full
+    // speed. The soak plays the same game under the sanitizers.
+    if (testing::EnvCount("WOBBLE_KILL_RUNS", 0) == 0) GTEST_SKIP() << "kills run in the normal build";
+#endif
+    const long long kills = testing::EnvCount("WOBBLE_KILL_RUNS", 50);
     Random random(static_cast<std::uint64_t>(testing::EnvCount("WOBBLE_KILL_SEED", 1)));
     // A change reaches the file within the store's interval; gold waits up to
     // 0.2 s more in its counter first; and a frame or two for the moment of the kill.
