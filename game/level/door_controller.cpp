@@ -5,6 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/feedback.h"
 #include "game/core/game_manager.h"
 #include "game/input/joystick_manager.h"
 
@@ -14,6 +15,7 @@ WOBBLE_COMPONENT(DoorController) {
     t.Requires<JoystickManager>();
     t.Field("vCam", &DoorController::vCam);
     t.Field("doorMesh", &DoorController::doorMesh);
+    t.Field("openSound", &DoorController::openSound);
 }
 
 void DoorController::OpenDoor() {
@@ -39,6 +41,8 @@ void DoorController::OpenDoor() {
                       if (!slide.begun) {
                           slide.begun = true;
                           slide.startZ = p.z;
+                          // The door camera shows it: heard from the middle.
+                          Feedback::Sound(world(), openSound);
                       }
                       p.z = slide.startZ + offset;
                       mesh->transform().SetPosition(p);
