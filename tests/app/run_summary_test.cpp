@@ -7,13 +7,11 @@
 #include <regex>
 #include <string>
 
-#include "engine/scene_io/scene_list.h"
+#include "tests/game/testtools/game_levels.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
 namespace {
-
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
 
 // Starts the level, rolls right, then drags up and left (scripts/determinism.sh plays it too).
 const std::string kReplay = std::string(WOBBLE_SOURCE_DIR) + "/tests/app/roll_replay.txt";
@@ -68,14 +66,8 @@ TEST_P(LevelHashTest, TheSameReplayGivesTheSameHash) {
     EXPECT_EQ(ma[0], mb[0]);
 }
 
-int SceneCount() {
-    SceneList list;
-    LoadError err;
-    return LoadSceneList(kData, list, err) ? list.count() : 2;
-}
-
 // Every level of the scene list, however many there are.
-INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelHashTest, ::testing::Range(1, SceneCount()),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelHashTest, ::testing::Range(1, testing::GameSceneCount()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

@@ -78,7 +78,7 @@ struct Timeline {
 }
 
 TEST(ProgressKillTest, AGameKilledAtRandomMomentsLosesNoMoreThanOneSaveInterval) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(WOBBLE_SANITIZED)
     // The sanitizers see nothing of a process killed outright, and the file's
     // durability does not depend on them: the normal build proves it, at full
     // speed. The soak plays the same game under the sanitizers.

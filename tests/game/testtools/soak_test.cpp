@@ -18,15 +18,13 @@
 
 #include "engine/math/random.h"
 #include "engine/runtime/world_state.h"
-#include "engine/scene_io/scene_list.h"
 #include "game/core/game_manager.h"
 #include "game/testtools/route_bot.h"
+#include "tests/game/testtools/game_levels.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
 namespace {
-
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
 
 // Ten fingers that do what no player can: each presses, drags and lifts at
 // random, at places drawn from the screen, just off it, far beyond it (up to
@@ -87,17 +85,11 @@ private:
     bool down_[kFingers] = {};
 };
 
-int SceneCount() {
-    SceneList list;
-    LoadError err;
-    return LoadSceneList(kData, list, err) ? list.count() : 2;
-}
-
 class SoakTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SoakTest, HostileFingersAndTheRouteBotKeepEveryValueFinite) {
     const int level = GetParam();
-    const int levels = SceneCount() - 1;
+    const int levels = testing::GameSceneCount() - 1;
     const long long total = testing::EnvCount("WOBBLE_SOAK_FRAMES", 50000);
     const long long frames = (total + levels - 1) / levels;
     const std::uint64_t seed = static_cast<std::uint64_t>(testing::EnvCount("WOBBLE_SOAK_SEED", 1)) * 7919u +
@@ -105,7 +97,7 @@ TEST_P(SoakTest, HostileFingersAndTheRouteBotKeepEveryValueFinite) {
     // Twenty seconds of hostile fingers, then twenty of the route bot, and so on.
     constexpr long long kTurn = 1200;
 
-    auto t = testing::MakeEngine(kData);
+    auto t = testing::MakeEngine(testing::GameDataDir());
     std::string err;
     ASSERT_TRUE(t.engine->Boot(level, err)) << err;
     HostileFingers hostile(*t.platform, seed);
@@ -142,7 +134,7 @@ TEST_P(SoakTest, HostileFingersAndTheRouteBotKeepEveryValueFinite) {
                 static_cast<unsigned long long>(seed), frames, scenes.size(), wins, losses);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, SoakTest, ::testing::Range(1, SceneCount()),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, SoakTest, ::testing::Range(1, testing::GameSceneCount()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
