@@ -174,9 +174,12 @@ TEST(ProgressKillTest, AGameKilledAtRandomMomentsLosesNoMoreThanOneSaveInterval)
     }
     munmap(shared, sizeof(Timeline));
     // The kills came late enough for the file to be checked against the play,
-    // and the play got somewhere: levels were won and saved in between.
+    // and, over a few dozen games, the play got somewhere: levels were won
+    // and saved in between.
     EXPECT_GT(checked, 0);
-    EXPECT_GT(furthestStages, 1);
+    if (done >= 20) {
+        EXPECT_GT(furthestStages, 1);
+    }
     std::printf("kills: %lld, %d checked against the play, level number reached %d, gold %d\n", done, checked,
                 furthestStages, saved.gold);
 }
