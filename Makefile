@@ -3,6 +3,8 @@
 #   make test   installs what is missing, builds, and runs every test
 #               (normal build, then address + undefined-behaviour sanitizers),
 #               timing each stage (scripts/test.sh)
+#   make soak   the long proof (scripts/soak.sh): a million sanitized frames
+#               of hostile play, a thousand kills of a playing game
 #   make fuzz   builds the libFuzzer targets in build-fuzz/ and runs each for
 #               FUZZ_SECONDS (default 600); see scripts/fuzz.sh
 
@@ -12,7 +14,7 @@ ASAN_BUILD ?= build-asan
 PLAY_ARGS ?=
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test deps build build-only build-asan build-asan-only bench fuzz clean
+.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz clean
 
 deps:
 	@bash scripts/install_deps.sh
@@ -47,6 +49,9 @@ play: build
 
 test:
 	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh
+
+soak:
+	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/soak.sh
 
 bench: build
 	$(BUILD)/wobble_bench
