@@ -5,13 +5,16 @@
 #               timing each stage (scripts/test.sh)
 #   make soak   the long proof (scripts/soak.sh): a million sanitized frames
 #               of hostile play, a thousand kills of a playing game
+#   make fuzz   builds the libFuzzer targets in build-fuzz/ and runs each for
+#               FUZZ_SECONDS (default 600); see scripts/fuzz.sh
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PLAY_ARGS ?=
+FUZZ_SECONDS ?= 600
 
-.PHONY: play test soak deps build build-only build-asan build-asan-only bench clean
+.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz clean
 
 deps:
 	@bash scripts/install_deps.sh
@@ -53,5 +56,8 @@ soak:
 bench: build
 	$(BUILD)/wobble_bench
 
+fuzz: deps
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
