@@ -21,7 +21,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Larger than any settings document the game writes by far.
-constexpr std::size_t kMaxDocumentBytes = 1u << 20;
+constexpr std::size_t kMaxDocumentBytes = kMaxSettingsDocumentBytes;
 // Values nested deeper are not kept (the game stores flat values only).
 constexpr int kMaxKeptDepth = 16;
 

@@ -80,6 +80,27 @@ TEST(SettingsStoreTest, ACorruptDocumentIsKeptAsideWithOneWarning) {
     }
 }
 
+TEST(SettingsStoreTest, AHugeFileIsReadNoFurtherThanTheLimitAndKeptWhole) {
+    testing::TempDir dir;
+    const std::size_t huge = 24u << 20;
+    dir.Write("settings.json", "{\"a\": \"" + std::string(huge, 'x') + "\"}");
+    FileStorage storage(dir.File("settings.json"));
+    std::string text;
+    ASSERT_TRUE(storage.Read(text));
+    EXPECT_EQ(text.size(), kMaxSettingsDocumentBytes + 1);
+
+    // The store sees it is too big, sets the whole file aside and plays on.
+    std::vector<std::string> warnings;
+    auto s = Open(dir.File("settings.json"), &warnings);
+    EXPECT_TRUE(s->loadedCorrupt());
+    EXPECT_EQ(warnings.size(), 1u);
+    std::uintmax_t keptSize = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0) keptSize = e.file_size();
+    }
+    EXPECT_GT(keptSize, huge);
+}
+
 TEST(SettingsStoreTest, AWrongKindOrOutOfRangeValueReadsAsMissingAndTheRestIsKept) {
     testing::TempDir dir;
     dir.Write("settings.json", R"({"t_Gold_count": 120, "t_skinName": "mint", "qm_unlockPercentage": 0.5,
