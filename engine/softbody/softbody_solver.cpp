@@ -305,10 +305,14 @@ void SoftBodySolver::Relayout() {
                 if (f.a < 0 || f.b < 0 || f.c < 0 || f.d < 0 || f.a >= count || f.b >= count || f.c >= count || f.d >= count) {
                     continue;
                 }
-                faceA_.push_back(slotOf(f.a));
-                faceB_.push_back(slotOf(f.b));
-                faceC_.push_back(slotOf(f.c));
-                faceD_.push_back(slotOf(f.d));
+                slotOf(f.a);
+                slotOf(f.b);
+                slotOf(f.c);
+                slotOf(f.d);
+                faceA_.push_back(offset + f.a);
+                faceB_.push_back(offset + f.b);
+                faceC_.push_back(offset + f.c);
+                faceD_.push_back(offset + f.d);
             }
             r.surfEnd = static_cast<int>(surfParticle_.size());
             r.faceEnd = static_cast<int>(faceA_.size());
@@ -338,7 +342,7 @@ void SoftBodySolver::Relayout() {
     candidates_.reserve(256);
     candidateIndices_.reserve(256);
     clusterStart_.assign(clusterRotation_.size(), Quat{});
-    for (auto* arr : {&sgx_, &sgy_, &sgz_}) arr->assign(surfParticle_.size(), 0.0f);
+    for (auto* arr : {&sgx_, &sgy_, &sgz_}) arr->assign(n, 0.0f);
 }
 
 void SoftBodySolver::Place(ActorRange& r) {
@@ -486,6 +490,9 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
         c.c1 = toLocal * (e.current.center - solverPos);
         c.r0 = (lastToLocal * e.previous.rotation).Normalized();
         c.r1 = (toLocal * e.current.rotation).Normalized();
+        c.c0Own = toLocal * (e.previous.center - solverPos);
+        c.r0Own = (toLocal * e.previous.rotation).Normalized();
+        if (Quat::Dot(c.r0Own, c.r1) < 0.0f) c.r0Own = {-c.r0Own.x, -c.r0Own.y, -c.r0Own.z, -c.r0Own.w};
         if (Quat::Dot(c.r0, c.r1) < 0.0f) c.r0 = {-c.r0.x, -c.r0.y, -c.r0.z, -c.r0.w};
         c.halfExtents = e.current.halfExtents;
         c.radius = e.current.radius;
@@ -504,12 +511,20 @@ void SoftBodySolver::UpdateCandidates(float t0, float t1, float reach) {
         c.c = Vec3::Lerp(c.c0, c.c1, t1);
         Quat re = Quat::Slerp(c.r0, c.r1, t1);
         QuatToColumns(re, c.R);
-        float Rs[9], ReT[9];
-        QuatToColumns(rs, Rs);
+        float ReT[9];
         Transpose3(c.R, ReT);
-        // start(p) = Rs * Re^T * (p - ce) + cs
-        Mul3(Rs, ReT, c.M);
-        c.t = cs - Apply3(c.M, c.c);
+        {
+            // own(p) = (Re' - Rs') * Re^T * (p - ce) + (ce' - cs'), the primes
+            // for the collider's own motion alone (equal to p - start when the
+            // solver object stands still).
+            Vec3 csOwn = Vec3::Lerp(c.c0Own, c.c1, t0), ceOwn = Vec3::Lerp(c.c0Own, c.c1, t1);
+            float Rso[9], Reo[9], D[9];
+            QuatToColumns(Quat::Slerp(c.r0Own, c.r1, t0), Rso);
+            QuatToColumns(Quat::Slerp(c.r0Own, c.r1, t1), Reo);
+            for (int k = 0; k < 9; ++k) D[k] = Reo[k] - Rso[k];
+            Mul3(D, ReT, c.Mown);
+            c.tOwn = (ceOwn - csOwn) - Apply3(c.Mown, c.c);
+        }
         c.axis = Apply3(c.R, c.localAxis);
         float ang = 2.0f * std::acos(Min(1.0f, std::fabs(Quat::Dot(rs, re))));
         c.reach = (c.c - cs).Magnitude() + ang * c.boundRadius;
@@ -745,30 +760,33 @@ void SoftBodySolver::ProjectVolume(ActorRange& r) {
     // area-weighted normals, so the correction pushes the surface out where
     // the body was squashed in and pulls it in where it was stretched out.
     if (r.targetVolume <= 0.0f) return;
-    const float* qx = qx_.data();
-    const float* qy = qy_.data();
-    const float* qz = qz_.data();
-    const int* sp = surfParticle_.data();
-    float* gx = sgx_.data();
-    float* gy = sgy_.data();
-    float* gz = sgz_.data();
+    const float* __restrict qx = qx_.data();
+    const float* __restrict qy = qy_.data();
+    const float* __restrict qz = qz_.data();
+    const int* __restrict sp = surfParticle_.data();
+    // Gradients live at the particles' own indices; only surface particles are touched.
+    float* __restrict gx = sgx_.data();
+    float* __restrict gy = sgy_.data();
+    float* __restrict gz = sgz_.data();
     const int sb = r.surfBegin, se = r.surfEnd;
-    for (int k = sb; k < se; ++k) gx[k] = gy[k] = gz[k] = 0.0f;
+    for (int k = sb; k < se; ++k) {
+        const int i = sp[k];
+        gx[i] = gy[i] = gz[i] = 0.0f;
+    }
     // Relative to one surface particle: the sums do not depend on the origin
     // for a closed surface, and stay precise far from the solver's.
     const float ox = qx[sp[sb]], oy = qy[sp[sb]], oz = qz[sp[sb]];
-    const int* fa = faceA_.data();
-    const int* fb = faceB_.data();
-    const int* fc = faceC_.data();
-    const int* fd = faceD_.data();
+    const int* __restrict fa = faceA_.data();
+    const int* __restrict fb = faceB_.data();
+    const int* __restrict fc = faceC_.data();
+    const int* __restrict fd = faceD_.data();
     float volume24 = 0.0f;
     for (int f = r.faceBegin; f < r.faceEnd; ++f) {
         const int a = fa[f], b = fb[f], c = fc[f], d = fd[f];
-        const int ia = sp[a], ib = sp[b], ic = sp[c], id = sp[d];
-        const float ax = qx[ia] - ox, ay = qy[ia] - oy, az = qz[ia] - oz;
-        const float bx = qx[ib] - ox, by = qy[ib] - oy, bz = qz[ib] - oz;
-        const float cx = qx[ic] - ox, cy = qy[ic] - oy, cz = qz[ic] - oz;
-        const float dx = qx[id] - ox, dy = qy[id] - oy, dz = qz[id] - oz;
+        const float ax = qx[a] - ox, ay = qy[a] - oy, az = qz[a] - oz;
+        const float bx = qx[b] - ox, by = qy[b] - oy, bz = qz[b] - oz;
+        const float cx = qx[c] - ox, cy = qy[c] - oy, cz = qz[c] - oz;
+        const float dx = qx[d] - ox, dy = qy[d] - oy, dz = qz[d] - oz;
         const float sx = ax + bx + cx + dx, sy = ay + by + cy + dy, sz = az + bz + cz + dz;
         const float px = cx - ax, py = cy - ay, pz = cz - az;
         const float qqx = dx - bx, qqy = dy - by, qqz = dz - bz;
@@ -784,12 +802,12 @@ void SoftBodySolver::ProjectVolume(ActorRange& r) {
     const float C = volume24 * (1.0f / 24.0f) - r.targetVolume;
     // A particle held against a collider does not take part: pushed into it,
     // the contact would only push it back, and the two would fight for ever.
-    const float* im = invMass_.data();
-    const float* held = held_.data();
+    const float* __restrict im = invMass_.data();
+    const float* __restrict held = held_.data();
     float denom = 0.0f;
     for (int k = sb; k < se; ++k) {
         const int i = sp[k];
-        denom += im[i] * (1.0f - held[i]) * (gx[k] * gx[k] + gy[k] * gy[k] + gz[k] * gz[k]);
+        denom += im[i] * (1.0f - held[i]) * (gx[i] * gx[i] + gy[i] * gy[i] + gz[i] * gz[i]);
     }
     // The gradients above are 24 times dV/dx.
     denom *= 1.0f / 576.0f;
@@ -798,15 +816,15 @@ void SoftBodySolver::ProjectVolume(ActorRange& r) {
     const float dLambda = (-C - r.volumeAlpha * r.volumeLambda) / denom;
     r.volumeLambda += dLambda;
     const float k24 = dLambda * (1.0f / 24.0f);
-    float* wx = qx_.data();
-    float* wy = qy_.data();
-    float* wz = qz_.data();
+    float* __restrict wx = qx_.data();
+    float* __restrict wy = qy_.data();
+    float* __restrict wz = qz_.data();
     for (int k = sb; k < se; ++k) {
         const int i = sp[k];
         const float w = im[i] * (1.0f - held[i]) * k24;
-        wx[i] += w * gx[k];
-        wy[i] += w * gy[k];
-        wz[i] += w * gz[k];
+        wx[i] += w * gx[i];
+        wy[i] += w * gy[i];
+        wz[i] += w * gz[i];
     }
 }
 
@@ -891,8 +909,7 @@ void SoftBodySolver::ApplyFriction() {
         const Candidate& c = candidates_[static_cast<std::size_t>(cCandidate_[kk])];
         // Motion of the particle relative to the collider's surface point it touches.
         Vec3 p{cPx_[kk], cPy_[kk], cPz_[kk]};
-        Vec3 start = Apply3(c.M, p) + c.t;
-        Vec3 surf = p - start;
+        Vec3 surf = Apply3(c.Mown, p) + c.tOwn;
         float rx = (qx_[s] - px_[s]) - surf.x;
         float ry = (qy_[s] - py_[s]) - surf.y;
         float rz = (qz_[s] - pz_[s]) - surf.z;
@@ -1135,7 +1152,10 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             for (ActorRange& r : ranges_) {
                 if (!r.active) continue;
                 ProjectShapes(r, it == 0 && sub % 2 == 0);
-                ProjectVolume(r);
+                // The volume once a substep, in its last pass, just before the
+                // contacts have the last word: as firm as every pass (within a
+                // percent or two) at half the cost.
+                if (it == I - 1) ProjectVolume(r);
             }
             ProjectContacts();
         }

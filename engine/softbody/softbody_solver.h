@@ -9,9 +9,9 @@
 // margin for all the step's motion; then `substeps` substeps, each predicting
 // positions (and, with lockDepth, holding each body's centre on its plane),
 // placing the contact planes where their (possibly moving) colliders are,
-// projecting `iterations` passes of shape matching, each body's volume and
-// the contact planes, and applying friction against the colliders' own
-// motion. At the end: wobble damping, actor poses updated, external forces
+// projecting `iterations` passes of shape matching and the contact planes
+// (each body's volume in the last pass), and applying friction against the
+// colliders' own motion. At the end: wobble damping, actor poses updated, external forces
 // cleared, and CollisionEvent raised once with the step's contacts measured
 // at the final positions.
 //
@@ -155,8 +155,13 @@ private:
         Vec3 c{};
         float R[9] = {};    // columns: the shape's axes
         Vec3 axis{};        // capsule
-        float M[9] = {};    // maps a surface point at the end of the substep to where it was at its start
-        Vec3 t{};
+        // The collider's own motion, without the solver object's: friction
+        // drags with it, so a body carried by its solver object slides over
+        // what it touches on the way rather than being held back by it.
+        Vec3 c0Own{};
+        Quat r0Own{};
+        float Mown[9] = {};  // maps a surface point at the end of the substep to its own motion over the substep
+        Vec3 tOwn{};
         float reach = 0.0f; // how far its surface may move within the substep
         Vec3 boxMin{}, boxMax{};
     };
@@ -203,10 +208,10 @@ private:
     std::vector<Quat> clusterTurn_;      // its change over the last substep
     std::vector<Quat> clusterStart_;     // at the start of the current substep
 
-    // Surfaces: the particles on them and their faces (corners are surface slots).
+    // Surfaces: the particles on them and their faces (corners are solver particle indices).
     std::vector<int> surfParticle_;
     std::vector<int> faceA_, faceB_, faceC_, faceD_;
-    std::vector<float> sgx_, sgy_, sgz_;  // the volume's gradient at each surface slot
+    std::vector<float> sgx_, sgy_, sgz_;  // the volume's gradient at each particle (surface ones only)
     // 1 for a particle that a contact pushed in this substep, else 0: the
     // volume is kept by the particles that are free to move.
     std::vector<float> held_;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-#include "engine/core/transform.h"
 #include "engine/core/fields/component_registry.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/debug_draw.h"
 #include "engine/softbody/softbody_solver.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
@@ -37,11 +39,24 @@ void LevelBounds::OnPhysicsStep() {
         gm->EndGame(false);
         return;
     }
-    // Lost by a fall: once the jelly is far enough below, it stops falling.
+    // Lost by a fall: once the jelly is far enough below, deep in the fog, it
+    // stops falling and is put out of sight.
     SoftBodySolver* solver = player->solver();
     if (solver == nullptr || !solver->enabled) return;
     Vec3 p = transform().InverseTransformPoint(at) - center;
-    if (!(p.y > -std::fabs(size.y) * 0.5f - std::fmax(0.0f, stopDepth))) solver->enabled = false;
+    if (p.y > -std::fabs(size.y) * 0.5f - std::fmax(0.0f, stopDepth)) return;
+    solver->enabled = false;
+    for (const Ref<GameObject>& stage : player->skins) {
+        if (GameObject* o = stage.get()) o->SetActive(false);
+    }
+}
+
+void LevelBounds::OnEditorDebugDraw() {
+    DebugDraw* dd = DebugDraw::Active();
+    if (dd == nullptr) return;
+    dd->SetColor({1, 0.3f, 0.1f, 1});
+    dd->SetMatrix(transform().localToWorldMatrix());
+    dd->DrawCube(center, size);
 }
 
 }  // namespace wobble

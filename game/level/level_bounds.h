@@ -3,8 +3,8 @@
 // ends or its sides while the level is being played has fallen off the course:
 // the level is lost through the game's usual fail path, at once. Above the
 // box is open sky (a jump may arc over it). A jelly that goes on falling is
-// stopped `stopDepth` below the floor, so nothing falls, and no camera
-// follows, for ever. Every level has one, from the level_bounds prefab.
+// stopped and hidden `stopDepth` below the floor, so nothing falls, and no
+// camera follows, for ever. Every level has one, from the level_bounds prefab.
 #pragma once
 
 #include "engine/core/component.h"
@@ -25,6 +25,8 @@ public:
     bool fellOut() const { return fellOut_; }
 
     void OnPhysicsStep() override;
+    // In the editor: the box, so a level's designer sees where a fall ends the level.
+    void OnEditorDebugDraw() override;
 
 private:
     bool fellOut_ = false;

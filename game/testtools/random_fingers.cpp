@@ -3,15 +3,16 @@
 #include <cmath>
 
 #include "engine/platform/headless_platform.h"
+#include "game/input/joystick_manager.h"
 
 namespace wobble {
 
 namespace {
 
 constexpr float kFrameRate = 60.0f;
-// The joystick's range is a quarter of the screen width; pulls go up to a
-// bit past it, so full deflection and the clamp beyond it both happen.
-constexpr float kStickRange = 0.25f;
+// Pulls are measured in the joystick's range (a fraction of the screen width)
+// and go up to a bit past it, so full deflection and the clamp beyond it both happen.
+constexpr float kDefaultStickRange = 0.25f;
 constexpr float kMaxPull = 1.6f;
 // Presses stay below the top band, where the retry button sits: a run is
 // meant to play the level, not restart it.
@@ -44,6 +45,12 @@ Vec2 RandomFingers::RandomHeading() {
     return {std::cos(angle), std::sin(angle)};
 }
 
+float RandomFingers::Range() const {
+    JoystickManager* joystick = JoystickManager::instance.get();
+    float r = joystick != nullptr ? joystick->stickRange : kDefaultStickRange;
+    return (r > 0.0f ? r : kDefaultStickRange) * static_cast<float>(platform_.screenWidth());
+}
+
 Vec2 RandomFingers::Clamp(Vec2 p) const {
     auto w = static_cast<float>(platform_.screenWidth());
     auto h = static_cast<float>(platform_.screenHeight());
@@ -51,7 +58,7 @@ Vec2 RandomFingers::Clamp(Vec2 p) const {
 }
 
 void RandomFingers::StartGesture(int id, Finger& f, bool primary) {
-    const float range = kStickRange * static_cast<float>(platform_.screenWidth());
+    const float range = Range();
     int roll = random_.Range(0, 100);
     // The first finger plays; the others mostly rest and now and then join in.
     if (primary) {
@@ -110,7 +117,7 @@ void RandomFingers::StepFinger(int id, Finger& f) {
     if (f.framesLeft > 0) {
         --f.framesLeft;
         if (f.down) {
-            const float range = kStickRange * static_cast<float>(platform_.screenWidth());
+            const float range = Range();
             ++f.moved;
             float along = f.moveFrames > 0 ? std::fmin(1.0f, static_cast<float>(f.moved) / static_cast<float>(f.moveFrames)) : 1.0f;
             if (f.gesture == Gesture::Drag) {

@@ -48,6 +48,7 @@ private:
     Vec2 RandomPoint();
     Vec2 RandomHeading();
     Vec2 Clamp(Vec2 p) const;
+    float Range() const;  // the joystick's full deflection, pixels
     int Frames(float minSeconds, float maxSeconds);
 
     HeadlessPlatform& platform_;

@@ -9,10 +9,10 @@
 #include <limits>
 #include <string>
 
-#include "engine/physics/physics_world.h"
-#include "engine/scene_io/scene_list.h"
+#include "engine/render/debug_draw.h"
 #include "game/level/level_bounds.h"
 #include "tests/game/level/level_element_rig.h"
+#include "tests/game/testtools/game_levels.h"
 
 namespace wobble::testing {
 namespace {
@@ -80,14 +80,18 @@ TEST_F(LevelBoundsTest, LeavingTheBoxInPlayFailsTheLevelOnceAndStopsSteering) {
     EXPECT_EQ(failed, 1);
 }
 
-TEST_F(LevelBoundsTest, AJellyThatFallsOnIsStoppedBelowTheFloor) {
+TEST_F(LevelBoundsTest, AJellyThatFallsOnIsStoppedAndHiddenBelowTheFloor) {
     level.StartLevel();
     PlayerAt({5, -4, 0});
     ASSERT_TRUE(bounds->fellOut());
     PlayerAt({5, -12, 0});
     EXPECT_TRUE(level.rig.solver->enabled) << "stopped before it was stopDepth below the floor";
+    ASSERT_FALSE(level.rig.player->skins.empty());
+    EXPECT_TRUE(level.rig.player->skins[0]->activeSelf()) << "still shown while it falls";
     PlayerAt({5, -13.5f, 0});
     EXPECT_FALSE(level.rig.solver->enabled);
+    // Out of sight: no appearance stage is shown.
+    for (const Ref<GameObject>& stage : level.rig.player->skins) EXPECT_FALSE(stage->activeSelf());
 }
 
 TEST_F(LevelBoundsTest, OutsideTheBoxOutsidePlayNothingHappens) {
@@ -106,15 +110,23 @@ TEST_F(LevelBoundsTest, OutsideTheBoxOutsidePlayNothingHappens) {
     EXPECT_TRUE(level.rig.solver->enabled);
 }
 
+TEST_F(LevelBoundsTest, TheEditorShowsTheBox) {
+    DebugDraw dd;
+    dd.Reserve(16, 4);
+    dd.BeginFrame();
+    DebugDraw::ActiveScope scope{dd};
+    bounds->OnEditorDebugDraw();
+    ASSERT_EQ(dd.shapes().size(), 1u);
+    const DebugShape& s = dd.shapes()[0];
+    EXPECT_EQ(s.kind, DebugShape::Kind::Cube);
+    // Its corners are the box's: the floor 3 below the origin, the ends at -10 and 30.
+    ExpectNear(s.model.MultiplyPoint({-0.5f, -0.5f, -0.5f}), {-10, -3, -4});
+    ExpectNear(s.model.MultiplyPoint({0.5f, 0.5f, 0.5f}), {30, 37, 4});
+}
+
 // --- the game's levels ---
 
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
-
-int LevelCount() {
-    SceneList list;
-    LoadError err;
-    return LoadSceneList(kData, list, err) ? list.count() : 1;
-}
+const std::string& kData = GameDataDir();
 
 // A level of the game played from its start screen with a real finger that
 // holds the stick at `stick` (in joystick ranges) once the level runs.
@@ -151,16 +163,7 @@ public:
     }
     bool Active() const { return GameManager::instance && GameManager::instance->isLevelActive; }
     Vec3 Jelly() const { return PlayerController::instance->transform().position(); }
-    // The lowest point of the level's solid colliders.
-    float CourseBottom() {
-        PhysicsWorld* physics = t.world().Get<PhysicsWorld>();
-        float bottom = 1e30f;
-        for (int i = 0; i < physics->ColliderSlotCount(); ++i) {
-            const PhysicsWorld::ShapeEntry& e = physics->Shape(i);
-            if (e.live && !e.isTrigger) bottom = std::fmin(bottom, e.bounds.min.y);
-        }
-        return bottom;
-    }
+    float CourseBottom() { return testing::CourseBottom(t.world()); }
 
     TestEngine t;
     bool booted = false;
@@ -194,7 +197,7 @@ TEST_P(EveryLevelTest, RollingLeftFromTheStartStopsAtAWall) {
     EXPECT_TRUE(g.Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(1, LevelCount()));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(1, GameSceneCount()));
 
 TEST(LevelTwoTest, RollingRightOffThePlateauFailsTheLevelAndTheJellyComesToRest) {
     GameLevel g(2);

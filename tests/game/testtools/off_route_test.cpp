@@ -26,17 +26,18 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_shape.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene_io/scene_list.h"
 #include "engine/softbody/softbody_solver.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
 #include "game/testtools/random_fingers.h"
+#include "tests/game/testtools/game_levels.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
 namespace {
 
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
+using testing::CourseBottom;
+const std::string& kData = testing::GameDataDir();
 constexpr int kFramesPerSecond = 60;
 constexpr float kPlaySeconds = 20.0f;
 // The program seeds the game's shared random source with this; so do the runs,
@@ -55,11 +56,6 @@ int RunsPerLevel() {
 #endif
 }
 
-int LevelCount() {
-    SceneList list;
-    LoadError err;
-    return LoadSceneList(kData, list, err) ? list.count() : 1;
-}
 
 // Watches the jelly after every solver step: how deep any particle is inside
 // any solid collider (in particle radii) and whether every position is finite.
@@ -137,18 +133,6 @@ private:
     std::vector<Vec3> positions_;
     std::vector<int> solids_;
 };
-
-// The lowest point of the level's solid colliders: a jelly below it has fallen off the course.
-float CourseBottom(World& world) {
-    PhysicsWorld* physics = world.Get<PhysicsWorld>();
-    float bottom = 1e30f;
-    if (physics == nullptr) return bottom;
-    for (int i = 0; i < physics->ColliderSlotCount(); ++i) {
-        const PhysicsWorld::ShapeEntry& e = physics->Shape(i);
-        if (e.live && !e.isTrigger) bottom = std::fmin(bottom, e.bounds.min.y);
-    }
-    return bottom;
-}
 
 struct Tally {
     int played = 0, won = 0, failed = 0, fell = 0, stillPlaying = 0;
@@ -263,7 +247,7 @@ TEST_P(OffRouteTest, RandomFingersNeverSinkTheJellyIntoSolidsNorLoseItBelowTheCo
                 tally.worstWhere.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, OffRouteTest, ::testing::Range(1, LevelCount()));
+INSTANTIATE_TEST_SUITE_P(EveryLevel, OffRouteTest, ::testing::Range(1, testing::GameSceneCount()));
 
 // A play of level 1 in which the jelly used to sink into the ground halfway
 // (it had drifted off the course's plane, over the front edge of the ground):
