@@ -221,7 +221,7 @@ void RouteBot::TapEndScreen(bool success) {
         SuccessCanvasManager* scm = SuccessCanvasManager::instance.get();
         Button* buy = scm != nullptr ? scm->buyButton.get() : nullptr;
         if (buy != nullptr && buy->gameObject().activeInHierarchy() && buy->interactable && !scm->purchased()) {
-            Tap("ProgressionGroup/BuyButton");
+            Tap("SuccessPanel/BuyButton");
             if (tapDown_) ++bought_;
             return;
         }
