@@ -123,8 +123,11 @@ RouteResult PlayRoute(const std::string& dataDir, int index, double maxSeconds) 
 
 bool DrawOverview(const std::string& dataDir, int index, const std::string& title, const std::string& detail,
                   int width, int height, ImageRgba8& out, LevelCensus& census, std::string& error) {
+    // Two strips, one over the other: the first half of the course above, the
+    // second below, so that a long level still reads at a small size.
+    const int stripHeight = height / 2;
     HeadlessPlatform* platform = nullptr;
-    auto engine = MakeEngine(dataDir, width, height, platform, error);
+    auto engine = MakeEngine(dataDir, width, stripHeight, platform, error);
     if (!engine) return false;
     auto renderer = std::make_unique<GlRenderer>(GlRendererOptions{4, false});
     if (!renderer->Init(error)) return false;
@@ -154,17 +157,17 @@ bool DrawOverview(const std::string& dataDir, int index, const std::string& titl
         a->ApplyParams();
     }
 
-    // A long lens from straight in front: the course fills the picture across.
+    // A long lens from straight in front; each strip frames half the course
+    // across (a little of the other half overlaps) and its whole height.
     const float fov = 18.0f;
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float aspect = static_cast<float>(width) / static_cast<float>(stripHeight);
     const float tanHalf = std::tan(fov * 0.5f * 3.14159265f / 180.0f);
-    const float w = (hi.x - lo.x) * 0.5f + 0.5f, h = (hi.y - lo.y) * 0.5f;
-    const float distance = std::fmax(w / (tanHalf * aspect), h / tanHalf);
-    // The course sits on the bottom edge; the sky above it holds the caption.
+    const float halfWidth = (hi.x - lo.x) * 0.25f + 1.0f;
+    const float distance = std::fmax(halfWidth / (tanHalf * aspect), (hi.y - lo.y) * 0.5f / tanHalf);
+    // The course sits on the bottom edge of its strip; the sky above holds the caption.
     const float viewHalf = distance * tanHalf;
     world.BeginBuild();
     GameObject* camObj = world.CreateObject("OverviewCamera");
-    camObj->transform().SetPosition({(lo.x + hi.x) * 0.5f, lo.y + viewHalf, -distance});
     auto* cam = camObj->AddComponent<VirtualCamera>();
     cam->priority = 100000;
     cam->fieldOfView = fov;
@@ -185,13 +188,34 @@ bool DrawOverview(const std::string& dataDir, int index, const std::string& titl
     title2->color = {0.85f, 0.9f, 1.0f, 1.0f};
     title2->alignment = TextAlignment::Left;
     world.EndBuild();
-    for (int i = 0; i < 3; ++i) engine->RunFrame(kFrame);
-    if (!gl->ReadPixels(out)) {
-        error = "the picture could not be read back";
-        return false;
+
+    out.width = width;
+    out.height = stripHeight * 2;
+    out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4, 0);
+    for (int half = 0; half < 2; ++half) {
+        const float cx = half == 0 ? lo.x + halfWidth - 1.0f : hi.x - halfWidth + 1.0f;
+        camObj->transform().SetPosition({cx, lo.y + viewHalf, -distance});
+        band->SetActive(half == 0);
+        for (int i = 0; i < 3; ++i) engine->RunFrame(kFrame);
+        ImageRgba8 strip;
+        if (!gl->ReadPixels(strip) || strip.width != width || strip.height != stripHeight) {
+            error = "the picture could not be read back";
+            return false;
+        }
+        // Rows run bottom to top: the first half goes in the upper rows.
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        const std::size_t at = half == 0 ? static_cast<std::size_t>(stripHeight) * row : 0;
+        std::copy(strip.pixels.begin(), strip.pixels.end(), out.pixels.begin() + static_cast<std::ptrdiff_t>(at));
     }
     engine->Shutdown();
     return true;
+}
+
+void SheetSize(int cells, int columns, int cellWidth, int cellHeight, int gap, int& width, int& height) {
+    const int cols = std::max(1, std::min(columns, cells));
+    const int rows = cells > 0 ? (cells + cols - 1) / cols : 0;
+    width = cells > 0 ? cols * cellWidth + (cols + 1) * gap : 0;
+    height = cells > 0 ? rows * cellHeight + (rows + 1) * gap : 0;
 }
 
 ImageRgba8 ComposeGrid(const std::vector<ImageRgba8>& cells, int columns, int gap) {
@@ -204,9 +228,7 @@ ImageRgba8 ComposeGrid(const std::vector<ImageRgba8>& cells, int columns, int ga
     }
     const int n = static_cast<int>(cells.size());
     const int cols = std::min(columns, n);
-    const int rows = (n + cols - 1) / cols;
-    sheet.width = cols * cw + (cols + 1) * gap;
-    sheet.height = rows * ch + (rows + 1) * gap;
+    SheetSize(n, columns, cw, ch, gap, sheet.width, sheet.height);
     sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height) * 4, 0);
     for (std::size_t i = 0; i < sheet.pixels.size(); i += 4) {
         sheet.pixels[i] = 24;

@@ -18,6 +18,15 @@
 
 namespace wobble {
 
+// The sheet that `make levels` writes: columns, the size of each level's
+// picture and the gap between them, in pixels.
+constexpr int kSheetColumns = 3;
+constexpr int kSheetCellWidth = 640;
+constexpr int kSheetCellHeight = 300;
+constexpr int kSheetGap = 6;
+// The size of a sheet of `cells` pictures of cellWidth x cellHeight.
+void SheetSize(int cells, int columns, int cellWidth, int cellHeight, int gap, int& width, int& height);
+
 struct RouteResult {
     bool won = false;
     bool stuck = false;

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     using namespace wobble;
     std::string data = WOBBLE_DEFAULT_DATA_DIR;
     std::string outFile = "docs/levels.png";
-    int columns = 3, cellW = 640, cellH = 200;
+    int columns = kSheetColumns, cellW = kSheetCellWidth, cellH = kSheetCellHeight;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         std::printf("%-5d %-22s %-8s %-6d %s%s\n", i, names[static_cast<std::size_t>(i)].c_str(), time, r.health,
                     detail.c_str(), r.won ? "" : ("   (" + r.why + ")").c_str());
     }
-    ImageRgba8 sheet = ComposeGrid(cells, columns, 6);
+    ImageRgba8 sheet = ComposeGrid(cells, columns, kSheetGap);
     if (!WritePngFile(outFile, sheet)) return Usage(("cannot write " + outFile).c_str());
     std::printf("wrote %s: %d levels, %d x %d pixels\n", outFile.c_str(), static_cast<int>(cells.size()), sheet.width, sheet.height);
     return allWon ? 0 : 1;
