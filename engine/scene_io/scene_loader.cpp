@@ -112,7 +112,10 @@ bool CheckRequiredManagers(World& world, LoadContext& ctx) {
     const ComponentRegistry& reg = ComponentRegistry::Instance();
     std::vector<std::type_index> present;
     world.ForEachObject([&](GameObject& o) {
-        for (const auto& c : o.components()) present.emplace_back(typeid(*c));
+        for (const auto& c : o.components()) {
+            const Component& component = *c;  // a plain reference: typeid of it has no side effects to warn about
+            present.emplace_back(typeid(component));
+        }
     });
     auto has = [&](std::type_index t) { return std::find(present.begin(), present.end(), t) != present.end(); };
     for (std::type_index t : present) {

@@ -10,7 +10,8 @@ namespace wobble {
 bool TapBinding::Bind(GameObject& object, const std::string& op) {
     const ComponentRegistry& reg = ComponentRegistry::Instance();
     for (const auto& c : object.components()) {
-        const ComponentTypeInfo* info = reg.Find(std::type_index(typeid(*c)));
+        const Component& component = *c;  // typeid of a plain reference: no call inside it to warn about
+        const ComponentTypeInfo* info = reg.Find(std::type_index(typeid(component)));
         if (info == nullptr) continue;
         if (const auto* f = info->FindOperation(op)) {
             target = Ref<Component>(c.get());
@@ -33,7 +34,8 @@ std::string OperationsOn(GameObject& object) {
     std::string all;
     const ComponentRegistry& reg = ComponentRegistry::Instance();
     for (const auto& c : object.components()) {
-        const ComponentTypeInfo* info = reg.Find(std::type_index(typeid(*c)));
+        const Component& component = *c;  // typeid of a plain reference: no call inside it to warn about
+        const ComponentTypeInfo* info = reg.Find(std::type_index(typeid(component)));
         if (info == nullptr) continue;
         for (const auto& [name, fn] : info->operations) all += (all.empty() ? "" : ", ") + info->name + "." + name;
     }
