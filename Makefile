@@ -8,8 +8,15 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PLAY_ARGS ?=
+WEB_BUILD ?= build-web
+# make web-serve: where the page is served (WEB_HOST=0.0.0.0 lets a phone on
+# the same network open it at http://<this machine's address>:WEB_PORT/).
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8080
+# Emscripten's cache of system libraries lives in the web build's folder.
+WEB_ENV = EM_CACHE=$(abspath $(WEB_BUILD))/em-cache EM_FROZEN_CACHE= NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test deps build build-only build-asan build-asan-only bench clean
+.PHONY: play test deps build build-only build-asan build-asan-only bench clean web web-only web-serve web-test web-test-only
 
 deps:
 	@bash scripts/install_deps.sh
@@ -38,6 +45,30 @@ build-asan-only: $(ASAN_BUILD)/build.ninja
 build-asan: deps
 	@$(MAKE) --no-print-directory build-asan-only
 
+# The web build (cmake/web.cmake): the page, its code and its data in $(WEB_BUILD)/.
+$(WEB_BUILD)/build.ninja:
+	@echo "== configuring $(WEB_BUILD)/ (emscripten)"
+	mkdir -p $(WEB_BUILD)/em-cache
+	$(WEB_ENV) cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOBBLE_WERROR=ON \
+		-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+
+web-only: $(WEB_BUILD)/build.ninja
+	@echo "== building $(WEB_BUILD)/"
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web: deps
+	@$(MAKE) --no-print-directory web-only
+
+web-serve: web
+	@node web/serve.mjs --root $(WEB_BUILD) --host $(WEB_HOST) --port $(WEB_PORT)
+
+# Browser tests in headless Chromium (web/tests/), after the web build.
+web-test-only:
+	@bash scripts/web_test.sh $(WEB_BUILD)
+
+web-test: web
+	@$(MAKE) --no-print-directory web-test-only
+
 play: build
 	@echo "== playing"
 	@bash scripts/play.sh $(BUILD)/wobble $(PLAY_ARGS)
@@ -49,4 +80,4 @@ bench: build
 	$(BUILD)/wobble_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
