@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
+#include "engine/camera/camera.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/math/random.h"
@@ -264,6 +265,11 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
     if (PlayerController* pc = PlayerController::instance.get()) {
         Vec3 p = pc->transform().position();
         s["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
+        // Where it shows, in the screen's pixels (y up).
+        if (Camera* cam = Camera::Main(world)) {
+            Vec3 sp = cam->WorldToScreenPoint(p, g.platform->screenWidth(), g.platform->screenHeight());
+            s["playerOnScreen"] = {{"x", sp.x}, {"y", sp.y}};
+        }
     } else {
         s["player"] = nullptr;
     }
@@ -271,6 +277,7 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
     s["gold"] = store.GetInt(kGoldKey, 0);
     s["stageReached"] = store.GetInt(GameManager::lastPlayedStageKey, 0);
     s["settingsWrites"] = store.writeCount();
+    s["settingsDirty"] = store.dirty();
     s["frames"] = g.frames;
     s["drawn"] = g.drawn;
     s["paused"] = g.platform->paused();

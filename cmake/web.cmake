@@ -89,8 +89,12 @@ set_property(TARGET wobble APPEND PROPERTY LINK_DEPENDS ${WOBBLE_WEB_SHELL} ${WO
 
 # The page's companions: the web manifest and the home-screen icons.
 file(GLOB WOBBLE_WEB_STATIC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/static/*)
+set(WOBBLE_WEB_STATIC_OUT "")
 foreach(f ${WOBBLE_WEB_STATIC})
   get_filename_component(name ${f} NAME)
-  add_custom_command(TARGET wobble POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${CMAKE_BINARY_DIR}/${name})
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${CMAKE_BINARY_DIR}/${name}
+    DEPENDS ${f} VERBATIM)
+  list(APPEND WOBBLE_WEB_STATIC_OUT ${CMAKE_BINARY_DIR}/${name})
 endforeach()
+add_custom_target(wobble_page_files ALL DEPENDS ${WOBBLE_WEB_STATIC_OUT})
