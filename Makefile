@@ -56,7 +56,8 @@ web-only: $(WEB_BUILD)/build.ninja
 	@echo "== building $(WEB_BUILD)/"
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-web: deps
+web:
+	@bash scripts/install_deps.sh web
 	@$(MAKE) --no-print-directory web-only
 
 web-serve: web
