@@ -16,7 +16,7 @@ WEB_PORT ?= 8080
 # Emscripten's cache of system libraries lives in the web build's folder.
 WEB_ENV = EM_CACHE=$(abspath $(WEB_BUILD))/em-cache EM_FROZEN_CACHE= NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test deps build build-only build-asan build-asan-only bench clean web web-only web-serve web-test web-test-only
+.PHONY: play test deps build build-only build-asan build-asan-only bench clean web web-only web-serve web-test web-test-only web-bench
 
 deps:
 	@bash scripts/install_deps.sh
@@ -69,6 +69,10 @@ web-test-only:
 
 web-test: web
 	@$(MAKE) --no-print-directory web-test-only
+
+# The web page's figures (download size, first frame, frame CPU time).
+web-bench: web
+	@node bench/web_page_bench.mjs $(WEB_BUILD)
 
 play: build
 	@echo "== playing"
