@@ -1,8 +1,8 @@
 #include "engine/camera/virtual_camera.h"
 
 #include "engine/camera/camera_brain.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <tuple>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_actor.h"
 
 namespace wobble {

@@ -1,7 +1,7 @@
 #include "engine/runtime/engine.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_solver.h"
 

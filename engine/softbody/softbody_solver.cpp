@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_system.h"

@@ -1,7 +1,7 @@
 #include "engine/ui/button.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_element.h"
 

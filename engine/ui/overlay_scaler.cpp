@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 
 namespace wobble {
 

@@ -6,12 +6,11 @@
 // component offering that operation is a load error.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/ref.h"
-#include "engine/scene_io/field_traits.h"
 
 namespace wobble {
 
@@ -19,7 +18,7 @@ struct TapBinding {
     Ref<Component> target;
     std::string operation;
     // Points into the component registry's table, which lives for the program.
-    const std::function<void(Component&)>* call = nullptr;
+    const OperationInfo* call = nullptr;
 
     // Binds to the first component of `object` that offers `op`; false when none does.
     bool Bind(GameObject& object, const std::string& op);
@@ -29,7 +28,7 @@ struct TapBinding {
 
 template <>
 struct FieldTraits<TapBinding> {
-    static bool Read(const Json& j, TapBinding& out, LoadContext& ctx, const std::string& path);
+    static const FieldType& Type();
 };
 
 }  // namespace wobble

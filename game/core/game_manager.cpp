@@ -1,8 +1,8 @@
 #include "game/core/game_manager.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/math/random.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/settings/settings_store.h"
 
 namespace wobble {

@@ -1,7 +1,7 @@
 #include "game/input/input_manager.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/util/tarvo_utilities.h"
 
 namespace wobble {

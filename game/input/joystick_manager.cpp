@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "engine/input/response_curve_field.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/math/mathf.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/ui_element.h"
 #include "game/core/game_manager.h"

@@ -1,9 +1,9 @@
 #include "game/level/door_controller.h"
 
 #include "engine/camera/virtual_camera.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "game/input/joystick_manager.h"
 

@@ -1,10 +1,10 @@
 #include "game/level/fan_obstacle_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_actor.h"
 #include "game/level/player_collision_signaller.h"
 #include "game/player/player_controller.h"

@@ -1,7 +1,7 @@
 #include "game/level/finish_gate_manager.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "game/core/game_manager.h"
 #include "game/level/key_controller.h"

@@ -1,7 +1,7 @@
 #include "game/level/jumper_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/input/joystick_manager.h"
 #include "game/level/player_collision_signaller.h"
 #include "game/player/player_controller.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/particle_effect.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "game/level/finish_gate_manager.h"
 #include "game/level/player_collision_signaller.h"

@@ -1,10 +1,10 @@
 #include "game/level/lever_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/particle_effect.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "game/level/door_controller.h"
 #include "game/level/player_collision_signaller.h"

@@ -1,9 +1,9 @@
 #include "game/level/tutorial_manager.h"
 
 #include "engine/camera/virtual_camera.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/panel_group.h"
 #include "game/core/game_manager.h"

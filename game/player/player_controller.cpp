@@ -1,5 +1,6 @@
 #include "game/player/player_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -7,7 +8,6 @@
 #include "engine/physics/capsule_collider.h"
 #include "engine/platform/platform.h"
 #include "engine/render/particle_effect.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_contact.h"
 #include "engine/softbody/softbody_solver.h"

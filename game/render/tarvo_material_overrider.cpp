@@ -1,9 +1,9 @@
 #include "game/render/tarvo_material_overrider.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/texture.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/render/tarvo_shader_utilities.h"
 #include "game/util/tarvo_extensions.h"
 

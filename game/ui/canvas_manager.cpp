@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/event_dispatcher.h"
 #include "engine/ui/image.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/camera/camera.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/math/random.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/settings/settings_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/text.h"

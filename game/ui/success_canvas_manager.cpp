@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/settings/settings_store.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/tween/tween_system.h"
