@@ -20,6 +20,9 @@ target_link_options(wobble PRIVATE
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s INITIAL_MEMORY=33554432"
   "SHELL:-s ENVIRONMENT=web"
+  # The page is small and readable as it is; Debian's emscripten cannot run
+  # its HTML minifier (it hands the tool a list for an argument).
+  "SHELL:-s MINIFY_HTML=0"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
   "SHELL:-s EXPORTED_FUNCTIONS=['_main','_malloc','_free','_wobble_state','_wobble_platform_page_event']"
   "SHELL:--shell-file ${WOBBLE_WEB_SHELL}"

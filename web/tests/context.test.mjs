@@ -2,27 +2,17 @@
 // without losing the level: the game waits while it cannot draw, and draws the
 // same level, where it was, once the browser gives the context back.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { TouchScreen, decodePng, openGame, openPage, pictureSummary, runFrames, startBrowser, state, waitForState } from "./harness.mjs";
+import { TouchScreen, decodePng, openGame, phone, pictureSummary, runFrames, sharedBrowser, startLevel, state, waitForState, withPage } from "./harness.mjs";
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env?.close();
-});
+const browser = sharedBrowser();
 
-test("a lost WebGL context is restored without losing the level", async () => {
-  const { context, page, problems } = await openPage(env);
-  try {
-    await openGame(env, page, "?level=1");
+test("a lost WebGL context is restored without losing the level", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page, "?level=1");
     const touch = await TouchScreen.on(page);
-    await waitForState(page, (s) => s.level === "waiting" && s.panel === "menu", "the start screen");
-    await runFrames(page, 3);
-    await touch.tap(195, 600, page);
-    await waitForState(page, (s) => s.level === "running", "the level to start");
+    await startLevel(page, touch);
     const start = (await runFrames(page, 3)).player;
     await touch.drag(1, 195, 650, 300, 650);
     await waitForState(page, (s) => s.player.x > start.x + 0.5, "the jelly to move off its start");
@@ -48,8 +38,4 @@ test("a lost WebGL context is restored without losing the level", async () => {
     const shot = pictureSummary(decodePng(await page.screenshot()), 0, 0.08);
     assert.ok(shot.colours > 60, `the level shows again (${shot.colours} colours)`);
     assert.ok(shot.bandBrightness > 0.55, "in its own colours");
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+  }));

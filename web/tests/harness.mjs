@@ -3,10 +3,12 @@
 // mobile), the built page served from its folder, the game's state as the
 // page reports it, real touch events (Chromium's input domain, no mouse made
 // up from them) and a PNG reader for screenshots.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { inflateSync } from "node:zlib";
 
 import { chromium } from "playwright-core";
@@ -55,6 +57,31 @@ export async function startBrowser() {
   };
 }
 
+// One browser for the tests of a file: started before the first, closed
+// after the last. The returned object's `env` is set once it runs.
+export function sharedBrowser() {
+  const shared = { env: null };
+  before(async () => {
+    shared.env = await startBrowser();
+  });
+  after(async () => {
+    await shared.env?.close();
+  });
+  return shared;
+}
+
+// Runs `body(page, context)` in a fresh context, then checks that the page
+// logged no console error and threw nothing, and closes the context.
+export async function withPage(shared, device, body) {
+  const { context, page, problems } = await openPage(shared.env, device);
+  try {
+    await body(page, context);
+    assert.deepEqual(problems, [], "the page logged no error");
+  } finally {
+    await context.close();
+  }
+}
+
 // A fresh context (its own storage) and page; every console error and page
 // error is collected in `problems`.
 export async function openPage(env, device = phone) {
@@ -93,6 +120,14 @@ export async function waitForState(page, test, what, timeoutMs = 30000) {
 export async function runFrames(page, frames, timeoutMs = 30000) {
   const start = (await state(page)).frames;
   return waitForState(page, (s) => s.frames >= start + frames, `${frames} frames`, timeoutMs);
+}
+
+// Taps the start screen of a level and waits for the level to run.
+export async function startLevel(page, touch) {
+  await waitForState(page, (s) => s.level === "waiting" && s.panel === "menu", "the start screen");
+  await runFrames(page, 3);
+  await touch.tap(195, 600, page);
+  return waitForState(page, (s) => s.level === "running", "the level to start after a tap");
 }
 
 // Touches as a touch screen makes them, through Chromium's input domain:

@@ -3,22 +3,15 @@
 // with the phone, says plainly when WebGL 2 is missing, and can be added to the
 // home screen.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { decodePng, openGame, openPage, phone, pictureSummary, runFrames, startBrowser, state, waitForState } from "./harness.mjs";
+import { decodePng, openGame, phone, pictureSummary, runFrames, sharedBrowser, waitForState, withPage } from "./harness.mjs";
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env?.close();
-});
+const browser = sharedBrowser();
 
-test("the page loads without a console error and fills a phone's screen", async () => {
-  const { context, page, problems } = await openPage(env);
-  try {
-    await openGame(env, page);
+test("the page loads without a console error and fills a phone's screen", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page);
     const s = await runFrames(page, 3);
     assert.equal(s.scene, 1, "a first visit goes from the entry scene to level 1");
     assert.equal(s.sceneName, "Level 1");
@@ -31,45 +24,35 @@ test("the page loads without a console error and fills a phone's screen", async 
       return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height };
     });
     assert.deepEqual(canvas, { width: 780, height: 1688, cssWidth: 390, cssHeight: 844 });
-    const page_ = await page.evaluate(() => ({
+    const shell = await page.evaluate(() => ({
       scrolls: document.scrollingElement.scrollHeight > innerHeight || document.scrollingElement.scrollWidth > innerWidth,
       coverGone: document.getElementById("cover").classList.contains("gone"),
       touchAction: getComputedStyle(document.body).touchAction,
       viewport: document.querySelector('meta[name="viewport"]').content,
     }));
-    assert.equal(page_.scrolls, false, "nothing to scroll");
-    assert.equal(page_.coverGone, true, "the loading cover is gone once the game draws");
-    assert.equal(page_.touchAction, "none");
-    assert.match(page_.viewport, /user-scalable=no/);
-    assert.match(page_.viewport, /viewport-fit=cover/);
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+    assert.equal(shell.scrolls, false, "nothing to scroll");
+    assert.equal(shell.coverGone, true, "the loading cover is gone once the game draws");
+    assert.equal(shell.touchAction, "none");
+    assert.match(shell.viewport, /user-scalable=no/);
+    assert.match(shell.viewport, /viewport-fit=cover/);
+  }));
 
-test("a screenshot shows the level, in the game's colours", async () => {
-  const { context, page, problems } = await openPage(env);
-  try {
-    await openGame(env, page, "?level=1");
+test("a screenshot shows the level, in the game's colours", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page, "?level=1");
     await runFrames(page, 5);
     const shot = decodePng(await page.screenshot());
     assert.equal(shot.width, 390 * phone.deviceScaleFactor);
-    const all = pictureSummary(shot, 0, 0.08);
-    assert.ok(all.colours > 60, `a level has many colours, this shot has ${all.colours}`);
+    const summary = pictureSummary(shot, 0, 0.08);
+    assert.ok(summary.colours > 60, `a level has many colours, this shot has ${summary.colours}`);
     // The sky at the top is light: a frame copied out without its sRGB
-    // encoding would come out about half as bright.
-    assert.ok(all.bandBrightness > 0.55, `the sky's brightness is ${all.bandBrightness.toFixed(2)}`);
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+    // encoding comes out far darker (about 0.4).
+    assert.ok(summary.bandBrightness > 0.55, `the sky's brightness is ${summary.bandBrightness.toFixed(2)}`);
+  }));
 
-test("turning the phone letterboxes the game, and turning it back fills the screen", async () => {
-  const { context, page, problems } = await openPage(env);
-  try {
-    await openGame(env, page, "?level=1");
+test("turning the phone letterboxes the game, and turning it back fills the screen", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page, "?level=1");
     await page.setViewportSize({ width: 844, height: 390 });
     let s = await waitForState(page, (st) => st.letterboxed, "the landscape layout");
     // 390 CSS pixels high at the game's 9:16, at a pixel ratio of 2.
@@ -81,20 +64,15 @@ test("turning the phone letterboxes the game, and turning it back fills the scre
     assert.ok(Math.abs(sideways.canvas.left + sideways.canvas.width / 2 - 422) < 1, "the strip is centred");
     assert.equal(sideways.hint, "block", "a phone held sideways is told to turn");
     const drawn = s.drawn;
-    s = await waitForState(page, (st) => st.drawn > drawn + 2, "frames at the new size");
+    await waitForState(page, (st) => st.drawn > drawn + 2, "frames at the new size");
     await page.setViewportSize({ width: 390, height: 844 });
     s = await waitForState(page, (st) => !st.letterboxed, "the portrait layout");
     assert.deepEqual(s.screen, { width: 780, height: 1688 });
     assert.equal(s.scene, 1, "the level is the same level");
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+  }));
 
-test("without WebGL 2 the page says so and downloads nothing more", async () => {
-  const { context, page } = await openPage(env);
-  try {
+test("without WebGL 2 the page says so and downloads nothing more", () =>
+  withPage(browser, phone, async (page) => {
     await page.addInitScript(() => {
       const getContext = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
@@ -103,23 +81,18 @@ test("without WebGL 2 the page says so and downloads nothing more", async () => 
     });
     const fetched = [];
     page.on("request", (r) => fetched.push(new URL(r.url()).pathname));
-    await page.goto(env.url + "wobble.html");
+    await page.goto(browser.env.url + "wobble.html");
     await page.waitForTimeout(500);
-    const message = await page.textContent("#message");
-    assert.match(message, /WebGL 2/);
+    assert.match(await page.textContent("#message"), /WebGL 2/);
     assert.equal(await page.isVisible("#message"), true);
     assert.deepEqual(fetched.filter((p) => /wobble\.(js|wasm|data)$/.test(p)), []);
-  } finally {
-    await context.close();
-  }
-});
+  }));
 
-test("the page can be added to the home screen: a manifest and the game's icons", async () => {
-  const { context, page } = await openPage(env);
-  try {
-    await page.goto(env.url + "wobble.html");
-    const href = await page.getAttribute('link[rel="manifest"]', "href");
-    const manifestUrl = new URL(href, env.url + "wobble.html");
+test("the page can be added to the home screen: a manifest and the game's icons", () =>
+  withPage(browser, phone, async (page) => {
+    const home = browser.env.url + "wobble.html";
+    await page.goto(home);
+    const manifestUrl = new URL(await page.getAttribute('link[rel="manifest"]', "href"), home);
     const response = await page.request.get(manifestUrl.href);
     assert.equal(response.ok(), true);
     assert.match(response.headers()["content-type"], /manifest\+json/);
@@ -127,8 +100,7 @@ test("the page can be added to the home screen: a manifest and the game's icons"
     assert.equal(manifest.name, "Wobble");
     assert.equal(manifest.orientation, "portrait");
     assert.ok(["fullscreen", "standalone"].includes(manifest.display));
-    const start = await page.request.get(new URL(manifest.start_url, manifestUrl).href);
-    assert.equal(start.ok(), true, "the start address is the game");
+    assert.equal((await page.request.get(new URL(manifest.start_url, manifestUrl).href)).ok(), true, "the start address is the game");
     const sizes = manifest.icons.map((i) => i.sizes);
     assert.ok(sizes.includes("192x192") && sizes.includes("512x512"), `icon sizes ${sizes}`);
     for (const icon of manifest.icons) {
@@ -139,8 +111,5 @@ test("the page can be added to the home screen: a manifest and the game's icons"
       assert.ok(pictureSummary(png).colours > 30, `${icon.src} is a picture, not a flat square`);
     }
     const touchIcon = await page.getAttribute('link[rel="apple-touch-icon"]', "href");
-    assert.equal((await page.request.get(new URL(touchIcon, env.url + "wobble.html").href)).ok(), true);
-  } finally {
-    await context.close();
-  }
-});
+    assert.equal((await page.request.get(new URL(touchIcon, home).href)).ok(), true);
+  }));

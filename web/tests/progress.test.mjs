@@ -3,17 +3,11 @@
 // player earned at once, and a reload comes back with the gold and the stage
 // reached.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { openGame, openPage, runFrames, startBrowser, state, storedSettings, waitForState } from "./harness.mjs";
+import { openGame, phone, runFrames, sharedBrowser, state, storedSettings, waitForState, withPage } from "./harness.mjs";
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env?.close();
-});
+const browser = sharedBrowser();
 
 // Hides the page the way a phone does (another app comes up), in the same
 // task as reading the state just before, so no frame runs in between.
@@ -32,10 +26,9 @@ function show() {
   document.dispatchEvent(new Event("visibilitychange"));
 }
 
-test("the bot wins level 1; hiding the page pauses and saves; a reload keeps the gold and the stage", async (t) => {
-  const { context, page, problems } = await openPage(env);
-  try {
-    await openGame(env, page, "?autoplay");
+test("the bot wins level 1; hiding the page pauses and saves; a reload keeps the gold and the stage", (t) =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page, "?autoplay");
     await t.test("the route bot plays level 1 to the success screen", async () => {
       const s = await waitForState(page, (st) => st.level === "won" && st.panel === "success", "level 1 won", 240000);
       assert.equal(s.scene, 1);
@@ -73,15 +66,11 @@ test("the bot wins level 1; hiding the page pauses and saves; a reload keeps the
     });
 
     await t.test("a reload comes back to level 2 with the same gold", async () => {
-      await openGame(env, page);
+      await openGame(browser.env, page);
       const s = await runFrames(page, 3);
       assert.equal(s.scene, 2, "the entry scene goes to the stage reached");
       assert.equal(s.stageReached, 2);
       assert.equal(s.gold, kept.gold);
       assert.equal(s.bot, undefined, "no bot without ?autoplay");
     });
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+  }));

@@ -3,55 +3,30 @@
 // is the finger. Touches are the page's real touch events, and no mouse
 // events of the browser's making reach the game.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { TouchScreen, desktop, openGame, openPage, runFrames, startBrowser, state, waitForState } from "./harness.mjs";
+import { TouchScreen, desktop, openGame, phone, runFrames, sharedBrowser, startLevel, state, waitForState, withPage } from "./harness.mjs";
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env?.close();
-});
+const browser = sharedBrowser();
 
-// Counts the mouse events the canvas gets (a tap must make none).
-async function countMouse(page) {
-  await page.evaluate(() => {
-    window.mouseEvents = 0;
-    for (const type of ["mousedown", "mouseup", "mousemove", "click"]) {
-      document.getElementById("canvas").addEventListener(type, () => ++window.mouseEvents);
-    }
-  });
-}
-
-async function startLevel(page, touch) {
-  await waitForState(page, (s) => s.level === "waiting" && s.panel === "menu", "the start screen");
-  await runFrames(page, 3);
-  await touch.tap(195, 600, page);
-  return waitForState(page, (s) => s.level === "running", "the level to start after a tap");
-}
-
-test("a tap on the start screen starts level 1, with touch events only", async () => {
-  const { context, page, problems } = await openPage(env);
-  try {
-    await openGame(env, page);
-    await countMouse(page);
-    const touch = await TouchScreen.on(page);
-    const s = await startLevel(page, touch);
+test("a tap on the start screen starts level 1, with touch events only", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page);
+    await page.evaluate(() => {
+      window.mouseEvents = 0;
+      for (const type of ["mousedown", "mouseup", "mousemove", "click"]) {
+        document.getElementById("canvas").addEventListener(type, () => ++window.mouseEvents);
+      }
+    });
+    const s = await startLevel(page, await TouchScreen.on(page));
     assert.equal(s.scene, 1);
     assert.equal(s.panel, "game");
     assert.equal(await page.evaluate(() => window.mouseEvents), 0, "no mouse events made up from the tap");
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+  }));
 
-test("a touch drag to the right rolls the jelly right, and to the left back left", async () => {
-  const { context, page, problems } = await openPage(env);
-  try {
-    await openGame(env, page, "?level=1");
+test("a touch drag to the right rolls the jelly right, and to the left back left", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page, "?level=1");
     const touch = await TouchScreen.on(page);
     await startLevel(page, touch);
     const start = (await runFrames(page, 5)).player;
@@ -69,16 +44,11 @@ test("a touch drag to the right rolls the jelly right, and to the left back left
     await touch.up(2);
     assert.equal(s.level, "running");
     assert.equal((await state(page)).scene, 1);
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+  }));
 
-test("two fingers down are two fingers, and lifting one keeps the other", async () => {
-  const { context, page, problems } = await openPage(env);
-  try {
-    await openGame(env, page, "?level=1");
+test("two fingers down are two fingers, and lifting one keeps the other", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page, "?level=1");
     const touch = await TouchScreen.on(page);
     await touch.down(7, 100, 600);
     await touch.down(8, 300, 600);
@@ -88,16 +58,11 @@ test("two fingers down are two fingers, and lifting one keeps the other", async 
     assert.equal((await state(page)).fingers, 1, "the second finger is still down");
     await touch.up(8);
     await waitForState(page, (s) => s.fingers === 0, "no fingers");
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+  }));
 
-test("on a desktop browser the mouse is the finger", async () => {
-  const { context, page, problems } = await openPage(env, desktop);
-  try {
-    await openGame(env, page, "?level=1");
+test("on a desktop browser the mouse is the finger", () =>
+  withPage(browser, desktop, async (page) => {
+    await openGame(browser.env, page, "?level=1");
     let s = await state(page);
     assert.equal(s.letterboxed, true, "a landscape window shows the portrait game in a strip");
     const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
@@ -116,8 +81,4 @@ test("on a desktop browser the mouse is the finger", async () => {
     await page.mouse.move(5, 5);
     await page.mouse.up();
     await waitForState(page, (st) => st.fingers === 0, "the mouse finger to lift");
-    assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
-});
+  }));
