@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_start.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
-#include "engine/math/random.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/image_io.h"
@@ -56,14 +56,6 @@ std::string DefaultSettingsDir() {
         return std::string(home) + "/.local/share/wobble";
     }
     return ".wobble";
-}
-
-const char* LevelState() {
-    wobble::GameManager* gm = wobble::GameManager::instance.get();
-    if (gm == nullptr) return "none";
-    if (gm->isLevelActive) return "running";
-    if (gm->hasEnded()) return gm->isLevelSuccessful ? "won" : "lost";
-    return "waiting";
 }
 
 int Fail(const std::string& message) {
@@ -154,33 +146,20 @@ int main(int argc, char** argv) {
         engine->SetRenderer(std::move(r));
     }
 #endif
-    LoadError loadError;
-    if (!engine->LoadData(loadError)) return Fail("level data refused: " + loadError.ToString());
-    const SceneList& scenes = engine->sceneList();
-    if (options.level >= scenes.count()) {
-        return Fail("--level " + std::to_string(options.level) + " is outside the scene list (0 to " +
-                    std::to_string(scenes.count() - 1) + ")");
-    }
-
-    std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
-    std::error_code ec;
-    std::filesystem::create_directories(settingsDir, ec);
-    if (!std::filesystem::is_directory(settingsDir, ec)) {
-        return Fail("the settings folder " + settingsDir + " cannot be created");
-    }
-    auto storage = std::make_unique<FileStorage>(settingsDir + "/settings.json");
-    engine->AttachSettings(std::make_unique<SettingsStore>(
-        std::move(storage), [](const std::string& msg) { EngineLog(LogSeverity::Warning, msg); }));
-
+    auto openStorage = [&](std::string& why) -> std::unique_ptr<Storage> {
+        std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
+        std::error_code ec;
+        std::filesystem::create_directories(settingsDir, ec);
+        if (!std::filesystem::is_directory(settingsDir, ec)) {
+            why = "the settings folder " + settingsDir + " cannot be created";
+            return nullptr;
+        }
+        return std::make_unique<FileStorage>(settingsDir + "/settings.json");
+    };
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-
-    Random::Shared().Seed(0x5eed);
-    int start = options.level >= 0 ? options.level : 0;
-    if (!engine->Boot(start, error)) {
-        engine->Shutdown();
-        return Fail("scene " + std::to_string(start) + " could not be loaded: " + error);
-    }
+    if (!StartGame(*engine, options.level, openStorage, error)) return Fail(error);
+    const SceneList& scenes = engine->sceneList();
 
     const float frameDelta = 1.0f / 60.0f;
     int frame = 0;

@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
+#include "app/game_start.h"
 #include "engine/camera/camera.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/math/random.h"
 #include "engine/platform/web/browser_storage.h"
 #include "engine/platform/web/web_local_storage.h"
 #include "engine/platform/web/web_platform.h"
@@ -218,14 +218,6 @@ void Frame(float seconds) {
     for (int i = 0; i < n; ++i) RunGameFrame(g, static_cast<float>(kStep), i == n - 1);
 }
 
-const char* LevelState() {
-    GameManager* gm = GameManager::instance.get();
-    if (gm == nullptr) return "none";
-    if (gm->isLevelActive) return "running";
-    if (gm->hasEnded()) return gm->isLevelSuccessful ? "won" : "lost";
-    return "waiting";
-}
-
 // The level's panel that shows (menu, game, success or fail), or "".
 const char* ShownPanel() {
     static const char* const kNames[CanvasManager::kPanelCount] = {"menu", "game", "success", "fail"};
@@ -318,20 +310,10 @@ int main() {
     game.renderer = renderer.get();
     game.engine->SetRenderer(std::move(renderer));
     if (!StartRenderer(game, error)) return Fail("the renderer cannot start: " + error);
-    LoadError loadError;
-    if (!game.engine->LoadData(loadError)) return Fail("level data refused: " + loadError.ToString());
-    const SceneList& scenes = game.engine->sceneList();
-    if (options.level >= scenes.count()) {
-        return Fail("level " + std::to_string(options.level) + " is outside the scene list (0 to " +
-                    std::to_string(scenes.count() - 1) + ")");
-    }
-    auto storage = std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey);
-    game.engine->AttachSettings(std::make_unique<SettingsStore>(
-        std::move(storage), [](const std::string& msg) { EngineLog(LogSeverity::Warning, msg); }));
-
-    Random::Shared().Seed(0x5eed);
-    const int start = options.level >= 0 ? options.level : 0;
-    if (!game.engine->Boot(start, error)) return Fail("scene " + std::to_string(start) + " could not be loaded: " + error);
+    auto openStorage = [](std::string&) -> std::unique_ptr<Storage> {
+        return std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey);
+    };
+    if (!StartGame(*game.engine, options.level, openStorage, error)) return Fail(error);
     if (options.autoplay) game.bot = std::make_unique<RouteBot>(game.engine->world(), *game.platform);
 
     game.platform->SetPageListener(OnPageEvent);
