@@ -5,6 +5,7 @@
 // how the game stands through wobble_state() (JSON), which the browser tests
 // and the page's own script read.
 #include <emscripten.h>
+#include <emscripten/heap.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -281,6 +282,7 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
     s["frameMs"] = g.frameMs.Median();
     s["drawMs"] = g.drawMs.Median();
     s["hapticPulses"] = g.platform->mediumPulses() + g.platform->heavyPulses();
+    s["heapBytes"] = emscripten_get_heap_size();  // the page's memory: it only grows
     if (g.bot) s["bot"] = {{"won", g.bot->levelsWon()}, {"lost", g.bot->levelsLost()}, {"stuck", g.bot->stuck()}};
     g.state = s.dump();
     return g.state.c_str();

@@ -63,6 +63,7 @@ try {
   const s = await page.evaluate(() => window.wobble.state());
   console.log(`browser frame  ${s.screen.width} x ${s.screen.height}, 4x MSAA: main-thread CPU ${median(frames.map((e) => e.tdur / 1000)).toFixed(2)} ms ` +
               `(median of ${frames.length} frames; the game's own wall time ${s.frameMs.toFixed(2)} ms, of which drawing ${s.drawMs.toFixed(2)} ms)`);
+  console.log(`browser memory  ${(s.heapBytes / 1024 / 1024).toFixed(0)} MiB of wasm heap after the level's frames`);
   await context.close();
 } finally {
   await env.close();
