@@ -9,6 +9,7 @@ World::World() {
     components_.reserve(4096);
     destroyQueue_.reserve(256);
     timedDestroys_.reserve(256);
+    physicsPosed_.reserve(256);
 }
 
 World::~World() {
@@ -191,6 +192,9 @@ void World::ProcessDestroys() {
     pendingCreate_.erase(
         std::remove_if(pendingCreate_.begin(), pendingCreate_.end(), [](Component* c) { return c->destroyed_; }),
         pendingCreate_.end());
+    physicsPosed_.erase(std::remove_if(physicsPosed_.begin(), physicsPosed_.end(),
+                                       [](const Transform* t) { return t->gameObject().dead_; }),
+                        physicsPosed_.end());
     // Objects whose tree was torn down are freed; this releases their handles.
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const std::unique_ptr<GameObject>& o) { return o->dead_; }),
                    objects_.end());
@@ -246,6 +250,14 @@ void World::DispatchPhysicsStep() {
 
 void World::ResumePhysicsRoutines() {
     routines_.ResumePhysicsWaiters(time_.frameCount, time_.preciseFixedTime, time_.physicsStepCount);
+}
+
+void World::BeginPhysicsPoses() {
+    for (Transform* t : physicsPosed_) t->stepStart_ = t->CurrentPose();
+}
+
+void World::EndPhysicsPoses() {
+    for (Transform* t : physicsPosed_) t->stepEnd_ = t->CurrentPose();
 }
 
 void World::DispatchStart() {

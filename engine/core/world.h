@@ -74,6 +74,10 @@ public:
     void ProcessDestroys();
     void ProcessSceneLoad();
     void DispatchEditorDebugDraw();
+    // Around each physics step: every transform a physics step has written
+    // keeps its pose from before the step and after it (Transform::DrawnLocalPose).
+    void BeginPhysicsPoses();
+    void EndPhysicsPoses();
 
     // --- services ---
     template <class S>
@@ -96,6 +100,8 @@ public:
     void OnComponentAttached(Component& c);
     void OnActivated(GameObject& object);
     void ReparentRoot(GameObject& object, Transform* oldParent, Transform* newParent);
+    void TrackPhysicsPose(Transform& t) { physicsPosed_.push_back(&t); }
+    std::size_t PhysicsPosedCount() const { return physicsPosed_.size(); }
 
 private:
     template <class S>
@@ -123,6 +129,7 @@ private:
     };
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Transform*> physicsPosed_;  // transforms that physics steps move
     std::vector<void*> services_;
     ComponentCloner cloner_;
     SceneBuilder sceneBuilder_;

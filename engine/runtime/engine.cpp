@@ -16,6 +16,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
     world_.Provide<SoftBodySystem>(&softBodies_);
     world_.Provide<UiSystem>(&ui_);
     world_.Provide<CameraBrain>(&cameraBrain_);
+    world_.Provide<SoftBodyPoseHistory>(&particlePoses_);
     world_.Provide<Renderer>(renderer_.get());
     world_.SetComponentCloner([](const Component& src, GameObject& dst) { return ComponentRegistry::Instance().Clone(src, dst); });
 }
@@ -63,7 +64,8 @@ void Engine::RunFrame(float unscaledDelta) {
     t.preciseTime += static_cast<double>(t.deltaTime);
     t.time = static_cast<float>(t.preciseTime);
 
-    // 2. Physics steps, as many as the scaled time holds.
+    // 2. Physics steps, as many as the scaled time holds; what is left over
+    // says where between the last two physics states this frame is drawn.
     RunPhysicsSteps();
 
     // 3. UI dispatch: presses and releases to the topmost press target.
@@ -94,7 +96,10 @@ void Engine::RunPhysicsSteps() {
     Time& t = world_.time();
     t.physicsAccumulator += static_cast<double>(t.deltaTime);
     const double step = static_cast<double>(t.fixedDeltaTime);
-    if (step <= 0.0) return;
+    if (step <= 0.0) {
+        t.stepFraction = 0.0f;
+        return;
+    }
     int steps = 0;
     // A tiny tolerance keeps 0.02 + 0.02 + ... from missing a step to rounding.
     while (t.physicsAccumulator + 1e-9 >= step) {
@@ -108,13 +113,18 @@ void Engine::RunPhysicsSteps() {
         t.preciseFixedTime += step;
         t.fixedTime = static_cast<float>(t.preciseFixedTime);
         t.inPhysicsStep = true;
+        world_.BeginPhysicsPoses();
         world_.DispatchPhysicsStep();
         tweens_.Step(TweenUpdate::Physics, t.fixedDeltaTime);
         softBodies_.Step(world_, t.fixedDeltaTime);
         physics_.DetectTriggers(world_);
         world_.ResumePhysicsRoutines();
+        world_.EndPhysicsPoses();
+        particlePoses_.Record(softBodies_);
         t.inPhysicsStep = false;
     }
+    const double f = t.physicsAccumulator / step;
+    t.stepFraction = f <= 0.0 ? 0.0f : (f >= 1.0 ? 1.0f : static_cast<float>(f));
 }
 
 void Engine::Shutdown() {

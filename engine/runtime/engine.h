@@ -10,6 +10,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
+#include "engine/render/softbody_pose_history.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/settings/settings_store.h"
@@ -51,6 +52,7 @@ public:
     SoftBodySystem& softBodies() { return softBodies_; }
     UiSystem& ui() { return ui_; }
     CameraBrain& cameraBrain() { return cameraBrain_; }
+    const SoftBodyPoseHistory& particlePoses() const { return particlePoses_; }
     const SceneList& sceneList() const { return sceneList_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
     Renderer& renderer() { return *renderer_; }
@@ -71,6 +73,7 @@ private:
     SoftBodySystem softBodies_;
     UiSystem ui_;
     CameraBrain cameraBrain_;
+    SoftBodyPoseHistory particlePoses_;
     std::unique_ptr<Renderer> renderer_;
     World world_;  // last: torn down first, while the services it used still exist
 };

@@ -86,7 +86,7 @@ MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) 
         return mesh_builder::RoundedBox(size, std::fmin(radius, maxR), segments);
     }
     if (shape == "Wedge") return mesh_builder::Wedge(size);
-    if (shape == "Quad") return mesh_builder::Quad({size.x, size.y});
+    if (shape == "Quad") return mesh_builder::Quad({size.x, size.y}, j.contains("segments") ? segments : 1);
     if (shape == "Sphere") return mesh_builder::Sphere(radius, std::max(segments, 3), stacks);
     if (shape == "Capsule") return mesh_builder::Capsule(radius, std::fmax(height, radius * 2.0f), std::max(segments, 3), stacks + stacks % 2);
     if (shape == "Cylinder") return mesh_builder::Cylinder(radius, height, std::max(segments, 3));
