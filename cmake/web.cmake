@@ -9,7 +9,8 @@
 file(GLOB_RECURSE WOBBLE_WEB_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/* ${CMAKE_SOURCE_DIR}/assets/*)
 set(WOBBLE_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
 
-add_executable(wobble ${CMAKE_SOURCE_DIR}/app/web_main.cpp ${CMAKE_SOURCE_DIR}/app/command_line.cpp)
+add_executable(wobble ${CMAKE_SOURCE_DIR}/app/web_main.cpp ${CMAKE_SOURCE_DIR}/app/command_line.cpp
+                      ${CMAKE_SOURCE_DIR}/app/game_start.cpp)
 set_target_properties(wobble PROPERTIES SUFFIX ".html")
 target_compile_options(wobble PRIVATE ${WOBBLE_WARNINGS})
 target_link_libraries(wobble PRIVATE ${WOBBLE_ALL_LIBS})
