@@ -71,6 +71,29 @@ test("turning the phone letterboxes the game, and turning it back fills the scre
     assert.equal(s.scene, 1, "the level is the same level");
   }));
 
+test("a loading bar shows how far the downloads are, then gives way to the game", () =>
+  withPage(browser, phone, async (page) => {
+    // The data held back: the code is in, the data not yet.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route("**/wobble.data", async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.goto(browser.env.url + "wobble.html");
+    await page.waitForFunction(() => parseFloat(document.getElementById("fill").style.width) >= 50, null, { timeout: 30000 });
+    const waiting = await page.evaluate(() => ({
+      fill: parseFloat(document.getElementById("fill").style.width),
+      cover: !document.getElementById("cover").classList.contains("gone"),
+    }));
+    assert.equal(waiting.cover, true, "the cover shows while the data is missing");
+    assert.ok(waiting.fill >= 50 && waiting.fill < 100, `the bar is partly filled (${waiting.fill}%)`);
+    release();
+    await page.evaluate(() => window.wobble.firstFrame);
+    assert.equal(await page.evaluate(() => parseFloat(document.getElementById("fill").style.width)), 100);
+    assert.equal(await page.evaluate(() => document.getElementById("cover").classList.contains("gone")), true);
+  }));
+
 test("without WebGL 2 the page says so and downloads nothing more", () =>
   withPage(browser, phone, async (page) => {
     await page.addInitScript(() => {
