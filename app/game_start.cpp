@@ -8,7 +8,7 @@
 
 namespace wobble {
 
-bool StartGame(Engine& engine, int level, const StorageOpener& openStorage, std::string& error) {
+bool LoadGameData(Engine& engine, int level, std::string& error) {
     LoadError loadError;
     if (!engine.LoadData(loadError)) {
         error = "level data refused: " + loadError.ToString();
@@ -20,13 +20,16 @@ bool StartGame(Engine& engine, int level, const StorageOpener& openStorage, std:
                 std::to_string(scenes.count() - 1) + ")";
         return false;
     }
+    return true;
+}
+
+bool BootGame(Engine& engine, int start, const StorageOpener& openStorage, std::string& error) {
     std::unique_ptr<Storage> storage = openStorage(error);
     if (!storage) return false;
     engine.AttachSettings(std::make_unique<SettingsStore>(
         std::move(storage), [](const std::string& msg) { EngineLog(LogSeverity::Warning, msg); }));
-
     Random::Shared().Seed(0x5eed);
-    const int start = level >= 0 ? level : 0;
+    if (start < 0) start = 0;
     std::string bootError;
     if (!engine.Boot(start, bootError)) {
         engine.Shutdown();

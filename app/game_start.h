@@ -3,8 +3,8 @@
 // refused for bad data never touches saved progress), the game's random
 // numbers seeded, and the first scene loaded.
 //
-//   std::string error;
-//   if (!StartGame(*engine, options.level, openStorage, error)) return Fail(error);
+//   if (!LoadGameData(*engine, options.level, error)) return Fail(error);
+//   if (!BootGame(*engine, options.level, openStorage, error)) return Fail(error);
 #pragma once
 
 #include <functional>
@@ -19,9 +19,13 @@ class Storage;
 // Opens where the settings are kept; null with `error` set when it cannot.
 using StorageOpener = std::function<std::unique_ptr<Storage>(std::string& error)>;
 
-// `level` -1 starts at the entry scene. False with `error` set to a message for
-// the player; on failure after the settings opened, they are saved first.
-bool StartGame(Engine& engine, int level, const StorageOpener& openStorage, std::string& error);
+// Reads and checks the scene list and every scene, and that `level` (-1: the
+// entry scene) is one of them. False with `error` set to a message for the player.
+bool LoadGameData(Engine& engine, int level, std::string& error);
+
+// Opens the settings, seeds the random numbers and loads scene `start` (-1:
+// the entry scene). False with `error` set; the settings are saved first.
+bool BootGame(Engine& engine, int start, const StorageOpener& openStorage, std::string& error);
 
 // Where the level stands: "none" (no level manager), "waiting", "running",
 // "won" or "lost".

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/default_folders.h"
+#include "app/editor_mode.h"
 #include "app/game_start.h"
+#include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
@@ -28,14 +31,8 @@
 #include "engine/render/gl/gl_renderer.h"
 #endif
 #if defined(WOBBLE_HAS_DISPLAY)
+#include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_platform.h"
-#endif
-
-#ifndef WOBBLE_DEFAULT_DATA_DIR
-#define WOBBLE_DEFAULT_DATA_DIR "data"
-#endif
-#ifndef WOBBLE_DEFAULT_ASSET_DIR
-#define WOBBLE_DEFAULT_ASSET_DIR "assets"
 #endif
 
 namespace {
@@ -78,6 +75,7 @@ int main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
+    if (options.editor) return RunEditor(options);
     const bool screenshot = !options.screenshotFile.empty();
 #if defined(WOBBLE_HAS_DISPLAY)
     const char* display = std::getenv("DISPLAY");
@@ -133,8 +131,21 @@ int main(int argc, char** argv) {
         platformOwned = std::move(h);
     }
     auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
+#if defined(WOBBLE_HAS_DISPLAY)
+    // A window plays its sound on the machine's device; without one the game
+    // keeps to the headless output (silent, on the game's own clock).
+    if (window != nullptr) {
+        std::string audioError;
+        if (!engine->audio().SetOutput(std::make_unique<SdlAudioOutput>(), audioError)) {
+            EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
+        }
+    }
+#endif
 #if defined(WOBBLE_HAS_GL)
     GlRenderer* gl = nullptr;
+    // A screenshot without a window draws only its last frame: the game runs
+    // the same without drawing, and the frames before it cost nothing.
+    std::unique_ptr<Renderer> lastFrameRenderer;
     if (windowed || screenshot) {
         if (screenshot && !egl.Create(error)) return Fail("no offscreen drawing: " + error);
         GlRendererOptions ro;
@@ -143,9 +154,21 @@ int main(int argc, char** argv) {
         auto r = std::make_unique<GlRenderer>(ro);
         if (!r->Init(error)) return Fail("the renderer cannot start: " + error);
         gl = r.get();
-        engine->SetRenderer(std::move(r));
+        if (windowed) {
+            engine->SetRenderer(std::move(r));
+        } else {
+            lastFrameRenderer = std::move(r);
+        }
     }
 #endif
+    if (!LoadGameData(*engine, options.level, error)) return Fail(error);
+    const SceneList& scenes = engine->sceneList();
+    int sceneFileIndex = -1;
+    if (!options.sceneFile.empty()) {
+        sceneFileIndex = OpenSceneFile(*engine, dataDir, options.sceneFile, error);
+        if (sceneFileIndex < 0) return Fail(error);
+    }
+
     auto openStorage = [&](std::string& why) -> std::unique_ptr<Storage> {
         std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
         std::error_code ec;
@@ -158,8 +181,8 @@ int main(int argc, char** argv) {
     };
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    if (!StartGame(*engine, options.level, openStorage, error)) return Fail(error);
-    const SceneList& scenes = engine->sceneList();
+    int start = sceneFileIndex >= 0 ? sceneFileIndex : options.level;
+    if (!BootGame(*engine, start, openStorage, error)) return Fail(error);
 
     const float frameDelta = 1.0f / 60.0f;
     int frame = 0;
@@ -184,6 +207,9 @@ int main(int argc, char** argv) {
     if (options.autoplay && headless != nullptr) bot = std::make_unique<RouteBot>(engine->world(), *headless);
     for (; headless != nullptr && frame < options.frames && !gStop; ++frame) {
         replay.Apply(frame, *headless);
+#if defined(WOBBLE_HAS_GL)
+        if (lastFrameRenderer && frame + 1 == options.frames) engine->SetRenderer(std::move(lastFrameRenderer));
+#endif
         if (bot) bot->Drive();
         engine->RunFrame(frameDelta);
     }

@@ -315,7 +315,9 @@ int main() {
     auto openStorage = [](std::string&) -> std::unique_ptr<Storage> {
         return std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey);
     };
-    if (!StartGame(*game.engine, options.level, openStorage, error)) return Fail(error);
+    if (!LoadGameData(*game.engine, options.level, error) || !BootGame(*game.engine, options.level, openStorage, error)) {
+        return Fail(error);
+    }
     if (options.autoplay) game.bot = std::make_unique<RouteBot>(game.engine->world(), *game.platform);
 
     game.platform->SetPageListener(OnPageEvent);

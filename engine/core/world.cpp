@@ -231,6 +231,7 @@ bool World::LoadSceneNow(int index, std::string& error) {
     bool ok = sceneBuilder_(index, *this, error);
     EndBuild();
     if (!ok) lastSceneError_ = error;
+    if (ok && runningInEditor_) DispatchEditorValidate();
     return ok;
 }
 
@@ -288,6 +289,14 @@ void World::DispatchLateUpdate() {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         if (c->started_ && c->IsActiveAndEnabled()) c->OnLateUpdate();
+    }
+}
+
+void World::DispatchEditorValidate() {
+    // Inactive objects' components too: an edit may be made to any of them.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->destroyed_) c->OnEditorValidate();
     }
 }
 

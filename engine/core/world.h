@@ -74,6 +74,24 @@ public:
     void ProcessDestroys();
     void ProcessSceneLoad();
     void DispatchEditorDebugDraw();
+    // The same, asking `prepare(component)` first: false skips that
+    // component (prepare also resets the drawing state between components).
+    template <class F>
+    void DispatchEditorDebugDraw(F&& prepare) {
+        std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->created_ && c->IsActiveAndEnabled() && prepare(*c)) c->OnEditorDebugDraw();
+        }
+    }
+
+    // --- editor mode: only in the level designer's window do the authoring
+    // phases run (validate after every load and edit, debug draw every frame).
+    void SetRunningInEditor(bool on) { runningInEditor_ = on; }
+    bool runningInEditor() const { return runningInEditor_; }
+    // OnEditorValidate of every live component (after a load).
+    void DispatchEditorValidate();
+
     // Around each physics step: every transform a physics step has written
     // keeps its pose from before the step and after it (Transform::DrawnLocalPose).
     void BeginPhysicsPoses();
@@ -138,6 +156,7 @@ private:
     int pendingScene_ = -1;
     int buildDepth_ = 0;
     bool componentsDirty_ = false;
+    bool runningInEditor_ = false;
     std::string lastSceneError_;
 };
 

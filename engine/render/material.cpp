@@ -1,5 +1,6 @@
 #include "engine/render/material.h"
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -65,6 +66,14 @@ void Material::Destroy(Material* material) {
 }
 
 std::size_t Material::LiveCount() { return Pool().size(); }
+
+void Material::ForgetAssetFiles() {
+    // Inline materials are keyed by their own text and stay right.
+    auto& cache = AssetCache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        it = it->first.rfind("inline:", 0) == 0 ? std::next(it) : cache.erase(it);
+    }
+}
 
 int Material::renderQueue() const {
     if (renderQueue_ >= 0) return renderQueue_;

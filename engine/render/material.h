@@ -33,6 +33,10 @@ public:
     // materials are assets and stay (a warning is logged).
     static void Destroy(Material* material);
     static std::size_t LiveCount();
+    // Forgets which materials were read from which files, so the next load
+    // reads them again (the editor's hot reload). Materials already handed
+    // out stay valid.
+    static void ForgetAssetFiles();
 
     // Shared materials (assets) by key: a data file's path, or an inline
     // description. Share turns a material made by Create into the asset kept

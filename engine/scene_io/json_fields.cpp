@@ -163,15 +163,19 @@ bool ReadRef(const Json& j, const RefType& type, void* value, LoadContext& ctx, 
     return true;
 }
 
-// {"target": "@id", "operation": "Name"}: bound once the target exists.
+// {"target": "@id", "operation": "Name", "args": [...]}: bound once the
+// target exists; the arguments are read then, as the operation's parameters ask.
 bool ReadBinding(const Json& j, const BindingType& type, void* value, LoadContext& ctx, const std::string& path) {
     const char* kShape = "expected a binding {\"target\": \"@id\", \"operation\": \"Name\"}";
     if (!j.is_object()) return ctx.Fail(path, std::string(kShape) + ", got " + JsonKindName(j));
+    const bool takesArgs = type.argumentCount != nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "target" && it.key() != "operation") {
+        if (it.key() != "target" && it.key() != "operation" && !(takesArgs && it.key() == "args")) {
             return ctx.Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\"; " + kShape);
         }
     }
+    Json args = j.contains("args") ? j["args"] : Json::array();
+    if (!args.is_array()) return ctx.Fail(path + "/args", "expected an array of the operation's arguments, got " + JsonKindName(args));
     if (!j.contains("operation") || !j["operation"].is_string() || j["operation"].get<std::string>().empty()) {
         return ctx.Fail(path + "/operation", "expected the name of an operation");
     }
@@ -183,10 +187,26 @@ bool ReadBinding(const Json& j, const BindingType& type, void* value, LoadContex
     std::string id = j["target"].get<std::string>().substr(1);
     type.clear(value);
     const BindingType* t = &type;
-    ctx.DeferReference(id, path + "/target", [t, value, op, id, path](GameObject* target, LoadContext& c) {
-        if (t->bind(value, *target, op)) return true;
-        return c.Fail(path + "/operation", "object \"@" + id + "\" has no component with the operation \"" + op +
-                                               "\" (it offers: " + ComponentRegistry::Instance().OperationsOn(*target) + ")");
+    ctx.DeferReference(id, path + "/target", [t, value, op, id, path, args](GameObject* target, LoadContext& c) {
+        if (!t->bind(value, *target, op)) {
+            return c.Fail(path + "/operation", "object \"@" + id + "\" has no component with the operation \"" + op +
+                                                   "\" (it offers: " + ComponentRegistry::Instance().OperationsOn(*target) + ")");
+        }
+        const std::size_t want = t->argumentCount != nullptr ? t->argumentCount(value) : 0;
+        if (args.size() != want) {
+            std::string kinds;
+            for (std::size_t i = 0; i < want; ++i) kinds += std::string(i ? ", " : "") + t->argumentType(value, i)->label;
+            return c.Fail(args.empty() ? path : path + "/args",
+                          "the operation \"" + op + "\" takes " + std::to_string(want) + " argument" + (want == 1 ? "" : "s") +
+                              (want ? " (" + kinds + ")" : "") + ", the binding gives " + std::to_string(args.size()));
+        }
+        for (std::size_t i = 0; i < want; ++i) {
+            const std::string at = path + "/args/" + std::to_string(i);
+            void* arg = t->argument(value, i);
+            if (arg == nullptr) return c.Fail(at, std::string("an operation cannot be given ") + t->argumentType(value, i)->label);
+            if (!ReadJsonValue(args[i], *t->argumentType(value, i), arg, c, at)) return false;
+        }
+        return true;
     });
     return true;
 }
@@ -324,7 +344,17 @@ Json WriteJsonValue(const FieldType& type, const void* value, const ObjectIdName
         }
         case FieldKind::Binding: {
             const auto& b = static_cast<const BindingType&>(type);
-            return Json{{"target", Reference(b.target(value), idOf)}, {"operation", b.operation(value)}};
+            Json out{{"target", Reference(b.target(value), idOf)}, {"operation", b.operation(value)}};
+            const std::size_t n = b.argumentCount != nullptr ? b.argumentCount(value) : 0;
+            if (n > 0) {
+                Json args = Json::array();
+                for (std::size_t i = 0; i < n; ++i) {
+                    void* arg = b.argument(const_cast<void*>(value), i);
+                    args.push_back(arg != nullptr ? WriteJsonValue(*b.argumentType(value, i), arg, idOf) : Json());
+                }
+                out["args"] = args;
+            }
+            return out;
         }
     }
     return nullptr;

@@ -5,6 +5,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/feedback.h"
 #include "game/input/joystick_manager.h"
 
 namespace wobble {
@@ -13,6 +14,7 @@ WOBBLE_COMPONENT(DoorController) {
     t.Requires<JoystickManager>();
     t.Field("vCam", &DoorController::vCam);
     t.Field("doorMesh", &DoorController::doorMesh);
+    t.Field("openSound", &DoorController::openSound);
 }
 
 void DoorController::OpenDoor() {
@@ -38,6 +40,8 @@ void DoorController::OpenDoor() {
                       if (!slide.begun) {
                           slide.begun = true;
                           slide.startZ = p.z;
+                          // The door camera shows it: heard from the middle.
+                          Feedback::Sound(world(), openSound);
                       }
                       p.z = slide.startZ + offset;
                       mesh->transform().SetPosition(p);

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
+#include "game/core/feedback.h"
 #include "game/core/game_manager.h"
 
 namespace wobble {
@@ -21,6 +22,9 @@ WOBBLE_COMPONENT(CanvasManager) {
     t.Field("failCanvasGroup", &CanvasManager::failCanvasGroup);
     t.Field("screenFader", &CanvasManager::screenFader);
     t.Field("levelText", &CanvasManager::levelText);
+    t.Field("successSound", &CanvasManager::successSound);
+    t.Field("failSound", &CanvasManager::failSound);
+    t.Field("failSoundDelay", &CanvasManager::failSoundDelay);
     t.Operation("OnTapContinue", &CanvasManager::OnTapContinue);
     t.Operation("OnTapRestart", &CanvasManager::OnTapRestart);
 }
@@ -60,6 +64,21 @@ void CanvasManager::ShowPanel(PanelType panelId) {
             FadePanelOut(*p);
         }
     }
+}
+
+void CanvasManager::ShowSuccessPanel() {
+    ShowPanel(PanelType::Success);
+    Feedback::Sound(world(), successSound);
+}
+
+void CanvasManager::ShowFailPanel() {
+    ShowPanel(PanelType::Fail);
+    StartRoutine(FailSoundRoutine());
+}
+
+Routine CanvasManager::FailSoundRoutine() {
+    co_await Seconds(failSoundDelay);
+    Feedback::Sound(world(), failSound);
 }
 
 void CanvasManager::FadePanelIn(PanelGroup& panel) {

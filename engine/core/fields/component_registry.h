@@ -87,9 +87,10 @@ public:
         info_.requiredManagers.push_back(typeid(M));
         return *this;
     }
-    // A public operation that level data may bind, by name.
-    template <class Owner, class... Args>
-    ComponentTypeBuilder& Operation(const char* name, void (Owner::*op)(Args...)) {
+    // A public operation that level data may bind, by name. What it returns
+    // (a tween handle, say) is dropped when level data calls it.
+    template <class Owner, class R, class... Args>
+    ComponentTypeBuilder& Operation(const char* name, R (Owner::*op)(Args...)) {
         static_assert(std::is_base_of_v<Owner, T>, "operation must belong to the component");
         OperationInfo info;
         info.name = name;
@@ -102,8 +103,8 @@ public:
     }
 
 private:
-    template <class Owner, class... Args, std::size_t... I>
-    static void Call(T& c, void (Owner::*op)(Args...), [[maybe_unused]] void* const* args, std::index_sequence<I...>) {
+    template <class Owner, class R, class... Args, std::size_t... I>
+    static void Call(T& c, R (Owner::*op)(Args...), [[maybe_unused]] void* const* args, std::index_sequence<I...>) {
         (c.*op)(*static_cast<std::decay_t<Args>*>(args[I])...);
     }
 

@@ -137,6 +137,12 @@ struct BindingType : FieldType {
     // Binds to the first component of target offering the operation; false when none does.
     bool (*bind)(void* value, GameObject& target, const std::string& operation) = nullptr;
     void (*clear)(void* value) = nullptr;
+    // Arguments, for bindings that carry them (null hooks: none). Once bound:
+    // how many the operation takes, each one's type, and where its value lives
+    // (null for a kind that cannot be given as an argument).
+    std::size_t (*argumentCount)(const void* value) = nullptr;
+    const FieldType* (*argumentType)(const void* value, std::size_t i) = nullptr;
+    void* (*argument)(void* value, std::size_t i) = nullptr;
 };
 
 }  // namespace wobble

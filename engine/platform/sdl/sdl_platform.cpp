@@ -35,6 +35,9 @@ struct SdlPlatform::Impl {
     Uint64 lastPresent = 0;
     Uint64 lastDelta = 0;
     FingerListener listener;
+    EventHook hook;
+    bool pointerBlocked = false;
+    bool keyboardBlocked = false;
     // The arrow keys' finger: down at a rest point, pushed the way the keys point.
     bool keyFingerDown = false;
     Vec2 keyRest{};
@@ -179,6 +182,9 @@ void SdlPlatform::PollEvents() {
     I.RefreshSize();
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        if (I.hook) I.hook(&e);
+        if (I.keyboardBlocked && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT)) continue;
+        if (I.pointerBlocked && e.type == SDL_MOUSEBUTTONDOWN) continue;
         switch (e.type) {
             case SDL_QUIT:
                 I.quit = true;
@@ -225,8 +231,17 @@ void SdlPlatform::PollEvents() {
                 break;
         }
     }
-    I.UpdateKeyFinger();
+    if (!I.keyboardBlocked) I.UpdateKeyFinger();
 }
+
+void SdlPlatform::SetEventHook(EventHook hook) { impl_->hook = std::move(hook); }
+void SdlPlatform::SetPointerBlocked(bool blocked) { impl_->pointerBlocked = blocked; }
+void SdlPlatform::SetKeyboardBlocked(bool blocked) { impl_->keyboardBlocked = blocked; }
+void* SdlPlatform::nativeWindow() const { return impl_->window; }
+void* SdlPlatform::nativeGlContext() const { return impl_->context; }
+int SdlPlatform::windowWidth() const { return impl_->winW; }
+int SdlPlatform::windowHeight() const { return impl_->winH; }
+void SdlPlatform::SetWindowTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
 
 void SdlPlatform::SetFramePolicy(const FramePolicy& policy) {
     Platform::SetFramePolicy(policy);

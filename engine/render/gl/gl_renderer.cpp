@@ -12,8 +12,11 @@
 #include "engine/math/mathf.h"
 #include "engine/platform/platform.h"
 #include "engine/render/asset_paths.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/font.h"
 #include "engine/render/gl/gl_api.h"
+#include "engine/render/gl/gl_debug_pass.h"
+#include "engine/render/gl/gl_program.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_effect.h"
@@ -136,6 +139,18 @@ GLuint CompileAndLink(const std::string& name, const std::string& source, std::s
     return prog;
 }
 
+}  // namespace
+
+unsigned gl::CompileAndLink(const std::string& name, const std::string& source, std::string& error) {
+    return wobble::CompileAndLink(name, source, error);
+}
+
+void gl::MakeStreamingVao(unsigned& vao, unsigned& vbo, unsigned& ibo, const int (&sizes)[4]) {
+    wobble::MakeStreamingVao(vao, vbo, ibo, sizes);
+}
+
+namespace {
+
 bool BuildProgram(const std::string& name, const Shader* shader, Program& out, std::string& error) {
     std::string source;
     if (!ReadAssetFile("shaders/" + name + ".glsl", source)) {
@@ -190,7 +205,7 @@ bool BuildProgram(const std::string& name, const Shader* shader, Program& out, s
 
 bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
     const char* prelude = gl::PreludeFor(gles);
-    for (const char* name : {"toon", "unlit", "sky", "particle", "overlay", "present"}) {
+    for (const char* name : {"toon", "unlit", "sky", "particle", "overlay", "debug", "present"}) {
         std::string source;
         if (!ReadAssetFile(std::string("shaders/") + name + ".glsl", source)) {
             error = std::string(name) + ".glsl cannot be read";
@@ -227,6 +242,9 @@ struct GlRenderer::Impl {
     int presentWidth = 0, presentHeight = 0;
     std::uint64_t frame = 0;
     RenderScene scene;
+    GlDebugPass debug;
+    bool viewOverride = false;
+    ViewPose overridePose;
     std::vector<float> particleVerts;
     std::vector<float> overlayVerts;
     std::vector<std::uint32_t> quadIndices;
@@ -712,12 +730,8 @@ void GlRenderer::Impl::DrawOverlay() {
     overlayVerts.clear();
     for (const OverlayQuad& q : quads) {
         Rgba c = Linear(q.color);
-        float mode = 0.0f;
-        if (q.mode == OverlayMode::Text) {
-            // Light labels get a dark rim so they read over the level.
-            float lum = 0.2126f * q.color.r + 0.7152f * q.color.g + 0.0722f * q.color.b;
-            mode = lum > 0.7f ? 2.0f : 1.0f;
-        }
+        // Text: the shader outlines every label so it reads over the level.
+        const float mode = q.mode == OverlayMode::Text ? 1.0f : 0.0f;
         const Vec2 uv[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}};
         for (int k = 0; k < 4; ++k) {
             const float v[10] = {q.corners[k].x, q.corners[k].y, uv[k].x, uv[k].y, c.r, c.g, c.b, c.a, mode, q.scale};
@@ -823,12 +837,20 @@ void GlRenderer::Render(World& world) {
         float aspect = static_cast<float>(w) / static_cast<float>(h);
         I.viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
         I.cameraPos = cam->transform().position();
+        if (I.viewOverride) {
+            const ViewPose& v = I.overridePose;
+            I.viewProj = Camera::Perspective(v.fieldOfView, aspect, cam->nearClip, cam->farClip) *
+                         Mat4::TRS(v.position, v.rotation, {1, 1, 1}).Inverse();
+            I.cameraPos = v.position;
+        }
         // Opaque first, then the sky where they left the far plane, so the
         // sky's per-pixel work is only spent where it shows.
         I.DrawItems(0, I.scene.firstTransparent(), false);
         I.DrawSky(I.viewProj.Inverse());
         I.DrawItems(I.scene.firstTransparent(), I.scene.items().size(), true);
         I.DrawParticles(*cam);
+        // The authoring aids over the scene (only the editor fills them).
+        if (const DebugDraw* dd = world.Get<DebugDraw>()) stats_.drawCalls += I.debug.Draw(*dd, I.viewProj, w, h);
     }
     I.DrawOverlay();
 
@@ -856,6 +878,20 @@ void GlRenderer::Render(World& world) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (I.frame % 60 == 0) I.Evict();
 }
+
+void GlRenderer::SetViewOverride(const ViewPose* pose) {
+    impl_->viewOverride = pose != nullptr;
+    if (pose != nullptr) impl_->overridePose = *pose;
+}
+
+void GlRenderer::BindFinishedFrame() {
+    Impl& I = *impl_;
+    if (!I.ready || I.fbo == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, I.samples > 1 ? I.resolveFbo : I.fbo);
+    glViewport(0, 0, I.width, I.height);
+}
+
+void GlRenderer::SetDebugLineWidth(float pixels) { impl_->debug.SetLineWidth(pixels); }
 
 void GlRenderer::Finish() {
     if (impl_->ready) glFinish();
