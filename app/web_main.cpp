@@ -21,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/platform/web/browser_storage.h"
+#include "engine/platform/web/web_audio.h"
 #include "engine/platform/web/web_local_storage.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/render/asset_paths.h"
@@ -117,6 +118,7 @@ struct WebGame {
     std::unique_ptr<Engine> engine;
     WebPlatform* platform = nullptr;
     PageRenderer* renderer = nullptr;  // owned by the engine
+    WebAudioOutput* audio = nullptr;   // owned by the engine's audio; null when the page is silent
     std::unique_ptr<RouteBot> bot;
     double botClock = 0.0;  // seconds of wall time the bot's game has to catch up with
     long long frames = 0;
@@ -167,8 +169,10 @@ void OnPageEvent(WebPlatform::PageEvent e) {
         case WebPlatform::PageEvent::Hidden:
             // The page may never come back: keep the progress now.
             g.engine->settings().Flush();
+            if (g.audio != nullptr) g.audio->SetPageVisible(false);
             break;
         case WebPlatform::PageEvent::Shown:
+            if (g.audio != nullptr) g.audio->SetPageVisible(true);
             break;
         case WebPlatform::PageEvent::ContextLost:
             // Every GL object is gone with the context; the level plays on
@@ -283,6 +287,12 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
     s["drawMs"] = g.drawMs.Median();
     s["hapticPulses"] = g.platform->mediumPulses() + g.platform->heavyPulses();
     s["heapBytes"] = emscripten_get_heap_size();  // the page's memory: it only grows
+    AudioMixer& mixer = g.engine->audio().mixer();
+    s["audio"] = {{"state", g.audio != nullptr ? g.audio->state() : "none"},
+                  {"renderedFrames", g.audio != nullptr ? g.audio->renderedFrames() : 0.0},
+                  {"sampleRate", mixer.sampleRate()},
+                  {"voices", mixer.activeVoices()},
+                  {"peak", mixer.lastPeak()}};
     if (g.bot) s["bot"] = {{"won", g.bot->levelsWon()}, {"lost", g.bot->levelsLost()}, {"stuck", g.bot->stuck()}};
     g.state = s.dump();
     return g.state.c_str();
@@ -311,6 +321,14 @@ int main() {
     auto renderer = std::make_unique<PageRenderer>();
     game.renderer = renderer.get();
     game.engine->SetRenderer(std::move(renderer));
+    // Sound is a nicety: a browser without Web Audio plays silent.
+    auto audio = std::make_unique<WebAudioOutput>();
+    game.audio = audio.get();
+    std::string audioError;
+    if (!game.engine->audio().SetOutput(std::move(audio), audioError)) {
+        game.audio = nullptr;
+        EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
+    }
     if (!StartRenderer(game, error)) return Fail("the renderer cannot start: " + error);
     auto openStorage = [](std::string&) -> std::unique_ptr<Storage> {
         return std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey);

@@ -25,7 +25,7 @@ target_link_options(wobble PRIVATE
   # its HTML minifier (it hands the tool a list for an argument).
   "SHELL:-s MINIFY_HTML=0"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
-  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_malloc','_free','_wobble_state','_wobble_platform_page_event']"
+  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_malloc','_free','_wobble_state','_wobble_platform_page_event','_wobble_web_audio_render']"
   "SHELL:--shell-file ${WOBBLE_WEB_SHELL}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"

@@ -36,8 +36,9 @@ export function findChromium() {
   return null;
 }
 
-// The browser and the page's server, for one test file.
-export async function startBrowser() {
+// The browser and the page's server, for one test file; `args` are more
+// Chromium switches.
+export async function startBrowser(args = []) {
   const executablePath = findChromium();
   if (!executablePath) throw new Error("no Chromium found (install Debian's chromium, or set WOBBLE_CHROMIUM)");
   const server = await startServer({ root: buildDir, host: "127.0.0.1", port: 0 });
@@ -45,7 +46,7 @@ export async function startBrowser() {
   const browser = await chromium.launch({
     executablePath,
     args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-           "--disable-quic", "--disable-default-apps", "--mute-audio"],
+           "--disable-quic", "--disable-default-apps", "--mute-audio", ...args],
   });
   return {
     browser,
@@ -59,10 +60,10 @@ export async function startBrowser() {
 
 // One browser for the tests of a file: started before the first, closed
 // after the last. The returned object's `env` is set once it runs.
-export function sharedBrowser() {
+export function sharedBrowser(args = []) {
   const shared = { env: null };
   before(async () => {
-    shared.env = await startBrowser();
+    shared.env = await startBrowser(args);
   });
   after(async () => {
     await shared.env?.close();

@@ -9,11 +9,7 @@
 //   auto web = WebPlatform::Create({"#canvas", "#stage"}, error);   // null with a reason
 //   web->SetPageListener(...);                                      // hidden / shown, context lost / back
 //   web->StartFrames([](float seconds) { engine.RunFrame(seconds); });
-//
-// Sound is not here yet: the game has no audio service to feed. The browser's
-// audio output belongs beside this file (Web Audio pulling the mixer, its
-// context resumed inside the first touch's handler, as browsers require, and
-// suspended with the page when it hides).
+// The page's sound is WebAudioOutput (web_audio.h), beside this platform.
 #pragma once
 
 #include <functional>
