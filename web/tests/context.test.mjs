@@ -4,16 +4,13 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { TouchScreen, decodePng, openGame, phone, pictureSummary, runFrames, sharedBrowser, startLevel, state, waitForState, withPage } from "./harness.mjs";
+import { decodePng, phone, pictureSummary, playLevelOne, runFrames, sharedBrowser, state, waitForState, withPage } from "./harness.mjs";
 
 const browser = sharedBrowser();
 
 test("a lost WebGL context is restored without losing the level", () =>
   withPage(browser, phone, async (page) => {
-    await openGame(browser.env, page, "?level=1");
-    const touch = await TouchScreen.on(page);
-    await startLevel(page, touch);
-    const start = (await runFrames(page, 3)).player;
+    const { touch, start } = await playLevelOne(browser.env, page);
     await touch.drag(1, 195, 650, 300, 650);
     await waitForState(page, (s) => s.player.x > start.x + 0.5, "the jelly to move off its start");
     await touch.up(1);

@@ -131,6 +131,16 @@ export async function startLevel(page, touch) {
   return waitForState(page, (s) => s.level === "running", "the level to start after a tap");
 }
 
+// Opens level 1, taps it going and lets it run a few frames; the touch
+// screen and where the jelly stood then.
+export async function playLevelOne(env, page) {
+  await openGame(env, page, "?level=1");
+  const touch = await TouchScreen.on(page);
+  await startLevel(page, touch);
+  const start = (await runFrames(page, 3)).player;
+  return { touch, start };
+}
+
 // Touches as a touch screen makes them, through Chromium's input domain:
 // the page gets trusted touch events, and no mouse events of their making.
 export class TouchScreen {

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { TouchScreen, desktop, openGame, phone, runFrames, sharedBrowser, startLevel, state, waitForState, withPage } from "./harness.mjs";
+import { TouchScreen, desktop, openGame, phone, playLevelOne, runFrames, sharedBrowser, startLevel, state, waitForState, withPage } from "./harness.mjs";
 
 const browser = sharedBrowser();
 
@@ -26,10 +26,7 @@ test("a tap on the start screen starts level 1, with touch events only", () =>
 
 test("a touch drag to the right rolls the jelly right, and to the left back left", () =>
   withPage(browser, phone, async (page) => {
-    await openGame(browser.env, page, "?level=1");
-    const touch = await TouchScreen.on(page);
-    await startLevel(page, touch);
-    const start = (await runFrames(page, 5)).player;
+    const { touch, start } = await playLevelOne(browser.env, page);
 
     await touch.drag(1, 195, 650, 300, 650);
     let s = await waitForState(page, (st) => st.player.x > start.x + 1.0, "the jelly to roll right", 60000);
