@@ -3,6 +3,8 @@
 #   make test   installs what is missing, builds, and runs every test
 #               (normal build, then address + undefined-behaviour sanitizers),
 #               timing each stage (scripts/test.sh)
+#   make soak   the long proof (scripts/soak.sh): a million sanitized frames
+#               of hostile play, a thousand kills of a playing game
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -16,7 +18,7 @@ WEB_PORT ?= 8080
 # Emscripten's cache of system libraries lives in the web build's folder.
 WEB_ENV = EM_CACHE=$(abspath $(WEB_BUILD))/em-cache EM_FROZEN_CACHE= NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test deps build build-only build-asan build-asan-only bench clean web web-only web-serve web-test web-test-only web-bench
+.PHONY: play test soak deps build build-only build-asan build-asan-only bench clean web web-only web-serve web-test web-test-only web-bench
 
 deps:
 	@bash scripts/install_deps.sh
@@ -80,6 +82,9 @@ play: build
 
 test:
 	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh
+
+soak:
+	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/soak.sh
 
 bench: build
 	$(BUILD)/wobble_bench

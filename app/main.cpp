@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "app/default_folders.h"
 #include "app/editor_mode.h"
 #include "app/game_start.h"
+#include "app/run_summary.h"
 #include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
@@ -24,7 +24,6 @@
 #include "engine/render/image_io.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
-#include "game/core/game_manager.h"
 
 #if defined(WOBBLE_HAS_GL)
 #include "engine/render/gl/egl_offscreen.h"
@@ -162,21 +161,16 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!LoadGameData(*engine, options.level, error)) return Fail(error);
-    const SceneList& scenes = engine->sceneList();
     int sceneFileIndex = -1;
     if (!options.sceneFile.empty()) {
         sceneFileIndex = OpenSceneFile(*engine, dataDir, options.sceneFile, error);
         if (sceneFileIndex < 0) return Fail(error);
     }
 
-    auto openStorage = [&](std::string& why) -> std::unique_ptr<Storage> {
+    // A settings folder that cannot be made or written is no reason not to
+    // play: the store keeps progress in memory, warns once and retries.
+    auto openStorage = [&](std::string&) -> std::unique_ptr<Storage> {
         std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
-        std::error_code ec;
-        std::filesystem::create_directories(settingsDir, ec);
-        if (!std::filesystem::is_directory(settingsDir, ec)) {
-            why = "the settings folder " + settingsDir + " cannot be created";
-            return nullptr;
-        }
         return std::make_unique<FileStorage>(settingsDir + "/settings.json");
     };
     std::signal(SIGINT, OnSignal);
@@ -223,8 +217,9 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    int index = engine->world().activeSceneIndex();
-    std::printf("wobble: scene %d \"%s\" level %s after %d frames\n", index,
-                scenes.scenes[static_cast<std::size_t>(index)].name.c_str(), LevelState(), frame);
+    if (engine->settings().saveFailing()) {
+        EngineLog(LogSeverity::Warning, "progress was not saved: " + engine->settings().saveFailure());
+    }
+    std::printf("%s\n", RunSummaryLine(*engine, frame).c_str());
     return 0;
 }
