@@ -60,7 +60,11 @@ bool BrowserStorage::Read(std::string& out) {
     return true;
 }
 
-bool BrowserStorage::Write(const std::string& data) { return backend_->Set(key_, Wrap(data)); }
+bool BrowserStorage::Write(const std::string& data) {
+    const bool ok = backend_->Set(key_, Wrap(data));
+    lastWriteError_ = ok ? std::string() : "the browser refused to keep it (its storage is full or turned off)";
+    return ok;
+}
 
 void BrowserStorage::SetAside() {
     std::string stored;

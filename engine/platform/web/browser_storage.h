@@ -34,6 +34,7 @@ public:
     bool Write(const std::string& data) override;
     void SetAside() override;
     std::string Describe() const override;
+    std::string LastWriteError() const override { return lastWriteError_; }
 
     KeyValueBackend& backend() { return *backend_; }
     const std::string& key() const { return key_; }
@@ -46,6 +47,7 @@ public:
 private:
     std::unique_ptr<KeyValueBackend> backend_;
     std::string key_;
+    std::string lastWriteError_;
 };
 
 }  // namespace wobble

@@ -133,6 +133,8 @@ TEST(BrowserStorageTest, ARefusedWriteIsReportedAndLosesNothing) {
     EXPECT_TRUE(o->store->dirty()) << "the change waits for a later save";
     EXPECT_EQ(values[kKey], saved);
     EXPECT_EQ(o->warnings.size(), 1u);
+    EXPECT_TRUE(o->store->saveFailing());
+    EXPECT_NE(o->store->saveFailure().find("refused"), std::string::npos) << o->store->saveFailure();
     o->backend->refuse = false;
     EXPECT_TRUE(o->store->Flush());
     EXPECT_EQ(Open(values)->store->GetInt("t_Gold_count"), 6);
