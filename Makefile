@@ -5,6 +5,8 @@
 #               timing each stage (scripts/test.sh)
 #   make soak   the long proof (scripts/soak.sh): a million sanitized frames
 #               of hostile play, a thousand kills of a playing game
+#   make fuzz   builds the libFuzzer targets in build-fuzz/ and runs each for
+#               FUZZ_SECONDS (default 600); see scripts/fuzz.sh
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -18,7 +20,9 @@ WEB_PORT ?= 8080
 # Emscripten's cache of system libraries lives in the web build's folder.
 WEB_ENV = EM_CACHE=$(abspath $(WEB_BUILD))/em-cache EM_FROZEN_CACHE= NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test soak deps build build-only build-asan build-asan-only bench clean web web-only web-serve web-test web-test-only web-bench
+FUZZ_SECONDS ?= 600
+
+.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz clean web web-only web-serve web-test web-test-only web-bench
 
 deps:
 	@bash scripts/install_deps.sh
@@ -89,5 +93,8 @@ soak:
 bench: build
 	$(BUILD)/wobble_bench
 
+fuzz: deps
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB_BUILD)
