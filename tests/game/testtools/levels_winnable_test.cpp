@@ -1,7 +1,8 @@
 // Every level of the game can be won by playing it: the route bot holds a
 // real finger on the touch surface and steers the jelly along the level's
-// route, headless, from the start screen to the finish gate, with at least
-// one health left and within half as long again as the designer's own time.
+// route, headless, from the start screen to the finish gate, unhurt (every
+// trap on the way can be avoided) and within half as long again as the
+// designer's own time.
 // A second test plays every route twenty times more the way a less exact
 // player would (each action up to two frames early or late, every stick value
 // off by up to 5 %): a level whose route only wins on the exact frame is not
@@ -37,7 +38,7 @@ struct Play {
     bool won = false, lost = false, stuck = false;
     double seconds = 0.0;
     float authored = 0.0f;
-    int health = 0;
+    int health = 0, startHealth = 0;
     bool keysCollected = false;
     std::string why;
 };
@@ -55,6 +56,7 @@ Play PlayLevel(int level, std::uint64_t seed) {
     RouteBot bot(t.world(), *t.platform);
     if (seed != 0) bot.SetJitter(seed, 2, 0.05f);
     for (LevelRoute* route : t.world().FindComponents<LevelRoute>()) r.authored = route->clearTime;
+    if (PlayerController* p = PlayerController::instance.get()) r.startHealth = p->health;
     const int maxFrames = static_cast<int>(60 * (kLongestLevel + 30.0));
     for (int frame = 0; frame < maxFrames && bot.levelsWon() == 0 && bot.levelsLost() == 0 && !bot.stuck(); ++frame) {
         bot.Drive();
@@ -84,8 +86,9 @@ TEST_P(LevelsWinnableTest, TheRouteBotWinsTheLevelInTime) {
     EXPECT_FALSE(p.stuck) << "level " << level << ": " << p.why;
     EXPECT_FALSE(p.lost) << "level " << level << ": the route loses the level (" << p.why << ")";
     ASSERT_TRUE(p.won) << "level " << level << ": not won (" << p.why << ")";
-    // Winning within the player's health: the route takes no more hits than the level allows.
+    // Every trap on the way can be got past unhurt: the route takes no hit at all.
     EXPECT_GT(p.health, 0);
+    EXPECT_EQ(p.health, p.startHealth) << "level " << level << ": the route was hurt on the way";
     // The gate only opened because every key was collected on the way.
     EXPECT_TRUE(p.keysCollected);
     EXPECT_LE(p.seconds, 1.5 * p.authored) << "level " << level << " took " << p.seconds << " s, its route says "
