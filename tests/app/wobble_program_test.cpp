@@ -101,7 +101,7 @@ TEST(WobbleProgramTest, AnUnusableSettingsFolderPlaysWarnsOnceAndSaysProgressWas
         // Five seconds of play reach level 1 and give the store five chances to write.
         RunResult r = RunWobble("--headless --frames 300 --data-dir " + folder);
         EXPECT_EQ(r.status, 0) << folder << "\n" << r.output;
-        EXPECT_NE(r.output.find("scene 1 \"Level 1\" level waiting after 300 frames"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(Scene(1) + " level waiting after 300 frames"), std::string::npos) << r.output;
         std::size_t first = r.output.find("progress cannot be saved to " + folder);
         EXPECT_NE(first, std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("progress cannot be saved", first + 1), std::string::npos) << "warned twice:\n" << r.output;

@@ -104,10 +104,9 @@ TEST_F(ScreensTest, SuccessPanel) {
     for (int i = 0; i < 4000 && !GameManager::instance->hasEnded(); ++i) {
         bot.Drive();
         t.Frames(1);
-        if (i == 300) {
-            ASSERT_TRUE(gl->ReadPixels(playing));
-        }
     }
+    // The view as the level ends, before the panel fades in over it.
+    ASSERT_TRUE(gl->ReadPixels(playing));
     if (!GameManager::instance->hasEnded()) {
         // The course could not be finished: the panel is still worth a look.
         ADD_FAILURE() << "the route bot did not finish level 1" << (bot.stuck() ? ": " + bot.stuckReason() : "");
