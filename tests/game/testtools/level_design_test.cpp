@@ -51,13 +51,14 @@ const std::vector<LevelFacts>& AllLevels() {
         SceneList list;
         LoadError le;
         if (!LoadSceneList(GameDataDir(), list, le)) return out;
+        // One engine loads the levels one after the other, as the game does.
+        auto t = testing::MakeEngine(GameDataDir());
         for (int i = 1; i < list.count(); ++i) {
-            auto t = testing::MakeEngine(GameDataDir());
             std::string err;
             LevelFacts f;
             f.index = i;
             f.name = list.scenes[static_cast<std::size_t>(i)].name;
-            if (!t.engine->Boot(i, err)) {
+            if (!(i == 1 ? t.engine->Boot(i, err) : t.world().LoadSceneNow(i, err))) {
                 ADD_FAILURE() << "level " << i << ": " << err;
                 out.push_back(f);
                 continue;
