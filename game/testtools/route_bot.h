@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/ref.h"
 #include "engine/math/vec2.h"
 
 namespace wobble {
@@ -15,6 +16,7 @@ namespace wobble {
 class World;
 class HeadlessPlatform;
 class GameManager;
+class LevelRoute;
 
 class RouteBot {
 public:
@@ -34,10 +36,14 @@ private:
     void Tap(const std::string& elementPath);
     void Steer(Vec2 stick);
     void LiftStick();
+    // The scene's route, looked up once per scene: a frame of play allocates nothing.
+    LevelRoute* Route();
 
     World& world_;
     HeadlessPlatform& platform_;
     const void* scene_ = nullptr;  // the GameManager of the scene being played
+    Ref<LevelRoute> route_;
+    bool routeLooked_ = false;
     Phase phase_ = Phase::Menu;
     double phaseStart_ = 0.0;
     double stepStart_ = 0.0;
