@@ -6,6 +6,8 @@
 
 #if defined(WOBBLE_HAS_GL)
 
+#include <time.h>
+
 #include <memory>
 #include <string>
 
@@ -62,8 +64,26 @@ Rig MakeRig(int msaa, int level) {
     return r;
 }
 
+// Processor time of the whole program (the driver's drawing threads
+// included) and of the calling thread alone, in milliseconds: on a busy
+// machine these move less than the wall-clock frames per second.
+struct CpuClock {
+    double process = 0.0, thread = 0.0;
+    static double Ms(clockid_t id) {
+        timespec t{};
+        clock_gettime(id, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    static CpuClock Now() { return {Ms(CLOCK_PROCESS_CPUTIME_ID), Ms(CLOCK_THREAD_CPUTIME_ID)}; }
+};
+
 // allocs: what our code allocated; all: the GL driver's allocations inside its calls included.
-void Report(benchmark::State& state, const Rig& r, std::int64_t frames, std::uint64_t allocs, std::uint64_t all) {
+void Report(benchmark::State& state, const Rig& r, std::int64_t frames, std::uint64_t allocs, std::uint64_t all,
+            const CpuClock& start) {
+    const CpuClock end = CpuClock::Now();
+    const double n = static_cast<double>(frames ? frames : 1);
+    state.counters["cpu_ms_per_frame"] = (end.process - start.process) / n;
+    state.counters["main_thread_ms_per_frame"] = (end.thread - start.thread) / n;
     const RenderStats& s = r.gl->lastFrameStats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = s.drawCalls;
@@ -87,12 +107,13 @@ void BM_LevelFrame(benchmark::State& state) {
     std::int64_t frames = 0;
     std::uint64_t before = bench::AllocationCount();
     std::uint64_t ownBefore = bench::ProgramAllocationCount();
+    const CpuClock cpu = CpuClock::Now();
     for (auto _ : state) {
         r.engine->RunFrame(1.0f / 60.0f);
         r.gl->Finish();
         ++frames;
     }
-    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before);
+    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -110,12 +131,13 @@ void BM_LevelDraw(benchmark::State& state) {
     std::int64_t frames = 0;
     std::uint64_t before = bench::AllocationCount();
     std::uint64_t ownBefore = bench::ProgramAllocationCount();
+    const CpuClock cpu = CpuClock::Now();
     for (auto _ : state) {
         r.gl->Render(r.engine->world());
         r.gl->Finish();
         ++frames;
     }
-    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before);
+    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
 }
 BENCHMARK(BM_LevelDraw)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
 
