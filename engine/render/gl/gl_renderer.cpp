@@ -74,8 +74,8 @@ struct GpuTexture {
 // A compiled program and where its uniforms are.
 struct Program {
     GLuint id = 0;
-    GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, outlinePass = -1, invViewProj = -1;
-    GLint screenSize = -1, tex = -1, distanceRange = -1;
+    GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, invViewProj = -1;
+    GLint screenSize = -1, tex = -1, distanceRange = -1, textured = -1;
     struct Slot {
         int property = -1;  // shader property identifier
         GLint location = -1;
@@ -87,9 +87,10 @@ struct Program {
     std::vector<Slot> slots;
 };
 
+// `defines` are extra lines after the stage's own define (a variant of the program).
 bool Compile(GLenum stage, const std::string& source, const char* define, GLuint& out, std::string& error,
-             const char* prelude = gl::VersionPrelude()) {
-    std::string text = std::string(prelude) + "#define " + define + " 1\n#line 1\n" + source;
+             const char* prelude, const std::string& defines) {
+    std::string text = std::string(prelude) + "#define " + define + " 1\n" + defines + "#line 1\n" + source;
     GLuint s = glCreateShader(stage);
     const char* p = text.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -110,10 +111,10 @@ bool Compile(GLenum stage, const std::string& source, const char* define, GLuint
 // Compiles both stages of one program file and links them; 0 with `error`
 // naming the file when either step fails.
 GLuint CompileAndLink(const std::string& name, const std::string& source, std::string& error,
-                      const char* prelude = gl::VersionPrelude()) {
+                      const char* prelude = gl::VersionPrelude(), const std::string& defines = std::string()) {
     GLuint vs = 0, fs = 0;
-    if (!Compile(GL_VERTEX_SHADER, source, "VERTEX", vs, error, prelude) ||
-        !Compile(GL_FRAGMENT_SHADER, source, "FRAGMENT", fs, error, prelude)) {
+    if (!Compile(GL_VERTEX_SHADER, source, "VERTEX", vs, error, prelude, defines) ||
+        !Compile(GL_FRAGMENT_SHADER, source, "FRAGMENT", fs, error, prelude, defines)) {
         if (vs != 0) glDeleteShader(vs);
         error = name + ".glsl: " + error;
         return 0;
@@ -136,14 +137,23 @@ GLuint CompileAndLink(const std::string& name, const std::string& source, std::s
     return prog;
 }
 
-bool BuildProgram(const std::string& name, const Shader* shader, Program& out, std::string& error) {
+// The outline hull of a shader that has one is the same file built with this define.
+const char* const kOutlineDefine = "#define OUTLINE_PASS 1\n";
+
+// Compiles and links assets/shaders/<name>.glsl with the given variant defines; 0 with `error`.
+GLuint LinkProgramFile(const std::string& name, const std::string& defines, std::string& error) {
     std::string source;
     if (!ReadAssetFile("shaders/" + name + ".glsl", source)) {
         error = "shader program assets/shaders/" + name + ".glsl cannot be read";
-        return false;
+        return 0;
     }
-    GLuint prog = CompileAndLink(name, source, error);
-    if (prog == 0) return false;
+    return CompileAndLink(name, source, error, gl::VersionPrelude(), defines);
+}
+
+// Where a linked program's uniforms are, and which of them are the shader's
+// declared properties (the rest come from the globals).
+void Introspect(GLuint prog, const Shader* shader, Program& out) {
+    out = Program{};
     out.id = prog;
     glUseProgram(prog);
     auto loc = [&](const char* n) { return glGetUniformLocation(prog, n); };
@@ -151,7 +161,7 @@ bool BuildProgram(const std::string& name, const Shader* shader, Program& out, s
     out.viewProj = loc("u_viewProj");
     out.cameraPos = loc("u_cameraPos");
     out.lightDir = loc("u_lightDir");
-    out.outlinePass = loc("u_outlinePass");
+    out.textured = loc("u_textured");
     out.invViewProj = loc("u_invViewProj");
     out.screenSize = loc("u_screenSize");
     out.tex = loc("u_tex");
@@ -183,21 +193,28 @@ bool BuildProgram(const std::string& name, const Shader* shader, Program& out, s
         }
         out.slots.push_back(slot);
     }
-    return true;
 }
 
 }  // namespace
 
 bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
     const char* prelude = gl::PreludeFor(gles);
-    for (const char* name : {"toon", "unlit", "sky", "particle", "overlay"}) {
+    struct Variant {
+        const char* name;
+        const char* defines;
+    };
+    for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
+                             Variant{"particle", ""}, Variant{"overlay", ""}}) {
         std::string source;
-        if (!ReadAssetFile(std::string("shaders/") + name + ".glsl", source)) {
-            error = std::string(name) + ".glsl cannot be read";
+        if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
+            error = std::string(v.name) + ".glsl cannot be read";
             return false;
         }
-        GLuint prog = CompileAndLink(name, source, error, prelude);
-        if (prog == 0) return false;
+        GLuint prog = CompileAndLink(v.name, source, error, prelude, v.defines);
+        if (prog == 0) {
+            if (v.defines[0] != '\0') error = "outline variant of " + error;
+            return false;
+        }
         glDeleteProgram(prog);
     }
     return true;
@@ -206,8 +223,14 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
 struct GlRenderer::Impl {
     GlRendererOptions options;
     bool ready = false;
-    std::unordered_map<std::string, Program> programs;  // by program file name
+    // Linked GL programs by file and variant: the opaque and the blended
+    // variant of a shader share one. Compiled on first use, so a level pays
+    // only for the programs it draws with.
+    std::unordered_map<std::string, GLuint> linked;
+    std::unordered_map<std::string, Program> programs;  // by file, variant and shader
     std::unordered_map<const Shader*, Program*> byShader;
+    std::unordered_map<const Shader*, Program*> hullByShader;  // outline hulls
+    std::vector<std::size_t> hulls;  // opaque items whose hulls follow the opaque pass
     Program* sky = nullptr;
     Program* particles = nullptr;
     Program* overlay = nullptr;
@@ -233,8 +256,13 @@ struct GlRenderer::Impl {
     RenderStats* stats = nullptr;
     // Render state shadows, so repeated draws change nothing.
     GLuint boundProgram = 0;
+    std::string lastBuildError;
 
+    // The program of a shader (null when it does not build; the reason is logged once).
     Program* ProgramFor(const Shader* shader);
+    Program* HullProgramFor(const Shader* shader);
+    Program* BuiltIn(Program*& slot, const char* name);
+    Program* Build(const std::string& file, const std::string& defines, const Shader* shader);
     bool EnsureTarget(int w, int h);
     GLuint TextureFor(const Texture* t);
     GpuMesh* MeshFor(const Mesh* m);
@@ -248,6 +276,9 @@ struct GlRenderer::Impl {
     void SetMaterial(const Program& p, const Material& m, const PropertySheet* block);
     void DrawSky(const Mat4& invViewProj);
     void DrawItems(std::size_t begin, std::size_t end, bool transparent);
+    void BeginProgram(const Program& p);
+    float OutlineThickness(const DrawItem& it) const;
+    void DrawHull(const DrawItem& it, Program& hull, bool blend);
     void DrawParticles(const Camera& cam);
     void DrawOverlay();
     void Evict();
@@ -259,7 +290,9 @@ GlRenderer::GlRenderer(GlRendererOptions options) : impl_(std::make_unique<Impl>
 GlRenderer::~GlRenderer() {
     Impl& I = *impl_;
     if (!I.ready) return;
-    for (auto& [k, p] : I.programs) glDeleteProgram(p.id);
+    for (auto& [k, id] : I.linked) {
+        if (id != 0) glDeleteProgram(id);
+    }
     for (auto& [k, m] : I.meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -293,14 +326,12 @@ bool GlRenderer::Init(std::string& error) {
         error = "no GL context is current";
         return false;
     }
-    for (const char* name : {"sky", "particle", "overlay"}) {
-        Program p;
-        if (!BuildProgram(name, nullptr, p, error)) return false;
-        I.programs[name] = p;
+    // The programs every frame draws with: a broken one fails here, not later.
+    // The particle program waits for the first particle.
+    if (I.BuiltIn(I.sky, "sky") == nullptr || I.BuiltIn(I.overlay, "overlay") == nullptr) {
+        error = I.lastBuildError;
+        return false;
     }
-    I.sky = &I.programs["sky"];
-    I.particles = &I.programs["particle"];
-    I.overlay = &I.programs["overlay"];
     glGenVertexArrays(1, &I.emptyVao);
 
     // Particles: position 3, uv 2, colour 4, shape 2. Overlay: position 2, uv 2, colour 4, mode 2.
@@ -323,25 +354,46 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
+Program* GlRenderer::Impl::Build(const std::string& file, const std::string& defines, const Shader* shader) {
+    const std::string linkKey = file + "#" + defines;
+    const std::string key = linkKey + "#" + (shader != nullptr ? shader->name() : std::string());
+    auto it = programs.find(key);
+    if (it != programs.end()) return it->second.id != 0 ? &it->second : nullptr;
+    auto l = linked.find(linkKey);
+    if (l == linked.end()) {
+        std::string error;
+        GLuint id = LinkProgramFile(file, defines, error);
+        if (id == 0) {
+            lastBuildError = error;
+            EngineLog(LogSeverity::Error, (shader != nullptr ? "shader \"" + shader->name() + "\": " : std::string()) + error);
+        }
+        l = linked.emplace(linkKey, id).first;
+    }
+    Program& p = programs[key];
+    if (l->second == 0) return nullptr;  // remembered, so the failure is logged once
+    Introspect(l->second, shader, p);
+    boundProgram = 0;
+    return &p;
+}
+
+Program* GlRenderer::Impl::BuiltIn(Program*& slot, const char* name) {
+    if (slot == nullptr) slot = Build(name, std::string(), nullptr);
+    return slot;
+}
+
 Program* GlRenderer::Impl::ProgramFor(const Shader* shader) {
     auto found = byShader.find(shader);
     if (found != byShader.end()) return found->second;
-    const std::string& name = shader->desc().program;
-    Program* result = nullptr;
-    auto it = programs.find(name + "#" + shader->name());
-    if (it == programs.end()) {
-        Program p;
-        std::string error;
-        if (BuildProgram(name, shader, p, error)) {
-            result = &programs.emplace(name + "#" + shader->name(), p).first->second;
-        } else {
-            EngineLog(LogSeverity::Error, "shader \"" + shader->name() + "\": " + error);
-        }
-    } else {
-        result = &it->second;
-    }
-    boundProgram = 0;
+    Program* result = Build(shader->desc().program, std::string(), shader);
     byShader[shader] = result;
+    return result;
+}
+
+Program* GlRenderer::Impl::HullProgramFor(const Shader* shader) {
+    auto found = hullByShader.find(shader);
+    if (found != hullByShader.end()) return found->second;
+    Program* result = shader->desc().outlinePass ? Build(shader->desc().program, kOutlineDefine, shader) : nullptr;
+    hullByShader[shader] = result;
     return result;
 }
 
@@ -493,6 +545,7 @@ void GlRenderer::Impl::SetGlobals(const Program& p) {
 
 void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const PropertySheet* block) {
     const Shader* shader = m.shader();
+    bool textured = false;
     for (const Program::Slot& s : p.slots) {
         if (s.global) continue;
         const PropertyValue* v = block != nullptr ? block->Find(s.property) : nullptr;
@@ -510,10 +563,13 @@ void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const Pr
             case GL_SAMPLER_2D:
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.unit));
                 glBindTexture(GL_TEXTURE_2D, TextureFor(v != nullptr ? v->texture : nullptr));
+                textured = textured || (v != nullptr && v->texture != nullptr);
                 break;
             default: break;
         }
     }
+    // Without a texture the sampler reads plain white: a program may skip it.
+    if (p.textured >= 0) glUniform1i(p.textured, textured ? 1 : 0);
 }
 
 void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
@@ -532,31 +588,58 @@ void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
     ++stats->triangles;
 }
 
-void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transparent) {
+// Per-program state that stays for a run of items: camera, light, globals.
+void GlRenderer::Impl::BeginProgram(const Program& p) {
+    UseProgram(p);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.Data());
+    if (p.cameraPos >= 0) glUniform3f(p.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+    if (p.lightDir >= 0) glUniform3f(p.lightDir, kLightDir.x, kLightDir.y, kLightDir.z);
+    SetGlobals(p);
+}
+
+float GlRenderer::Impl::OutlineThickness(const DrawItem& it) const {
     static const int kThickness = Shader::PropertyToID("_outlineThickness");
+    if (!it.outline) return 0.0f;
+    const PropertyValue* v = it.block != nullptr ? it.block->Find(kThickness) : nullptr;
+    return v != nullptr ? v->value.r : it.material->GetFloat(kThickness);
+}
+
+// The outline hull: the pushed-out mesh's back faces in the outline colour.
+void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
+    GpuMesh* gm = MeshFor(it.mesh);
+    glBindVertexArray(gm->vao);
+    glUniformMatrix4fv(hull.model, 1, GL_FALSE, it.model.Data());
+    SetMaterial(hull, *it.material, it.block);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glDepthMask(blend ? GL_FALSE : GL_TRUE);
+    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats->drawCalls;
+    stats->triangles += gm->indexCount / 3;
+}
+
+void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transparent) {
     const auto& items = scene.items();
-    const Shader* lastShader = nullptr;
+    const Program* lastProgram = nullptr;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    hulls.clear();
     for (std::size_t i = begin; i < end; ++i) {
         const DrawItem& it = items[i];
         const Shader* shader = it.material->shader();
+        const ShaderDesc& d = shader->desc();
         Program* prog = ProgramFor(shader);
         if (prog == nullptr) continue;
-        UseProgram(*prog);
-        if (shader != lastShader) {
-            glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, viewProj.Data());
-            if (prog->cameraPos >= 0) glUniform3f(prog->cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
-            if (prog->lightDir >= 0) glUniform3f(prog->lightDir, kLightDir.x, kLightDir.y, kLightDir.z);
-            SetGlobals(*prog);
-            lastShader = shader;
-        }
-        const ShaderDesc& d = shader->desc();
-        GpuMesh* gm = MeshFor(it.mesh);
-        glBindVertexArray(gm->vao);
-        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
-        SetMaterial(*prog, *it.material, it.block);
         bool blend = transparent || d.blend != BlendMode::Opaque;
+        Program* hull = OutlineThickness(it) > 0.0f ? HullProgramFor(shader) : nullptr;
+        if (hull != nullptr && !blend) {
+            // Behind opaque bodies a hull shows only at the rim: all of them go
+            // after the opaque pass, where the depth test throws the rest away
+            // (the same picture as drawing each right after its body, with
+            // one program switch instead of two per item).
+            hulls.push_back(i);
+            hull = nullptr;
+        }
         if (blend) {
             glEnable(GL_BLEND);
             if (d.blend == BlendMode::Additive) {
@@ -567,27 +650,20 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
         } else {
             glDisable(GL_BLEND);
         }
-        float thickness = 0.0f;
-        if (it.outline) {
-            const PropertyValue* v = it.block != nullptr ? it.block->Find(kThickness) : nullptr;
-            thickness = v != nullptr ? v->value.r : it.material->GetFloat(kThickness);
+        // A blended body is drawn over its own hull.
+        if (hull != nullptr) {
+            BeginProgram(*hull);
+            DrawHull(it, *hull, true);
+            lastProgram = hull;
         }
-        bool outline = it.outline && thickness > 0.0f && prog->outlinePass >= 0;
-        auto drawHull = [&] {
-            glUniform1i(prog->outlinePass, 1);
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            glDepthMask(blend ? GL_FALSE : GL_TRUE);
-            glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
-            glUniform1i(prog->outlinePass, 0);
-            ++stats->drawCalls;
-            stats->triangles += gm->indexCount / 3;
-        };
-        // The outline hull is the pushed-out mesh's back faces. Behind an opaque
-        // body it goes second, so the depth test throws away all of it but the
-        // rim; a blended body is drawn over its hull instead.
-        if (outline && blend) drawHull();
-        if (prog->outlinePass >= 0) glUniform1i(prog->outlinePass, 0);
+        if (prog != lastProgram) {
+            BeginProgram(*prog);
+            lastProgram = prog;
+        }
+        GpuMesh* gm = MeshFor(it.mesh);
+        glBindVertexArray(gm->vao);
+        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
+        SetMaterial(*prog, *it.material, it.block);
         if (d.cull == CullMode::Off) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -598,8 +674,20 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
         stats->triangles += gm->indexCount / 3;
-        if (outline && !blend) drawHull();
         ++stats->items;
+    }
+    if (!hulls.empty()) {
+        glDisable(GL_BLEND);
+        lastProgram = nullptr;
+        for (std::size_t i : hulls) {
+            const DrawItem& it = items[i];
+            Program* hull = HullProgramFor(it.material->shader());
+            if (hull != lastProgram) {
+                BeginProgram(*hull);
+                lastProgram = hull;
+            }
+            DrawHull(it, *hull, false);
+        }
     }
     glDepthMask(GL_TRUE);
 }
@@ -615,22 +703,18 @@ void GlRenderer::Impl::EnsureQuadIndices(std::size_t quads) {
     }
 }
 
+// Every effect's cards in one buffer and one draw, in effect order. Colours
+// are premultiplied by the program, so one blend state serves both kinds: an
+// additive card leaves the alpha at zero and simply adds its light.
 void GlRenderer::Impl::DrawParticles(const Camera& cam) {
     const auto& effects = scene.particleEffects();
-    if (effects.empty()) return;
+    if (effects.empty() || BuiltIn(particles, "particle") == nullptr) return;
     Vec3 right = cam.transform().right();
     Vec3 up = cam.transform().up();
-    Vec3 fwd = cam.transform().forward();
-    UseProgram(*particles);
-    glUniformMatrix4fv(particles->viewProj, 1, GL_FALSE, viewProj.Data());
-    glBindVertexArray(particleVao);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+    particleVerts.clear();
     for (const ParticleEffect* e : effects) {
-        particleVerts.clear();
         const bool square = e->shape == ParticleShape::Square;
+        const float kind = (square ? 1.0f : 0.0f) + (e->additive ? 2.0f : 0.0f);
         for (const Particle& p : e->particles()) {
             float size = e->SizeOf(p) * 0.5f;
             if (size <= 0.0f) continue;
@@ -651,32 +735,33 @@ void GlRenderer::Impl::DrawParticles(const Camera& cam) {
             const Vec3 corners[4] = {p.position - ax - ay, p.position - ax + ay, p.position + ax + ay, p.position + ax - ay};
             const float uvs[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
             for (int k = 0; k < 4; ++k) {
-                const float v[11] = {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a,
-                                     square ? 1.0f : 0.0f, light};
+                const float v[11] = {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a, kind, light};
                 particleVerts.insert(particleVerts.end(), v, v + 11);
             }
         }
-        (void)fwd;
-        std::size_t quads = particleVerts.size() / 44;
-        if (quads == 0) continue;
-        stats->particles += static_cast<int>(quads);
-        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(float)), particleVerts.data(), GL_STREAM_DRAW);
-        if (quads > particleCapacity) {
-            EnsureQuadIndices(quads);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint32_t)), quadIndices.data(), GL_STATIC_DRAW);
-            particleCapacity = quadIndices.size() / 6;
-        }
-        if (e->additive) {
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        } else {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-        ++stats->drawCalls;
-        stats->triangles += static_cast<int>(quads * 2);
     }
+    std::size_t quads = particleVerts.size() / 44;
+    if (quads == 0) return;
+    stats->particles += static_cast<int>(quads);
+    UseProgram(*particles);
+    glUniformMatrix4fv(particles->viewProj, 1, GL_FALSE, viewProj.Data());
+    glBindVertexArray(particleVao);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(float)), particleVerts.data(), GL_STREAM_DRAW);
+    if (quads > particleCapacity) {
+        EnsureQuadIndices(quads);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint32_t)), quadIndices.data(), GL_STATIC_DRAW);
+        particleCapacity = quadIndices.size() / 6;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    ++stats->drawCalls;
+    stats->triangles += static_cast<int>(quads * 2);
     glDepthMask(GL_TRUE);
 }
 
@@ -787,16 +872,19 @@ void GlRenderer::Render(World& world) {
         I.DrawItems(I.scene.firstTransparent(), I.scene.items().size(), true);
         I.DrawParticles(*cam);
     }
-    I.DrawOverlay();
 
-    // Resolve, then present.
+    // Resolve the 3D picture, then the overlay on top of it. The overlay is
+    // flat and smoothed by its own pictures and distance-field text, so
+    // drawing it on every sample would only multiply its blending work.
     GLuint finished = I.fbo;
     if (I.samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.resolveFbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         finished = I.resolveFbo;
+        glBindFramebuffer(GL_FRAMEBUFFER, finished);
     }
+    I.DrawOverlay();
     if (I.options.presentToWindow) {
 #if !defined(WOBBLE_GLES)
         // Copy the encoded bytes as they are.
