@@ -265,6 +265,9 @@ struct GlRenderer::Impl {
     Program* Build(const std::string& file, const std::string& defines, const Shader* shader);
     bool EnsureTarget(int w, int h);
     GLuint TextureFor(const Texture* t);
+    // White, sRGB, mipmapped and repeating, like the level's surface textures.
+    GLuint BlankRepeat();
+    GLuint blankRepeat = 0;
     GpuMesh* MeshFor(const Mesh* m);
     void UseProgram(const Program& p) {
         if (boundProgram != p.id) {
@@ -299,6 +302,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [k, t] : I.textures) glDeleteTextures(1, &t.id);
+    if (I.blankRepeat != 0) glDeleteTextures(1, &I.blankRepeat);
     glDeleteVertexArrays(1, &I.emptyVao);
     glDeleteVertexArrays(1, &I.particleVao);
     glDeleteBuffers(1, &I.particleVbo);
@@ -470,6 +474,23 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
     return g.id;
 }
 
+GLuint GlRenderer::Impl::BlankRepeat() {
+    if (blankRepeat != 0) return blankRepeat;
+    const std::uint8_t white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    glGenTextures(1, &blankRepeat);
+    glBindTexture(GL_TEXTURE_2D, blankRepeat);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return blankRepeat;
+}
+
 GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
     GpuMesh& g = meshes[m->uid()];
     g.lastUsed = frame;
@@ -560,11 +581,17 @@ void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const Pr
                 glUniform4f(s.location, c.r, c.g, c.b, c.a);
                 break;
             }
-            case GL_SAMPLER_2D:
+            case GL_SAMPLER_2D: {
+                const bool has = v != nullptr && v->texture != nullptr;
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.unit));
-                glBindTexture(GL_TEXTURE_2D, TextureFor(v != nullptr ? v->texture : nullptr));
-                textured = textured || (v != nullptr && v->texture != nullptr);
+                // A program that skips an absent texture still declares the
+                // sampler, and the driver builds its code for the kind of
+                // texture bound: a blank one like the level's textures keeps
+                // it to one build.
+                glBindTexture(GL_TEXTURE_2D, has ? TextureFor(v->texture) : (p.textured >= 0 ? BlankRepeat() : TextureFor(nullptr)));
+                textured = textured || has;
                 break;
+            }
             default: break;
         }
     }
