@@ -98,14 +98,18 @@ void BM_LevelRestart(benchmark::State& state) {
     World& w = p.engine->world();
     for (int i = 0; i < 3; ++i) p.engine->RunFrame(1.0f / 60.0f);
     std::uint64_t allocs = 0;
+    double ms = 0.0;
     for (auto _ : state) {
         std::uint64_t a0 = bench::ProgramAllocationCount();
+        auto t0 = std::chrono::steady_clock::now();
         w.LoadScene(w.activeSceneIndex());
         w.ProcessSceneLoad();
         p.engine->RunFrame(1.0f / 60.0f);  // the first frame starts what the load made
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         allocs += bench::ProgramAllocationCount() - a0;
     }
     state.counters["allocs_per_restart"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["ms_per_restart"] = ms / static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(w.ObjectCount());
 }
 BENCHMARK(BM_LevelRestart)->DenseRange(1, 3)->ArgName("level")->Unit(benchmark::kMillisecond);

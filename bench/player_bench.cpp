@@ -57,14 +57,14 @@ void BM_PlayerFrame(benchmark::State& state) {
         joystick.screenDelta = Stick(frame);
         engine->RunFrame(0.02f);
     }
-    std::uint64_t allocBefore = bench::AllocationCount();
+    std::uint64_t allocBefore = bench::ProgramAllocationCount();
     std::int64_t frames = 0;
     for (auto _ : state) {
         joystick.screenDelta = Stick(frame++);
         engine->RunFrame(0.02f);  // one physics step per frame
         ++frames;
     }
-    std::uint64_t allocs = bench::AllocationCount() - allocBefore;
+    std::uint64_t allocs = bench::ProgramAllocationCount() - allocBefore;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
     state.counters["particles"] = PlayerController::instance->softbody->particleCount();
 }
@@ -84,7 +84,7 @@ void BM_PlayerControllerStep(benchmark::State& state) {
     joystick.screenDelta = {0.3f, 1.0f};  // push and stretch: every term of the step
     World& w = engine->world();
     w.time().inPhysicsStep = true;
-    std::uint64_t allocBefore = bench::AllocationCount();
+    std::uint64_t allocBefore = bench::ProgramAllocationCount();
     std::int64_t steps = 0;
     for (auto _ : state) {
         player.isGrounded = true;
@@ -92,7 +92,7 @@ void BM_PlayerControllerStep(benchmark::State& state) {
         ++steps;
     }
     w.time().inPhysicsStep = false;
-    std::uint64_t allocs = bench::AllocationCount() - allocBefore;
+    std::uint64_t allocs = bench::ProgramAllocationCount() - allocBefore;
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps ? steps : 1);
 }
 BENCHMARK(BM_PlayerControllerStep)->Unit(benchmark::kMicrosecond);

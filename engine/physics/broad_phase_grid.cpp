@@ -111,8 +111,14 @@ void BroadPhaseGrid::Build() {
         cellsX_ = cellsY_ = 1;
     }
 
-    // Cell lists in one array, counted first, then filled in item order.
+    // Cell lists in one array, counted first, then filled in item order. The
+    // arrays are sized for the most this many boxes can need (the cell
+    // budget; a box short of the large size covers at most 5 x 5 cells), so
+    // a scene that moves but gains no boxes never reallocates them.
     const std::size_t cellCount = static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsY_);
+    const std::size_t mostCells = static_cast<std::size_t>(kCellsPerBox) * items_.size() + kMinCells + 1;
+    if (cellStart_.capacity() < mostCells) cellStart_.reserve(mostCells);
+    if (cellItems_.capacity() < items_.size() * 25) cellItems_.reserve(items_.size() * 25);
     cellStart_.assign(cellCount + 1, 0);
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Item& it = items_[i];

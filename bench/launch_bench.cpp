@@ -1,0 +1,120 @@
+// The program as a player starts it, in a fresh process each time: a
+// screenshot run of level 3 (launch, load, one drawn frame, the PNG, exit),
+// with the GL driver's shader cache switched off (a first launch on a
+// machine) and on (every launch after), and a headless run of the bot
+// through the levels for the peak memory. Counters: wall-clock and
+// processor milliseconds of the whole run, and its peak resident memory.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wobble {
+namespace {
+
+struct ChildRun {
+    bool ok = false;
+    double wallMs = 0.0, cpuMs = 0.0, peakMb = 0.0;
+};
+
+// Runs the program with these arguments (and environment additions), its
+// output thrown away; false when it cannot start or fails.
+ChildRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    ChildRun r;
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        static const std::string binary = WOBBLE_BINARY;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid) return r;
+    auto t1 = std::chrono::steady_clock::now();
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.wallMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    r.cpuMs = (static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-3);
+    r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    return r;
+}
+
+std::string TempDir(const char* what) {
+    std::string dir = (std::filesystem::temp_directory_path() / ("wobble_bench_" + std::string(what) + "_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void Report(benchmark::State& state, const std::vector<ChildRun>& runs) {
+    double wall = 0, cpu = 0, peak = 0;
+    for (const ChildRun& r : runs) {
+        wall += r.wallMs;
+        cpu += r.cpuMs;
+        peak = std::max(peak, r.peakMb);
+    }
+    const double n = static_cast<double>(runs.empty() ? 1 : runs.size());
+    state.counters["wall_ms"] = wall / n;
+    state.counters["cpu_ms"] = cpu / n;
+    state.counters["peak_rss_MB"] = peak;
+}
+
+void RunScreenshot(benchmark::State& state, bool coldShaders) {
+    const std::string dir = TempDir(coldShaders ? "cold" : "warm");
+    const std::vector<std::string> args = {"--screenshot", dir + "/shot.png", "--level", "3", "--frames", "1", "--data-dir", dir};
+    std::vector<std::string> env;
+    if (coldShaders) env.push_back("MESA_SHADER_CACHE_DISABLE=true");
+    if (!coldShaders) RunProgram(args, env);  // fills the driver's cache
+    std::vector<ChildRun> runs;
+    for (auto _ : state) {
+        ChildRun r = RunProgram(args, env);
+        if (!r.ok) {
+            state.SkipWithError("the screenshot run failed (no offscreen GL?)");
+            break;
+        }
+        runs.push_back(r);
+    }
+    Report(state, runs);
+    std::filesystem::remove_all(dir);
+}
+
+void BM_LaunchScreenshotRun_ColdShaders(benchmark::State& state) { RunScreenshot(state, true); }
+void BM_LaunchScreenshotRun_WarmShaders(benchmark::State& state) { RunScreenshot(state, false); }
+BENCHMARK(BM_LaunchScreenshotRun_ColdShaders)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LaunchScreenshotRun_WarmShaders)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A minute of the bot playing headless, level after level: the peak memory of play.
+void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
+    const std::string dir = TempDir("autoplay");
+    std::vector<ChildRun> runs;
+    for (auto _ : state) {
+        ChildRun r = RunProgram({"--autoplay", "--frames", "3600", "--data-dir", dir}, {});
+        if (!r.ok) {
+            state.SkipWithError("the headless run failed");
+            break;
+        }
+        runs.push_back(r);
+    }
+    Report(state, runs);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_HeadlessAutoplayPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace wobble
