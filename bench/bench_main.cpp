@@ -3,6 +3,7 @@
 // peer's figure or our goal, and the ratio), read from the runs' counters.
 // A row whose benchmark did not run (filtered out, or skipped) is left out.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,8 @@ namespace {
 // Keeps every run's counters and times by benchmark name while the console shows them.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, one counter list per line, as the library's own main prints.
+    RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Color : OO_None) {}
     struct Figures {
         std::map<std::string, double> counters;
         double realTime = 0.0;  // in the benchmark's own time unit
