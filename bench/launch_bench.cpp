@@ -57,7 +57,8 @@ ChildRun RunProgram(const std::vector<std::string>& args, const std::vector<std:
 }
 
 std::string TempDir(const char* what) {
-    std::string dir = (std::filesystem::temp_directory_path() / ("wobble_bench_" + std::string(what) + "_" + std::to_string(getpid()))).string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("wobble_bench_" + std::string(what) + "_" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -75,17 +76,21 @@ void Report(benchmark::State& state, const std::vector<ChildRun>& runs) {
     state.counters["peak_rss_MB"] = peak;
 }
 
-void RunScreenshot(benchmark::State& state, bool coldShaders) {
-    const std::string dir = TempDir(coldShaders ? "cold" : "warm");
-    const std::vector<std::string> args = {"--screenshot", dir + "/shot.png", "--level", "3", "--frames", "1", "--data-dir", dir};
-    std::vector<std::string> env;
-    if (coldShaders) env.push_back("MESA_SHADER_CACHE_DISABLE=true");
-    if (!coldShaders) RunProgram(args, env);  // fills the driver's cache
+// Runs the program once per iteration with these arguments ("{dir}" stands
+// for a folder of its own), and reports the runs; `warmUp` runs it once
+// first, untimed.
+void RunEach(benchmark::State& state, const char* what, std::vector<std::string> args, const std::vector<std::string>& env,
+             bool warmUp) {
+    const std::string dir = TempDir(what);
+    for (std::string& a : args) {
+        if (std::size_t at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir);
+    }
+    if (warmUp) RunProgram(args, env);
     std::vector<ChildRun> runs;
     for (auto _ : state) {
         ChildRun r = RunProgram(args, env);
         if (!r.ok) {
-            state.SkipWithError("the screenshot run failed (no offscreen GL?)");
+            state.SkipWithError((std::string("the ") + what + " run failed").c_str());
             break;
         }
         runs.push_back(r);
@@ -94,25 +99,19 @@ void RunScreenshot(benchmark::State& state, bool coldShaders) {
     std::filesystem::remove_all(dir);
 }
 
-void BM_LaunchScreenshotRun_ColdShaders(benchmark::State& state) { RunScreenshot(state, true); }
-void BM_LaunchScreenshotRun_WarmShaders(benchmark::State& state) { RunScreenshot(state, false); }
+const std::vector<std::string> kScreenshotArgs = {"--screenshot", "{dir}/shot.png", "--level", "3", "--frames", "1", "--data-dir", "{dir}"};
+
+void BM_LaunchScreenshotRun_ColdShaders(benchmark::State& state) {
+    RunEach(state, "screenshot", kScreenshotArgs, {"MESA_SHADER_CACHE_DISABLE=true"}, false);
+}
+// The first run fills the driver's cache.
+void BM_LaunchScreenshotRun_WarmShaders(benchmark::State& state) { RunEach(state, "screenshot", kScreenshotArgs, {}, true); }
 BENCHMARK(BM_LaunchScreenshotRun_ColdShaders)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaunchScreenshotRun_WarmShaders)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A minute of the bot playing headless, level after level: the peak memory of play.
 void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
-    const std::string dir = TempDir("autoplay");
-    std::vector<ChildRun> runs;
-    for (auto _ : state) {
-        ChildRun r = RunProgram({"--autoplay", "--frames", "3600", "--data-dir", dir}, {});
-        if (!r.ok) {
-            state.SkipWithError("the headless run failed");
-            break;
-        }
-        runs.push_back(r);
-    }
-    Report(state, runs);
-    std::filesystem::remove_all(dir);
+    RunEach(state, "autoplay", {"--autoplay", "--frames", "3600", "--data-dir", "{dir}"}, {}, false);
 }
 BENCHMARK(BM_HeadlessAutoplayPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -61,6 +61,10 @@ private:
     bool CellRange(const Aabb& box, int& cx0, int& cy0, int& cx1, int& cy1) const;
     // A fresh mark for the visit of one large box or one query.
     std::uint32_t NextMark() const;
+    // Calls fn(position, item) once for each box in the cells of a range,
+    // however many of them it covers.
+    template <class Fn>
+    void ForEachInCellsOnce(int cx0, int cy0, int cx1, int cy1, Fn&& fn) const;
 
     std::vector<Item> items_;
     std::vector<int> large_;        // item positions of boxes kept out of the grid
@@ -78,6 +82,23 @@ private:
     float inverseCell_ = 1;
     int cellsX_ = 0, cellsY_ = 0;
 };
+
+template <class Fn>
+void BroadPhaseGrid::ForEachInCellsOnce(int cx0, int cy0, int cx1, int cy1, Fn&& fn) const {
+    const std::uint32_t mark = NextMark();
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const int c = cy * cellsX_ + cx;
+            const int end = cellStart_[static_cast<std::size_t>(c) + 1];
+            for (int p = cellStart_[static_cast<std::size_t>(c)]; p < end; ++p) {
+                const int ip = cellItems_[static_cast<std::size_t>(p)];
+                if (marks_[static_cast<std::size_t>(ip)] == mark) continue;
+                marks_[static_cast<std::size_t>(ip)] = mark;
+                fn(ip, items_[static_cast<std::size_t>(ip)]);
+            }
+        }
+    }
+}
 
 template <class Fn>
 void BroadPhaseGrid::ForEachPair(bool onlyFlagged, Fn&& fn) const {
@@ -103,26 +124,15 @@ void BroadPhaseGrid::ForEachPair(bool onlyFlagged, Fn&& fn) const {
     for (std::size_t li = 0; li < large_.size(); ++li) {
         const int lp = large_[li];
         const Item& big = items_[static_cast<std::size_t>(lp)];
-        const std::uint32_t mark = NextMark();
-        for (int cy = big.cy0; cy <= big.cy1; ++cy) {
-            for (int cx = big.cx0; cx <= big.cx1; ++cx) {
-                const int c = cy * cellsX_ + cx;
-                const int end = cellStart_[static_cast<std::size_t>(c) + 1];
-                for (int p = cellStart_[static_cast<std::size_t>(c)]; p < end; ++p) {
-                    const int ip = cellItems_[static_cast<std::size_t>(p)];
-                    if (marks_[static_cast<std::size_t>(ip)] == mark) continue;
-                    marks_[static_cast<std::size_t>(ip)] = mark;
-                    const Item& o = items_[static_cast<std::size_t>(ip)];
-                    if (onlyFlagged && !big.flagged && !o.flagged) continue;
-                    if (!big.box.Overlaps(o.box)) continue;
-                    if (lp < ip) {
-                        fn(big.id, o.id);
-                    } else {
-                        fn(o.id, big.id);
-                    }
-                }
+        ForEachInCellsOnce(big.cx0, big.cy0, big.cx1, big.cy1, [&](int ip, const Item& o) {
+            if (onlyFlagged && !big.flagged && !o.flagged) return;
+            if (!big.box.Overlaps(o.box)) return;
+            if (lp < ip) {
+                fn(big.id, o.id);
+            } else {
+                fn(o.id, big.id);
             }
-        }
+        });
         for (std::size_t lj = li + 1; lj < large_.size(); ++lj) {
             const Item& other = items_[static_cast<std::size_t>(large_[lj])];
             if (onlyFlagged && !big.flagged && !other.flagged) continue;
@@ -134,23 +144,11 @@ void BroadPhaseGrid::ForEachPair(bool onlyFlagged, Fn&& fn) const {
 template <class Fn>
 void BroadPhaseGrid::ForEachInBox(const Aabb& box, Fn&& fn) const {
     if (items_.empty()) return;
-    const std::uint32_t mark = NextMark();
-    if (cellsX_ > 0 && cellsY_ > 0) {
-        int cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
-        if (!CellRange(box, cx0, cy0, cx1, cy1)) cy1 = -1;
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                const int c = cy * cellsX_ + cx;
-                const int end = cellStart_[static_cast<std::size_t>(c) + 1];
-                for (int p = cellStart_[static_cast<std::size_t>(c)]; p < end; ++p) {
-                    const int ip = cellItems_[static_cast<std::size_t>(p)];
-                    if (marks_[static_cast<std::size_t>(ip)] == mark) continue;
-                    marks_[static_cast<std::size_t>(ip)] = mark;
-                    const Item& o = items_[static_cast<std::size_t>(ip)];
-                    if (o.box.Overlaps(box)) fn(o.id);
-                }
-            }
-        }
+    int cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1;
+    if (cellsX_ > 0 && cellsY_ > 0 && CellRange(box, cx0, cy0, cx1, cy1)) {
+        ForEachInCellsOnce(cx0, cy0, cx1, cy1, [&](int, const Item& o) {
+            if (o.box.Overlaps(box)) fn(o.id);
+        });
     }
     for (int lp : large_) {
         const Item& o = items_[static_cast<std::size_t>(lp)];

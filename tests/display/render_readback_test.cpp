@@ -85,6 +85,21 @@ protected:
         o->AddComponent<Image>()->color = color;
         return o;
     }
+    // A burst of still particles that last, all of one colour and size.
+    ParticleEffect* Burst(const char* name, Vec3 pos, Rgba color, int count, float radius, float size, bool additive = false) {
+        GameObject* o = t.world().CreateObject(name);
+        o->transform().SetPosition(pos);
+        auto* p = o->AddComponent<ParticleEffect>();
+        p->startColor = p->endColor = color;
+        p->additive = additive;
+        p->burstCount = count;
+        p->speed = 0.0f;
+        p->emitRadius = radius;
+        p->startSize = p->endSize = size;
+        p->lifetime = 10.0f;
+        p->Play();
+        return p;
+    }
 
     testing::TempDir dir;
     testing::TestEngine t;
@@ -272,16 +287,7 @@ TEST_F(ReadbackTest, ALabelDrawsTextFromTheBundledFont) {
 }
 
 TEST_F(ReadbackTest, ParticlesDrawAfterTheScene) {
-    GameObject* o = t.world().CreateObject("Burst");
-    auto* p = o->AddComponent<ParticleEffect>();
-    p->startColor = {1, 0, 1, 1};
-    p->endColor = {1, 0, 1, 1};
-    p->burstCount = 30;
-    p->speed = 0.0f;
-    p->emitRadius = 0.5f;
-    p->startSize = p->endSize = 1.0f;
-    p->lifetime = 10.0f;
-    p->Play();
+    Burst("Burst", {0, 0, 0}, {1, 0, 1, 1}, 30, 0.5f, 1.0f);
     ImageRgba8 img = Draw();
     testing::Pixel c = testing::At(img, kW / 2, kH / 2);
     EXPECT_GT(c.r, 150);
@@ -292,25 +298,12 @@ TEST_F(ReadbackTest, ParticlesDrawAfterTheScene) {
 // Every effect's cards go out in one draw, whatever their blending: an
 // additive effect adds its light over what is behind, a blended one covers it.
 TEST_F(ReadbackTest, ParticleEffectsOfBothBlendingsDrawInOneBatch) {
-    auto burst = [&](const char* name, Rgba color, bool additive, float x) {
-        GameObject* o = t.world().CreateObject(name);
-        o->transform().SetPosition({x, 2.5f, 0});
-        auto* p = o->AddComponent<ParticleEffect>();
-        p->startColor = p->endColor = color;
-        p->additive = additive;
-        p->burstCount = 20;
-        p->speed = 0.0f;
-        p->emitRadius = 0.2f;
-        p->startSize = p->endSize = 1.5f;
-        p->lifetime = 10.0f;
-        p->Play();
-    };
     ImageRgba8 before = Draw();
     // High in the frame, where the sky is blue.
     const int y = kH / 2 + static_cast<int>(std::lround(2.5f / 10.0f / std::tan(0.5236f) * kH / 2.0f));
     const testing::Pixel skyLeft = testing::At(before, kW / 4, y);
-    burst("Glow", {0, 1, 0, 0.5f}, true, -1.5f);
-    burst("Dust", {1, 0, 1, 1}, false, 1.5f);
+    Burst("Glow", {-1.5f, 2.5f, 0}, {0, 1, 0, 0.5f}, 20, 0.2f, 1.5f, true);
+    Burst("Dust", {1.5f, 2.5f, 0}, {1, 0, 1, 1}, 20, 0.2f, 1.5f);
     ImageRgba8 img = Draw();
     EXPECT_EQ(gl->lastFrameStats().drawCalls, 2) << "the sky, then all particles in one draw";
     EXPECT_EQ(gl->lastFrameStats().particles, 40);
