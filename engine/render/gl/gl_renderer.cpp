@@ -45,6 +45,60 @@ void MakeStreamingVao(GLuint& vao, GLuint& vbo, GLuint& ibo, const int (&sizes)[
     }
 }
 
+// Uploads an RGBA8 picture with its whole mip chain, made here rather than
+// by glGenerateMipmap: the software driver builds shader programs for that
+// on the first use of every format, which a launch pays for. Each level is
+// the average of 2 x 2 texels of the one above, in linear light for sRGB
+// colours (as the driver would), alpha and non-colour data as they are.
+void UploadWithMips(GLenum internalFormat, int width, int height, const std::uint8_t* rgba, bool srgb) {
+    static const auto tables = [] {
+        struct Tables {
+            float toLinear[256];
+            std::uint8_t toSrgb[4096];
+        } t{};
+        for (int i = 0; i < 256; ++i) {
+            float c = static_cast<float>(i) / 255.0f;
+            t.toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        }
+        for (int i = 0; i < 4096; ++i) {
+            float l = static_cast<float>(i) / 4095.0f;
+            float c = l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
+            t.toSrgb[i] = static_cast<std::uint8_t>(std::lround(std::fmin(std::fmax(c, 0.0f), 1.0f) * 255.0f));
+        }
+        return t;
+    }();
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    std::vector<std::uint8_t> above(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::vector<std::uint8_t> level;
+    int w = width, h = height;
+    for (GLint mip = 1; w > 1 || h > 1; ++mip) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        level.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
+        for (int y = 0; y < nh; ++y) {
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                const std::uint8_t* src[4] = {&above[(static_cast<std::size_t>(y0) * w + x0) * 4], &above[(static_cast<std::size_t>(y0) * w + x1) * 4],
+                                              &above[(static_cast<std::size_t>(y1) * w + x0) * 4], &above[(static_cast<std::size_t>(y1) * w + x1) * 4]};
+                std::uint8_t* dst = &level[(static_cast<std::size_t>(y) * nw + x) * 4];
+                for (int c = 0; c < 4; ++c) {
+                    if (srgb && c < 3) {
+                        float l = 0.25f * (tables.toLinear[src[0][c]] + tables.toLinear[src[1][c]] + tables.toLinear[src[2][c]] +
+                                           tables.toLinear[src[3][c]]);
+                        dst[c] = tables.toSrgb[static_cast<int>(std::lround(l * 4095.0f))];
+                    } else {
+                        dst[c] = static_cast<std::uint8_t>((src[0][c] + src[1][c] + src[2][c] + src[3][c] + 2) / 4);
+                    }
+                }
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLint>(internalFormat), nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        above.swap(level);
+        w = nw;
+        h = nh;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -460,11 +514,15 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     }
     bool mips = !t->singleChannel && t->filter == Texture::Filter::Linear;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    if (!t->singleChannel) {
+        if (mips) {
+            UploadWithMips(internal, t->width(), t->height(), px.data(), t->srgb);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        }
+    }
     GLint minFilter = t->filter == Texture::Filter::Nearest ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filter == Texture::Filter::Nearest ? GL_NEAREST : GL_LINEAR);
@@ -482,8 +540,7 @@ GLuint GlRenderer::Impl::BlankRepeat() {
                                            255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     glGenTextures(1, &blankRepeat);
     glBindTexture(GL_TEXTURE_2D, blankRepeat);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadWithMips(GL_SRGB8_ALPHA8, 4, 4, white, true);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
