@@ -3,13 +3,15 @@
 #   make test   installs what is missing, builds, and runs every test
 #               (normal build, then address + undefined-behaviour sanitizers),
 #               timing each stage (scripts/test.sh)
+#   make soak   the long proof (scripts/soak.sh): a million sanitized frames
+#               of hostile play, a thousand kills of a playing game
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PLAY_ARGS ?=
 
-.PHONY: play test deps build build-only build-asan build-asan-only bench clean
+.PHONY: play test soak deps build build-only build-asan build-asan-only bench clean
 
 deps:
 	@bash scripts/install_deps.sh
@@ -44,6 +46,9 @@ play: build
 
 test:
 	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh
+
+soak:
+	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/soak.sh
 
 bench: build
 	$(BUILD)/wobble_bench

@@ -34,6 +34,10 @@ std::string UsageText() {
            "  --fps N             draw at most N frames a second\n"
            "  --screenshot FILE   draw offscreen (no display needed) and write the last frame to FILE (PNG)\n"
            "  --record FILE       write the window's touches to FILE as a finger script for --replay\n"
+           "  --editor            the level designer's window: the game with pause, step, free camera,\n"
+           "                      gizmo overlays, inspector and hot reload (with --screenshot: its view, offscreen)\n"
+           "  --scene FILE        open FILE, a scene under the data folder (e.g. scenes/tests/gizmo_tester.json),\n"
+           "                      instead of a scene of the list\n"
            "  --help              show this text\n";
 }
 
@@ -67,8 +71,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
         } else if (a == "--data") {
             if (!value(out.dataFolder)) return false;
+            if (out.dataFolder.empty()) {
+                error = "--data expects a folder";
+                return false;
+            }
         } else if (a == "--data-dir") {
             if (!value(out.settingsDir)) return false;
+            if (out.settingsDir.empty()) {
+                error = "--data-dir expects a folder";
+                return false;
+            }
         } else if (a == "--replay") {
             if (!value(out.replayFile)) return false;
             if (out.replayFile.empty()) {
@@ -99,6 +111,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--record expects a file name";
                 return false;
             }
+        } else if (a == "--editor") {
+            out.editor = true;
+        } else if (a == "--scene") {
+            if (!value(out.sceneFile)) return false;
+            if (out.sceneFile.empty()) {
+                error = "--scene expects a scene file under the data folder";
+                return false;
+            }
         } else {
             error = "unknown option \"" + a + "\"";
             return false;
@@ -106,6 +126,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     if (out.window && (out.headless || !out.screenshotFile.empty())) {
         error = "--window cannot be combined with --headless or --screenshot";
+        return false;
+    }
+    if (!out.sceneFile.empty() && out.level >= 0) {
+        error = "--scene and --level both choose the scene; choose one";
+        return false;
+    }
+    if (out.editor && (out.headless || out.autoplay || !out.replayFile.empty() || !out.recordFile.empty())) {
+        error = "--editor is a window (or, with --screenshot, its view offscreen); it cannot be combined with "
+                "--headless, --autoplay, --replay or --record";
         return false;
     }
     if (!out.recordFile.empty() && (out.headless || !out.screenshotFile.empty())) {

@@ -21,6 +21,8 @@ struct Options {
     int fps = 0;              // at most this many frames a second (--fps); 0: as the game asks
     std::string screenshotFile;  // draw offscreen and write the last frame as PNG (--screenshot)
     std::string recordFile;      // write the window's fingers as a finger script (--record)
+    bool editor = false;         // the level designer's window (--editor)
+    std::string sceneFile;       // a scene file under the data folder instead of --level (--scene)
 };
 
 // argv without the program name. Returns false with error set on bad input.

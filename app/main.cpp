@@ -6,12 +6,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/default_folders.h"
+#include "app/editor_mode.h"
+#include "app/run_summary.h"
+#include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
@@ -21,21 +24,14 @@
 #include "engine/render/image_io.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
-#include "game/core/game_manager.h"
 
 #if defined(WOBBLE_HAS_GL)
 #include "engine/render/gl/egl_offscreen.h"
 #include "engine/render/gl/gl_renderer.h"
 #endif
 #if defined(WOBBLE_HAS_DISPLAY)
+#include "engine/platform/sdl/sdl_audio.h"
 #include "engine/platform/sdl/sdl_platform.h"
-#endif
-
-#ifndef WOBBLE_DEFAULT_DATA_DIR
-#define WOBBLE_DEFAULT_DATA_DIR "data"
-#endif
-#ifndef WOBBLE_DEFAULT_ASSET_DIR
-#define WOBBLE_DEFAULT_ASSET_DIR "assets"
 #endif
 
 namespace {
@@ -58,14 +54,6 @@ std::string DefaultSettingsDir() {
     return ".wobble";
 }
 
-const char* LevelState() {
-    wobble::GameManager* gm = wobble::GameManager::instance.get();
-    if (gm == nullptr) return "none";
-    if (gm->isLevelActive) return "running";
-    if (gm->hasEnded()) return gm->isLevelSuccessful ? "won" : "lost";
-    return "waiting";
-}
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "wobble: %s\n", message.c_str());
     return 2;
@@ -86,6 +74,7 @@ int main(int argc, char** argv) {
         std::printf("%s", UsageText().c_str());
         return 0;
     }
+    if (options.editor) return RunEditor(options);
     const bool screenshot = !options.screenshotFile.empty();
 #if defined(WOBBLE_HAS_DISPLAY)
     const char* display = std::getenv("DISPLAY");
@@ -141,8 +130,21 @@ int main(int argc, char** argv) {
         platformOwned = std::move(h);
     }
     auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
+#if defined(WOBBLE_HAS_DISPLAY)
+    // A window plays its sound on the machine's device; without one the game
+    // keeps to the headless output (silent, on the game's own clock).
+    if (window != nullptr) {
+        std::string audioError;
+        if (!engine->audio().SetOutput(std::make_unique<SdlAudioOutput>(), audioError)) {
+            EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
+        }
+    }
+#endif
 #if defined(WOBBLE_HAS_GL)
     GlRenderer* gl = nullptr;
+    // A screenshot without a window draws only its last frame: the game runs
+    // the same without drawing, and the frames before it cost nothing.
+    std::unique_ptr<Renderer> lastFrameRenderer;
     if (windowed || screenshot) {
         if (screenshot && !egl.Create(error)) return Fail("no offscreen drawing: " + error);
         GlRendererOptions ro;
@@ -151,7 +153,11 @@ int main(int argc, char** argv) {
         auto r = std::make_unique<GlRenderer>(ro);
         if (!r->Init(error)) return Fail("the renderer cannot start: " + error);
         gl = r.get();
-        engine->SetRenderer(std::move(r));
+        if (windowed) {
+            engine->SetRenderer(std::move(r));
+        } else {
+            lastFrameRenderer = std::move(r);
+        }
     }
 #endif
     LoadError loadError;
@@ -161,13 +167,15 @@ int main(int argc, char** argv) {
         return Fail("--level " + std::to_string(options.level) + " is outside the scene list (0 to " +
                     std::to_string(scenes.count() - 1) + ")");
     }
-
-    std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
-    std::error_code ec;
-    std::filesystem::create_directories(settingsDir, ec);
-    if (!std::filesystem::is_directory(settingsDir, ec)) {
-        return Fail("the settings folder " + settingsDir + " cannot be created");
+    int sceneFileIndex = -1;
+    if (!options.sceneFile.empty()) {
+        sceneFileIndex = OpenSceneFile(*engine, dataDir, options.sceneFile, error);
+        if (sceneFileIndex < 0) return Fail(error);
     }
+
+    // A settings folder that cannot be made or written is no reason not to
+    // play: the store keeps progress in memory, warns once and retries.
+    std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
     auto storage = std::make_unique<FileStorage>(settingsDir + "/settings.json");
     engine->AttachSettings(std::make_unique<SettingsStore>(
         std::move(storage), [](const std::string& msg) { EngineLog(LogSeverity::Warning, msg); }));
@@ -176,7 +184,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     Random::Shared().Seed(0x5eed);
-    int start = options.level >= 0 ? options.level : 0;
+    int start = sceneFileIndex >= 0 ? sceneFileIndex : (options.level >= 0 ? options.level : 0);
     if (!engine->Boot(start, error)) {
         engine->Shutdown();
         return Fail("scene " + std::to_string(start) + " could not be loaded: " + error);
@@ -205,6 +213,9 @@ int main(int argc, char** argv) {
     if (options.autoplay && headless != nullptr) bot = std::make_unique<RouteBot>(engine->world(), *headless);
     for (; headless != nullptr && frame < options.frames && !gStop; ++frame) {
         replay.Apply(frame, *headless);
+#if defined(WOBBLE_HAS_GL)
+        if (lastFrameRenderer && frame + 1 == options.frames) engine->SetRenderer(std::move(lastFrameRenderer));
+#endif
         if (bot) bot->Drive();
         engine->RunFrame(frameDelta);
     }
@@ -218,8 +229,9 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    int index = engine->world().activeSceneIndex();
-    std::printf("wobble: scene %d \"%s\" level %s after %d frames\n", index,
-                scenes.scenes[static_cast<std::size_t>(index)].name.c_str(), LevelState(), frame);
+    if (engine->settings().saveFailing()) {
+        EngineLog(LogSeverity::Warning, "progress was not saved: " + engine->settings().saveFailure());
+    }
+    std::printf("%s\n", RunSummaryLine(*engine, frame).c_str());
     return 0;
 }

@@ -1,7 +1,9 @@
 // Drawing a level offscreen at 540 x 960 on this machine's GL (software Mesa
 // here): frames per second and draw calls, for the whole frame (game and
 // physics included) and for the renderer alone, with and without 4x
-// multisampling. The goal is 60 frames per second or more.
+// multisampling. The goal is 60 frames per second or more. The editor's view
+// of the biggest level with every overlay on is measured the same way, and its
+// debug draw phase alone on the CPU (goal: 1 ms or less).
 #include <benchmark/benchmark.h>
 
 #if defined(WOBBLE_HAS_GL)
@@ -13,12 +15,15 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_data.h"
+#include "engine/editor/editor_session.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/gl/egl_offscreen.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/storage.h"
+#include "game/player/player_controller.h"
+#include "game/testtools/level_route_overlay.h"
 
 namespace wobble {
 namespace {
@@ -42,7 +47,10 @@ struct Rig {
     GlRenderer* gl = nullptr;
 };
 
-Rig MakeRig(int msaa, int level) {
+// The biggest level, whose editor view the editor benchmarks draw.
+constexpr int kBiggestLevel = 3;
+
+Rig MakeRig(int msaa, int level, bool editor = false) {
     Rig r;
     r.engine = bench::MakeEngine(std::make_unique<HeadlessPlatform>(540, 960));
     if (!r.engine) return r;
@@ -56,6 +64,7 @@ Rig MakeRig(int msaa, int level) {
     }
     r.gl = gl.get();
     r.engine->SetRenderer(std::move(gl));
+    if (editor) r.engine->SetEditorMode(true);
     std::string bootErr;
     r.engine->Boot(level, bootErr);
     // Past the fader, with the start camera on the level.
@@ -140,6 +149,90 @@ void BM_LevelDraw(benchmark::State& state) {
     Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
 }
 BENCHMARK(BM_LevelDraw)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The editor as the designer sees it: every overlay on (gizmos, colliders,
+// particles, contacts, velocity, route), the level running.
+struct EditorRig {
+    Rig rig;
+    std::unique_ptr<EditorSession> session;
+};
+
+EditorRig MakeEditorRig(int msaa, bool editor = true) {
+    EditorRig e;
+    e.rig = MakeRig(msaa, kBiggestLevel, editor);
+    if (!e.rig.engine || !editor) return e;
+    Engine& engine = *e.rig.engine;
+    e.session = std::make_unique<EditorSession>(engine, std::string(WOBBLE_SOURCE_DIR) + "/data");
+    e.session->SetVelocityDrawer([](const Component& c) { return dynamic_cast<const PlayerController*>(&c) != nullptr; });
+    World& world = engine.world();
+    e.session->SetRouteOverlay([&world](DebugDraw& dd) { route_overlay::Draw(world, dd); });
+    std::string error;
+    e.session->Open(kBiggestLevel, error);
+    for (int i = 0; i < 90; ++i) engine.RunFrame(1.0f / 60.0f);
+    e.rig.gl->Finish();
+    return e;
+}
+
+void ReportOverlay(benchmark::State& state, Engine& engine) {
+    state.counters["debug_lines"] = static_cast<double>(engine.debugDraw().lines().size());
+    state.counters["debug_shapes"] = static_cast<double>(engine.debugDraw().shapes().size());
+}
+
+// The editor debug draw phase alone, on the CPU: the components' aids and the
+// editor's overlays collected into the debug buffers.
+void BM_EditorDrawCollect(benchmark::State& state) {
+    if (Context() == nullptr) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    EditorRig e = MakeEditorRig(0);
+    if (!e.rig.engine) {
+        state.SkipWithError("level or renderer did not start");
+        return;
+    }
+    std::int64_t frames = 0;
+    std::uint64_t before = bench::ProgramAllocationCount();
+    for (auto _ : state) {
+        e.rig.engine->CollectEditorDebugDraw();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::ProgramAllocationCount() - before) / static_cast<double>(frames ? frames : 1);
+    ReportOverlay(state, *e.rig.engine);
+}
+BENCHMARK(BM_EditorDrawCollect)->Unit(benchmark::kMicrosecond);
+
+// Whole frames of the biggest level finished on the GPU (software Mesa here),
+// with the editor window's 4x multisampling and without: the game's own frame
+// (editor 0) beside the editor's with every overlay on (editor 1).
+void BM_EditorFrame(benchmark::State& state) {
+    if (Context() == nullptr) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    const bool editor = state.range(1) != 0;
+    EditorRig e = MakeEditorRig(static_cast<int>(state.range(0)), editor);
+    if (!e.rig.engine) {
+        state.SkipWithError("level or renderer did not start");
+        return;
+    }
+    std::int64_t frames = 0;
+    std::uint64_t before = bench::AllocationCount();
+    std::uint64_t ownBefore = bench::ProgramAllocationCount();
+    const CpuClock cpu = CpuClock::Now();
+    for (auto _ : state) {
+        e.rig.engine->RunFrame(editor ? e.session->NextFrameDelta(1.0f / 60.0f) : 1.0f / 60.0f);
+        e.rig.gl->Finish();
+        ++frames;
+    }
+    Report(state, e.rig, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
+    ReportOverlay(state, *e.rig.engine);
+}
+BENCHMARK(BM_EditorFrame)
+    ->ArgsProduct({{0, 4}, {0, 1}})
+    ->ArgNames({"msaa", "editor"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace wobble

@@ -46,6 +46,26 @@ elseif(WOBBLE_HAVE_GL)
   set(WOBBLE_BACKEND_LIBS wobble_backends)
 endif()
 
+# The editor's panels: Dear ImGui (Debian's libimgui-dev) with its SDL and
+# OpenGL 3 backends, on the desktop with a window only (engine_editor_ui).
+find_path(WOBBLE_IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui)
+find_library(WOBBLE_IMGUI_LIBRARY imgui)
+# Debian's Dear ImGui packs its fonts with the system's stb (libstb).
+find_library(WOBBLE_STB_LIBRARY stb)
+if(SDL2_FOUND AND WOBBLE_HAVE_GL AND WOBBLE_IMGUI_INCLUDE_DIR AND WOBBLE_IMGUI_LIBRARY AND WOBBLE_STB_LIBRARY)
+  file(GLOB WOBBLE_EDITOR_UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/editor/imgui/*.cpp)
+  add_library(engine_editor_ui STATIC ${WOBBLE_EDITOR_UI_SOURCES})
+  target_include_directories(engine_editor_ui PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(engine_editor_ui SYSTEM PRIVATE ${WOBBLE_IMGUI_INCLUDE_DIR}
+                             $<TARGET_PROPERTY:engine,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(engine_editor_ui PRIVATE ${WOBBLE_WARNINGS})
+  target_link_libraries(engine_editor_ui PUBLIC ${WOBBLE_IMGUI_LIBRARY} ${WOBBLE_STB_LIBRARY} engine_sdl ${CMAKE_DL_LIBS})
+  target_link_libraries(wobble_backends INTERFACE engine_editor_ui)
+  target_compile_definitions(wobble_backends INTERFACE WOBBLE_HAS_IMGUI=1)
+else()
+  message(STATUS "editor panels off: Dear ImGui (libimgui-dev), SDL2 or OpenGL missing")
+endif()
+
 # The targets below are made after this file is read: hook them up at the end
 # of the configure step.
 function(wobble_attach_gl_targets)

@@ -211,6 +211,25 @@ def icons():
                     (px - tx * 1 - nx * 12, py - ty * 1 - ny * 12)], 1.0)
     r.paint(union(arc, head), (1, 1, 1, 1))
     r.save("ui/retry")
+    x = Canvas(64, 64)
+    x.paint(union(capsule(17, 17, 47, 47, 6), capsule(47, 17, 17, 47, 6)), (1, 1, 1, 1))
+    x.save("ui/close")
+
+
+def gear():
+    c = Canvas(96, 96)
+    cx, cy = 48.0, 48.0
+    def cog(x, y):
+        dx, dy = x - cx, y - cy
+        a = math.atan2(dy, dx)
+        r = math.hypot(dx, dy)
+        # Eight square-ish teeth: the outline steps between two radii.
+        tooth = 0.5 + 0.5 * math.tanh(6.0 * math.cos(a * 8))
+        return r - (30 + 10 * tooth)
+    shape = subtract(cog, circle(cx, cy, 13))
+    c.paint(lambda x, y: shape(x, y) - 4, (0.1, 0.12, 0.22, 0.55), soft=3)
+    c.paint(shape, lambda x, y: mix((1, 1, 1, 1), (0.86, 0.88, 0.94, 1), y / 96))
+    c.save("ui/gear")
 
 
 def tap_hint():
@@ -260,6 +279,7 @@ if __name__ == "__main__":
     joystick()
     icons()
     tap_hint()
+    gear()
     skin("skin_1", "#ff9ad2", "#e0509a")
     skin("skin_2", "#9fb4ff", "#5a62e8")
     skin("skin_3", "#ffe27a", "#f0a020")

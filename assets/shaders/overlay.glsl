@@ -1,6 +1,9 @@
 // The screen overlay. a_mode.x: 0 picture (texture times colour), 1 text from
-// the distance-field atlas, 2 text with a dark outline; a_mode.y is the
-// atlas-to-screen scale of the text.
+// the distance-field atlas; a_mode.y is the atlas-to-screen scale of the text.
+// Every label is drawn with an outline and a soft halo around it, dark for
+// light text and light for dark text, so it reads over a pale sky and over the
+// darkest ground alike. Both are measured in atlas pixels, so they grow with
+// the text.
 uniform vec2 u_screenSize;
 uniform sampler2D u_tex;
 uniform float u_distanceRange;  // atlas 0..1 units per atlas pixel
@@ -36,14 +39,14 @@ void main() {
     float px = u_distanceRange / max(v_mode.y, 1e-3);
     float edge = 0.47;  // a touch past the glyph's edge: labels read bolder
     float fill = clamp((d - edge) / px + 0.5, 0.0, 1.0);
-    if (v_mode.x < 1.5) {
-        o_color = vec4(v_color.rgb, v_color.a * fill);
-        return;
-    }
-    float outlineEdge = edge - 2.2 * px;
-    float outline = clamp((d - outlineEdge) / px + 0.5, 0.0, 1.0);
-    vec3 dark = v_color.rgb * 0.08;
-    vec4 c = mix(vec4(dark, 0.75 * outline), vec4(v_color.rgb, 1.0), fill);
+    float ring = 3.0 * u_distanceRange;  // the outline: 3 atlas pixels wide
+    float outline = clamp((d - (edge - ring)) / px + 0.5, 0.0, 1.0);
+    float halo = 0.45 * smoothstep(edge - 5.5 * u_distanceRange, edge - ring, d);
+    // Colours here are linear: the rim of light text is a deep navy (about
+    // 20, 24, 40 on screen), that of dark text nearly white.
+    float lum = dot(v_color.rgb, vec3(0.2126, 0.7152, 0.0722));
+    vec3 rim = lum > 0.2 ? vec3(0.007, 0.009, 0.021) : mix(v_color.rgb, vec3(1.0), 0.9);
+    vec4 c = mix(vec4(rim, max(0.94 * outline, halo)), vec4(v_color.rgb, 1.0), fill);
     o_color = vec4(c.rgb, c.a * v_color.a);
 }
 #endif

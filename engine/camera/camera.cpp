@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 
@@ -23,7 +23,9 @@ Mat4 Camera::ViewMatrix() const {
     return pose.Inverse();
 }
 
-Mat4 Camera::ProjectionMatrix(float aspect) const {
+Mat4 Camera::ProjectionMatrix(float aspect) const { return Perspective(fieldOfView, aspect, nearClip, farClip); }
+
+Mat4 Camera::Perspective(float fieldOfView, float aspect, float nearClip, float farClip) {
     float f = 1.0f / std::tan(mathf::Clamp(fieldOfView, 1.0f, 179.0f) * 0.5f * mathf::kDeg2Rad);
     float n = std::fmax(nearClip, 1e-4f);
     float fa = std::fmax(farClip, n + 1e-3f);

@@ -35,6 +35,8 @@ public:
     // View to clip space: the only place the world's axes meet GL's (depth -1 at
     // nearClip, +1 at farClip; x right and y up are kept).
     Mat4 ProjectionMatrix(float aspect) const;
+    // The same for any lens (the editor's free camera uses it).
+    static Mat4 Perspective(float fieldOfView, float aspect, float nearClip, float farClip);
 
     // The camera that draws: the first active, enabled camera in hierarchy order.
     static Camera* Main(const World& world);

@@ -1,8 +1,8 @@
 #include "engine/camera/virtual_camera.h"
 
 #include "engine/camera/camera_brain.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 
@@ -20,16 +20,19 @@ WOBBLE_COMPONENT(VirtualCamera) {
     t.Field("blendTime", &VirtualCamera::blendTime);
 }
 
+// The view follows what the screen shows: the drawn poses of its targets (and
+// of itself, when it rides on something physics moves), so the camera glides
+// with the jelly between physics steps instead of stopping with it.
 void VirtualCamera::ComputePose(Vec3& position, Quat& rotation) {
     Transform& t = transform();
-    position = t.position();
+    position = t.drawnPosition();
     if (GameObject* f = follow.get()) {
-        position = f->transform().position() + followOffset;
+        position = f->transform().drawnPosition() + followOffset;
         t.SetPosition(position);
     }
-    rotation = t.rotation();
+    rotation = t.drawnRotation();
     if (GameObject* l = lookAt.get()) {
-        Vec3 dir = l->transform().position() + lookAtOffset - position;
+        Vec3 dir = l->transform().drawnPosition() + lookAtOffset - position;
         if (dir.SqrMagnitude() > 1e-10f) {
             rotation = Quat::LookRotation(dir, Vec3::Up());
             t.SetRotation(rotation);

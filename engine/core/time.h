@@ -18,6 +18,11 @@ struct Time {
     std::int64_t physicsStepCount = 0;
     int maxPhysicsStepsPerFrame = 8;  // a slow frame catches up by at most this many steps
     bool inPhysicsStep = false;
+    // How far this frame has come past the latest physics step, in steps
+    // (0..1). Drawing shows every pose that physics moves this far between its
+    // state before that step and its state after it, so motion reads smooth at
+    // any frame rate; game logic never reads the drawn pose.
+    float stepFraction = 0.0f;
 
     // The delta of the phase that is running: the fixed step inside physics, else the frame's.
     float PhaseDelta() const { return inPhysicsStep ? fixedDeltaTime : deltaTime; }

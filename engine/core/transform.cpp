@@ -22,10 +22,12 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(const Vec3& world) {
+    BeforeWrite();
     localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint(world) : world;
 }
 
 void Transform::SetRotation(const Quat& world) {
+    BeforeWrite();
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
 }
 
@@ -37,6 +39,7 @@ Mat4 Transform::localToWorldMatrix() const {
 void Transform::Rotate(const Vec3& eulerDegrees, bool selfSpace) {
     Quat turn = Quat::Euler(eulerDegrees);
     if (selfSpace) {
+        BeforeWrite();
         localRotation_ = (localRotation_ * turn).Normalized();
     } else {
         SetRotation((turn * rotation()).Normalized());
@@ -79,6 +82,7 @@ Transform* Transform::Find(const std::string& path) const {
 void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     if (newParent == parent_ || newParent == this) return;
     if (newParent != nullptr && newParent->IsChildOf(this)) return;  // would make a cycle
+    BeforeWrite();
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
@@ -102,7 +106,54 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
+    // The pose before the step was under the old parent: the new one's drawn
+    // pose starts afresh here rather than sweeping across from the old space.
+    if (physicsPosed_) stepStart_ = CurrentPose();
     owner_->RefreshActiveInHierarchy(newParent ? newParent->gameObject().activeInHierarchy() : true);
+}
+
+void Transform::NoteFirstWrite() {
+    World& w = owner_->world();
+    if (!w.time().inPhysicsStep) return;
+    physicsPosed_ = true;
+    stepStart_ = CurrentPose();
+    stepEnd_ = stepStart_;
+    w.TrackPhysicsPose(*this);
+}
+
+void Transform::DrawnLocalPose(Vec3& position, Quat& rotation, Vec3& scale) const {
+    position = localPosition_;
+    rotation = localRotation_;
+    scale = localScale_;
+    // A pose written since the latest step (a teleport, a frame-time move)
+    // shows as it is: there is nothing to blend it with.
+    if (!physicsPosed_ || !(CurrentPose() == stepEnd_) || stepStart_ == stepEnd_) return;
+    const float f = owner_->world().time().stepFraction;
+    position = Vec3::Lerp(stepStart_.position, stepEnd_.position, f);
+    rotation = stepStart_.rotation == stepEnd_.rotation ? stepEnd_.rotation : Quat::Slerp(stepStart_.rotation, stepEnd_.rotation, f);
+    scale = Vec3::Lerp(stepStart_.scale, stepEnd_.scale, f);
+}
+
+Mat4 Transform::drawnLocalToWorldMatrix() const {
+    Vec3 p, sc;
+    Quat r;
+    DrawnLocalPose(p, r, sc);
+    Mat4 local = Mat4::TRS(p, r, sc);
+    return parent_ ? parent_->drawnLocalToWorldMatrix() * local : local;
+}
+
+Vec3 Transform::drawnPosition() const {
+    Vec3 p, sc;
+    Quat r;
+    DrawnLocalPose(p, r, sc);
+    return parent_ ? parent_->drawnLocalToWorldMatrix().MultiplyPoint(p) : p;
+}
+
+Quat Transform::drawnRotation() const {
+    Vec3 p, sc;
+    Quat r;
+    DrawnLocalPose(p, r, sc);
+    return parent_ ? parent_->drawnRotation() * r : r;
 }
 
 }  // namespace wobble

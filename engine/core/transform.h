@@ -1,5 +1,7 @@
 // Transform: an object's local pose (position, rotation, scale) under its
 // parent, with world-space reads and writes, axes, and point conversions.
+// A transform written inside a physics step keeps its poses from before and
+// after the latest step, so drawing can show it in between (the drawn* reads).
 #pragma once
 
 #include <string>
@@ -24,11 +26,11 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& r) { localRotation_ = r; }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) { BeforeWrite(); localPosition_ = p; }
+    void SetLocalRotation(const Quat& r) { BeforeWrite(); localRotation_ = r; }
+    void SetLocalScale(const Vec3& s) { BeforeWrite(); localScale_ = s; }
     Vec3 localEulerAngles() const { return localRotation_.ToEuler(); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = Quat::Euler(e); }
+    void SetLocalEulerAngles(const Vec3& e) { BeforeWrite(); localRotation_ = Quat::Euler(e); }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -65,14 +67,42 @@ public:
     // Path of child names separated by '/', or null.
     Transform* Find(const std::string& path) const;
 
+    // --- the pose drawing shows (never read by game logic) ---
+    // Between this transform's local poses before and after the latest physics
+    // step, by the world's Time::stepFraction, when a physics step moved it and
+    // nothing has moved it since; its local pose itself otherwise.
+    void DrawnLocalPose(Vec3& position, Quat& rotation, Vec3& scale) const;
+    Mat4 drawnLocalToWorldMatrix() const;
+    Vec3 drawnPosition() const;
+    Quat drawnRotation() const;
+    // True once a physics step has written this transform.
+    bool movedInPhysicsSteps() const { return physicsPosed_; }
+
 private:
     friend class World;
+    struct Pose {
+        Vec3 position{};
+        Quat rotation{};
+        Vec3 scale{1, 1, 1};
+        bool operator==(const Pose& o) const { return position == o.position && rotation == o.rotation && scale == o.scale; }
+    };
+    Pose CurrentPose() const { return {localPosition_, localRotation_, localScale_}; }
+    // Every pose write passes here first: a first write inside a physics step
+    // starts the pose history (the pose before the write is the step's start).
+    void BeforeWrite() {
+        if (!physicsPosed_) NoteFirstWrite();
+    }
+    void NoteFirstWrite();
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    bool physicsPosed_ = false;
+    Pose stepStart_;  // local pose before the latest physics step
+    Pose stepEnd_;    // ... and after it
 };
 
 }  // namespace wobble

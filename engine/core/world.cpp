@@ -9,6 +9,7 @@ World::World() {
     components_.reserve(4096);
     destroyQueue_.reserve(256);
     timedDestroys_.reserve(256);
+    physicsPosed_.reserve(256);
 }
 
 World::~World() {
@@ -194,6 +195,9 @@ void World::ProcessDestroys() {
     pendingCreate_.erase(
         std::remove_if(pendingCreate_.begin(), pendingCreate_.end(), [](Component* c) { return c->destroyed_; }),
         pendingCreate_.end());
+    physicsPosed_.erase(std::remove_if(physicsPosed_.begin(), physicsPosed_.end(),
+                                       [](const Transform* t) { return t->gameObject().dead_; }),
+                        physicsPosed_.end());
     // Objects whose tree was torn down are freed; this releases their handles.
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const std::unique_ptr<GameObject>& o) { return o->dead_; }),
                    objects_.end());
@@ -230,6 +234,7 @@ bool World::LoadSceneNow(int index, std::string& error) {
     bool ok = sceneBuilder_(index, *this, error);
     EndBuild();
     if (!ok) lastSceneError_ = error;
+    if (ok && runningInEditor_) DispatchEditorValidate();
     return ok;
 }
 
@@ -251,11 +256,21 @@ void World::ResumePhysicsRoutines() {
     routines_.ResumePhysicsWaiters(time_.frameCount, time_.preciseFixedTime, time_.physicsStepCount);
 }
 
+void World::BeginPhysicsPoses() {
+    for (Transform* t : physicsPosed_) t->stepStart_ = t->CurrentPose();
+}
+
+void World::EndPhysicsPoses() {
+    for (Transform* t : physicsPosed_) t->stepEnd_ = t->CurrentPose();
+}
+
 void World::DispatchStart() {
-    // Components added by an OnStart are started in the same pass.
+    // Components added by an OnStart are started in the same pass. An object
+    // already doomed (a stray single-instance manager destroys itself at
+    // create) never starts: it would subscribe to events it cannot outlive.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c->started_ && c->created_ && c->IsActiveAndEnabled()) {
+        if (!c->started_ && c->created_ && c->IsActiveAndEnabled() && !c->gameObject().IsDestroyRequestedInHierarchy()) {
             c->started_ = true;
             c->OnStart();
         }
@@ -279,6 +294,14 @@ void World::DispatchLateUpdate() {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         if (c->started_ && c->IsActiveAndEnabled()) c->OnLateUpdate();
+    }
+}
+
+void World::DispatchEditorValidate() {
+    // Inactive objects' components too: an edit may be made to any of them.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->destroyed_) c->OnEditorValidate();
     }
 }
 

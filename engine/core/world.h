@@ -75,6 +75,28 @@ public:
     void ProcessDestroys();
     void ProcessSceneLoad();
     void DispatchEditorDebugDraw();
+    // The same, asking `prepare(component)` first: false skips that
+    // component (prepare also resets the drawing state between components).
+    template <class F>
+    void DispatchEditorDebugDraw(F&& prepare) {
+        std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->created_ && c->IsActiveAndEnabled() && prepare(*c)) c->OnEditorDebugDraw();
+        }
+    }
+
+    // --- editor mode: only in the level designer's window do the authoring
+    // phases run (validate after every load and edit, debug draw every frame).
+    void SetRunningInEditor(bool on) { runningInEditor_ = on; }
+    bool runningInEditor() const { return runningInEditor_; }
+    // OnEditorValidate of every live component (after a load).
+    void DispatchEditorValidate();
+
+    // Around each physics step: every transform a physics step has written
+    // keeps its pose from before the step and after it (Transform::DrawnLocalPose).
+    void BeginPhysicsPoses();
+    void EndPhysicsPoses();
 
     // --- services ---
     template <class S>
@@ -102,6 +124,8 @@ public:
     void OnComponentAttached(Component& c);
     void OnActivated(GameObject& object);
     void ReparentRoot(GameObject& object, Transform* oldParent, Transform* newParent);
+    void TrackPhysicsPose(Transform& t) { physicsPosed_.push_back(&t); }
+    std::size_t PhysicsPosedCount() const { return physicsPosed_.size(); }
 
 private:
     template <class S>
@@ -129,6 +153,7 @@ private:
     };
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Transform*> physicsPosed_;  // transforms that physics steps move
     std::vector<void*> services_;
     ComponentCloner cloner_;
     SceneBuilder sceneBuilder_;
@@ -138,6 +163,7 @@ private:
     int buildDepth_ = 0;
     bool componentsDirty_ = false;
     std::uint64_t hierarchyVersion_ = 1;
+    bool runningInEditor_ = false;
     std::string lastSceneError_;
 };
 

@@ -47,11 +47,13 @@ struct Vec3 {
     static Vec3 Scale(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
     static float Distance(const Vec3& a, const Vec3& b) { return (a - b).Magnitude(); }
-    static Vec3 Min(const Vec3& a, const Vec3& b) {
-        return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
+    // Plain comparisons rather than fmin/fmax: those are library calls that
+    // also sort out NaNs, which bounds and boxes never hold, and they are hot.
+    static constexpr Vec3 Min(const Vec3& a, const Vec3& b) {
+        return {b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.z < a.z ? b.z : a.z};
     }
-    static Vec3 Max(const Vec3& a, const Vec3& b) {
-        return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
+    static constexpr Vec3 Max(const Vec3& a, const Vec3& b) {
+        return {a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y, a.z < b.z ? b.z : a.z};
     }
 
     static constexpr Vec3 Zero() { return {0, 0, 0}; }

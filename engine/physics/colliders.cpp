@@ -1,12 +1,12 @@
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

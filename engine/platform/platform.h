@@ -53,12 +53,17 @@ public:
     }
     int mediumPulses() const { return mediumPulses_; }
     int heavyPulses() const { return heavyPulses_; }
+    // The player's haptics switch. The game asks it before every pulse
+    // (game/core/feedback.h); a backend's Haptic need not look at it.
+    void SetHapticsEnabled(bool on) { hapticsEnabled_ = on; }
+    bool hapticsEnabled() const { return hapticsEnabled_; }
 
     virtual bool headless() const = 0;
 
 private:
     FramePolicy policy_;
     bool multiTouch_ = false;
+    bool hapticsEnabled_ = true;
     int mediumPulses_ = 0;
     int heavyPulses_ = 0;
 };

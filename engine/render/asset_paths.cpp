@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/scene_io/scene_list.h"
+#include "engine/core/data_path.h"
 
 namespace wobble {
 

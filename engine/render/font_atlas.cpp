@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+// Kept to this file: the editor's panels link the system's stb_truetype, and
+// ours (built with its own small rectangle packer) must not stand in for it.
+#define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 

@@ -13,11 +13,11 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/core/fields/field_traits.h"
 #include "engine/core/object_table.h"
 #include "engine/core/ref.h"
 #include "engine/render/property_sheet.h"
 #include "engine/render/shader.h"
-#include "engine/scene_io/field_traits.h"
 
 namespace wobble {
 
@@ -33,6 +33,18 @@ public:
     // materials are assets and stay (a warning is logged).
     static void Destroy(Material* material);
     static std::size_t LiveCount();
+    // Forgets which materials were read from which files, so the next load
+    // reads them again (the editor's hot reload). Materials already handed
+    // out stay valid.
+    static void ForgetAssetFiles();
+
+    // Shared materials (assets) by key: a data file's path, or an inline
+    // description. Share turns a material made by Create into the asset kept
+    // under key for the whole run.
+    static Material* FindShared(const std::string& key);
+    static void Share(Material* material, const std::string& key);
+    // The key a shared material was kept under; empty for any other material.
+    static std::string SharedKey(const Material* material);
 
     std::string name;
 
@@ -70,11 +82,12 @@ private:
     bool isAsset_ = false;
 };
 
-// A material in level data: "name" (data/materials/name.json), an inline
-// {"shader": ..., "properties": {...}}, or null.
+// A material field: "name" (data/materials/name.json), an inline
+// {"shader": ..., "properties": {...}} (both read in scene_io/), or null.
+// By name alone it finds only materials already loaded.
 template <>
 struct FieldTraits<Ref<Material>> {
-    static bool Read(const Json& j, Ref<Material>& out, LoadContext& ctx, const std::string& path);
+    static const FieldType& Type();
 };
 
 }  // namespace wobble

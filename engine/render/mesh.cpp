@@ -118,107 +118,33 @@ MeshHandle BuiltinMesh(const std::string& name) {
     return m;
 }
 
-namespace {
-
-// Reads an optional number or whole number from a shape description.
-bool ShapeFloat(const Json& j, const char* key, float& v, float lo, float hi, LoadContext& ctx, const std::string& path) {
-    if (!j.contains(key)) return true;
-    if (!ReadField(j[key], v, ctx, path + "/" + key)) return false;
-    if (v < lo || v > hi) {
-        return ctx.Fail(path + "/" + key, "expected a value from " + std::to_string(lo) + " to " + std::to_string(hi));
-    }
-    return true;
-}
-
-bool ShapeInt(const Json& j, const char* key, int& v, int lo, int hi, LoadContext& ctx, const std::string& path) {
-    if (!j.contains(key)) return true;
-    if (!ReadField(j[key], v, ctx, path + "/" + key)) return false;
-    if (v < lo || v > hi) {
-        return ctx.Fail(path + "/" + key, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    }
-    return true;
-}
-
-MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) {
-    static const char* kKeys[] = {"shape", "size", "radius", "height", "tube", "segments", "sides", "stacks"};
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = false;
-        for (const char* k : kKeys) known = known || it.key() == k;
-        if (!known) {
-            ctx.Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\" in a mesh shape");
-            return nullptr;
-        }
-    }
-    if (!j.contains("shape") || !j["shape"].is_string()) {
-        ctx.Fail(path + "/shape", "expected a shape name");
-        return nullptr;
-    }
-    std::string shape = j["shape"].get<std::string>();
-    Vec3 size{1, 1, 1};
-    if (j.contains("size")) {
-        if (!ReadField(j["size"], size, ctx, path + "/size")) return nullptr;
-        if (size.x <= 0 || size.y <= 0 || size.z <= 0 || size.x > 1e4f || size.y > 1e4f || size.z > 1e4f) {
-            ctx.Fail(path + "/size", "expected sizes above 0 and at most 10000");
-            return nullptr;
-        }
-    }
-    float radius = 0.5f, height = shape == "Cone" ? 1.0f : 2.0f, tube = 0.15f;
-    int segments = 24, sides = 12, stacks = 16;
-    if (shape == "Torus") segments = 32;
-    if (shape == "RoundedBox") {
-        radius = 0.1f;
-        segments = 3;
-    }
-    if (!ShapeFloat(j, "radius", radius, 0.0f, 1e4f, ctx, path) || !ShapeFloat(j, "height", height, 0.0f, 1e4f, ctx, path) ||
-        !ShapeFloat(j, "tube", tube, 0.0f, 1e4f, ctx, path) || !ShapeInt(j, "segments", segments, 1, 256, ctx, path) ||
-        !ShapeInt(j, "sides", sides, 3, 256, ctx, path) || !ShapeInt(j, "stacks", stacks, 2, 256, ctx, path)) {
-        return nullptr;
-    }
-    if (shape == "Box") return mesh_builder::Box(size);
-    if (shape == "RoundedBox") {
-        float maxR = std::fmin(size.x, std::fmin(size.y, size.z)) * 0.5f;
-        return mesh_builder::RoundedBox(size, std::fmin(radius, maxR), segments);
-    }
-    if (shape == "Wedge") return mesh_builder::Wedge(size);
-    if (shape == "Quad") return mesh_builder::Quad({size.x, size.y});
-    if (shape == "Sphere") return mesh_builder::Sphere(radius, std::max(segments, 3), stacks);
-    if (shape == "Capsule") return mesh_builder::Capsule(radius, std::fmax(height, radius * 2.0f), std::max(segments, 3), stacks + stacks % 2);
-    if (shape == "Cylinder") return mesh_builder::Cylinder(radius, height, std::max(segments, 3));
-    if (shape == "Cone") return mesh_builder::Cone(radius, height, std::max(segments, 3));
-    if (shape == "Torus") return mesh_builder::Torus(radius, tube, std::max(segments, 3), sides);
-    std::string all;
-    for (const std::string& n : BuiltinMeshNames()) all += (all.empty() ? "" : ", ") + n;
-    ctx.Fail(path + "/shape", "expected one of " + all + ", got \"" + shape + "\"");
-    return nullptr;
-}
-
-}  // namespace
-
-bool FieldTraits<MeshHandle>::Read(const Json& j, MeshHandle& out, LoadContext& ctx, const std::string& path) {
-    out.reset();
-    if (j.is_null()) return true;
-    if (j.is_string()) {
-        out = BuiltinMesh(j.get<std::string>());
-        if (out) return true;
-        std::string all;
-        for (const std::string& n : BuiltinMeshNames()) all += (all.empty() ? "" : ", ") + n;
-        return ctx.Fail(path, "expected a mesh name (" + all + "), got \"" + j.get<std::string>() + "\"");
-    }
-    if (!j.is_object()) return ctx.Fail(path, "expected a mesh name, a shape {\"shape\": ...} or null, got " + JsonKindName(j));
-    // Each distinct description is built once and shared.
-    static std::map<std::string, MeshHandle>* cache = new std::map<std::string, MeshHandle>();
-    std::string key = j.dump();
-    auto it = cache->find(key);
-    if (it != cache->end()) {
-        out = it->second;
-        return true;
-    }
-    MeshHandle m = BuildShape(j, ctx, path);
-    if (!m) return false;
-    m->name = j["shape"].get<std::string>();
-    cache->emplace(key, m);
-    out = m;
-    return true;
+const FieldType& FieldTraits<MeshHandle>::Type() {
+    static const AssetType type = [] {
+        AssetType t(FieldKind::Asset, typeid(MeshHandle), "a mesh name, a shape {\"shape\": ...} or null");
+        t.assetKind = "mesh";
+        t.name = [](const void* v) -> std::string {
+            const MeshHandle& m = *static_cast<const MeshHandle*>(v);
+            return m ? m->name : std::string();
+        };
+        t.setByName = [](void* v, const std::string& name, std::string& why) {
+            MeshHandle& m = *static_cast<MeshHandle*>(v);
+            if (name.empty()) {
+                m.reset();
+                return true;
+            }
+            MeshHandle found = BuiltinMesh(name);
+            if (!found) {
+                std::string all;
+                for (const std::string& n : BuiltinMeshNames()) all += (all.empty() ? "" : ", ") + n;
+                why = "expected a mesh name (" + all + "), got \"" + name + "\"";
+                return false;
+            }
+            m = found;
+            return true;
+        };
+        return t;
+    }();
+    return type;
 }
 
 }  // namespace wobble

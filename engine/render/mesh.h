@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fields/field_traits.h"
 #include "engine/math/vec2.h"
 #include "engine/math/vec3.h"
-#include "engine/scene_io/field_traits.h"
 
 namespace wobble {
 
@@ -65,11 +65,12 @@ using MeshHandle = std::shared_ptr<Mesh>;
 MeshHandle BuiltinMesh(const std::string& name);
 const std::vector<std::string>& BuiltinMeshNames();
 
-// Level data names a mesh ("Sphere"), describes one
-// ({"shape": "Torus", "radius": 0.5, "tube": 0.1, "segments": 32}), or says null.
+// A mesh field: a built-in mesh by name ("Sphere"), a shape that level data
+// describes ({"shape": "Torus", "radius": 0.5, "tube": 0.1, "segments": 32},
+// read in scene_io/), or none.
 template <>
 struct FieldTraits<MeshHandle> {
-    static bool Read(const Json& j, MeshHandle& out, LoadContext& ctx, const std::string& path);
+    static const FieldType& Type();
 };
 
 }  // namespace wobble

@@ -269,12 +269,27 @@ MeshHandle Wedge(const Vec3& size) {
     return b.Done();
 }
 
-MeshHandle Quad(const Vec2& size) {
+MeshHandle Quad(const Vec2& size, int segments) {
     Builder b;
-    b.Face({0, 0, 0}, {0, size.y * 0.5f, 0}, {size.x * 0.5f, 0, 0});
-    // Face() starts its texture corner on the u axis; turn the coordinates so
-    // (0, 0) is the bottom left as seen from the camera.
-    for (Vec2& uv : b.mesh->uvs) uv = {uv.y, uv.x};
+    if (segments <= 1) {
+        b.Face({0, 0, 0}, {0, size.y * 0.5f, 0}, {size.x * 0.5f, 0, 0});
+        // Face() starts its texture corner on the u axis; turn the coordinates so
+        // (0, 0) is the bottom left as seen from the camera.
+        for (Vec2& uv : b.mesh->uvs) uv = {uv.y, uv.x};
+        return b.Done();
+    }
+    const int n = std::min(segments, 256);
+    const Vec3 facing{0, 0, -1};
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            float u = static_cast<float>(i) / static_cast<float>(n), v = static_cast<float>(j) / static_cast<float>(n);
+            b.Vertex({(u - 0.5f) * size.x, (v - 0.5f) * size.y, 0.0f}, facing, {u, v});
+        }
+    }
+    auto at = [n](int i, int j) { return static_cast<std::uint32_t>(j * (n + 1) + i); };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) b.Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+    }
     return b.Done();
 }
 

@@ -22,8 +22,9 @@ MeshHandle Cone(float radius = 0.5f, float height = 1.0f, int slices = 24);
 MeshHandle Torus(float radius = 0.5f, float tube = 0.15f, int segments = 32, int sides = 12);
 // A ramp rising towards +x, extruded along z, inside the box of `size`.
 MeshHandle Wedge(const Vec3& size = {1, 1, 1});
-// In the xy plane, facing -z (towards a camera that looks along +z).
-MeshHandle Quad(const Vec2& size = {1, 1});
+// In the xy plane, facing -z (towards a camera that looks along +z); split
+// into segments x segments cells, for a quad that is bent after it is built.
+MeshHandle Quad(const Vec2& size = {1, 1}, int segments = 1);
 
 }  // namespace mesh_builder
 

@@ -9,6 +9,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/overlay_scaler.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
@@ -71,7 +72,8 @@ Rgba Tinted(Rgba c, float alpha, const GameObject& o) {
 
 void OverlayBuilder::Build(World& world) {
     quads_.clear();
-    for (GameObject* r : world.roots()) Visit(*r, 1.0f);
+    // The same order that presses follow (OverlayScaler's sort order).
+    for (GameObject* r : order_.Of(world)) Visit(*r, 1.0f);
 }
 
 void OverlayBuilder::Visit(GameObject& o, float alpha) {

@@ -11,6 +11,7 @@
 #include "engine/math/rgba.h"
 #include "engine/render/font.h"
 #include "engine/math/vec2.h"
+#include "engine/ui/overlay_scaler.h"
 
 namespace wobble {
 
@@ -45,6 +46,7 @@ private:
 
     std::vector<OverlayQuad> quads_;
     std::vector<GlyphQuad> glyphs_;
+    OverlayOrder order_;  // the top objects in drawing order (presses follow the same)
 };
 
 }  // namespace wobble

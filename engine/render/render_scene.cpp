@@ -21,14 +21,26 @@ struct Gatherer {
     Vec3 camPos;
     Vec3 camForward;
     bool haveCamera;
+    std::uint64_t pass;
     std::uint32_t order = 0;
 
-    void Visit(GameObject& o) {
+    // World matrices are built down the tree from each object's drawn pose
+    // (between physics steps for what physics moves), one product per object.
+    void Visit(GameObject& o, const Mat4* parentWorld) {
         if (!o.activeInHierarchy()) return;
+        Mat4 toWorld;
+        if (haveCamera) {
+            Vec3 p, s;
+            Quat r;
+            o.transform().DrawnLocalPose(p, r, s);
+            toWorld = Mat4::TRS(p, r, s);
+            if (parentWorld != nullptr) toWorld = *parentWorld * toWorld;
+        }
         for (const auto& c : o.components()) {
             if (!c->enabled) continue;
             if (auto* r = dynamic_cast<RendererComponent*>(c.get())) {
                 if (!haveCamera) continue;
+                r->PrepareDraw(pass);
                 const Mesh* mesh = r->DrawMesh();
                 const Material* mat = r->sharedMaterial.get();
                 if (mesh == nullptr || mat == nullptr || mat->shader() == nullptr || mesh->indices.empty()) continue;
@@ -37,7 +49,7 @@ struct Gatherer {
                 it.material = mat;
                 it.block = r->propertyBlock().empty() ? nullptr : &r->propertyBlock().values();
                 it.renderer = r;
-                it.model = r->DrawsInWorldSpace() ? Mat4::Identity() : o.transform().localToWorldMatrix();
+                it.model = r->DrawsInWorldSpace() ? Mat4::Identity() : toWorld;
                 it.queue = mat->renderQueue();
                 Vec3 centre = it.model.MultiplyPoint((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
                 it.depth = Vec3::Dot(centre - camPos, camForward);
@@ -48,9 +60,11 @@ struct Gatherer {
                 if (p->particleCount() > 0) particles.push_back(p);
             }
         }
-        for (Transform* child : o.transform().children()) Visit(child->gameObject());
+        for (Transform* child : o.transform().children()) Visit(child->gameObject(), &toWorld);
     }
 };
+
+std::uint64_t nextPass = 0;
 
 }  // namespace
 
@@ -59,12 +73,12 @@ void RenderScene::Gather(World& world, const Camera* camera, int screenWidth, in
     (void)screenHeight;
     items_.clear();
     particles_.clear();
-    Gatherer g{items_, particles_, {}, {0, 0, 1}, camera != nullptr};
+    Gatherer g{items_, particles_, {}, {0, 0, 1}, camera != nullptr, ++nextPass};
     if (camera != nullptr) {
         g.camPos = camera->transform().position();
         g.camForward = camera->transform().forward();
     }
-    for (GameObject* r : world.roots()) g.Visit(*r);
+    for (GameObject* r : world.roots()) g.Visit(*r, nullptr);
 
     auto transparent = [](const DrawItem& d) { return d.queue >= render_queue::kTransparentQueueStart; };
     std::sort(items_.begin(), items_.end(), [&](const DrawItem& a, const DrawItem& b) {

@@ -3,6 +3,9 @@
 // first (queue order, then near to far), then transparent queues
 // (queue order, then back to front). Particle effects with particles out and
 // the overlay's quads come alongside. Buffers are reused from frame to frame.
+// Items sit at their drawn poses (between physics steps, Transform::DrawnLocalPose),
+// and each renderer is prepared here (a skinned mesh skins), so frames that
+// are not drawn do none of that work.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "engine/render/renderer_component.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

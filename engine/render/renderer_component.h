@@ -6,6 +6,7 @@
 // copy. The private copy dies with the renderer unless destroyed earlier.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,6 +41,11 @@ public:
     const MaterialPropertyBlock& propertyBlock() const { return block_; }
     void ClearPropertyBlock() { block_.Clear(); }
 
+    // Called on each renderer about to be drawn, before DrawMesh: the place to
+    // bring a mesh up to the drawn pose (a skinned mesh skins here, so nothing
+    // is skinned in frames that are not drawn). `pass` numbers the drawing
+    // pass; a renderer another one depends on may be asked twice in one pass.
+    virtual void PrepareDraw(std::uint64_t pass) { (void)pass; }
     // What to draw this frame; null draws nothing.
     virtual const Mesh* DrawMesh() const = 0;
     // True when DrawMesh's vertices are already in world space (a skinned mesh).

@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/data_path.h"
 #include "engine/core/log.h"
 #include "engine/render/asset_paths.h"
-#include "engine/scene_io/scene_list.h"
 
 namespace wobble {
 
@@ -50,7 +52,8 @@ void Texture::EnsureLoaded() const {
         std::string meta;
         std::string metaFile = file_.substr(0, file_.size() - 4) + ".json";
         if (ReadAssetFile(metaFile, meta)) {
-            Json j = Json::parse(meta, nullptr, false);
+            // The picture's own sidecar, shipped with the game's assets.
+            nlohmann::json j = nlohmann::json::parse(meta, nullptr, false);
             if (j.is_object() && j.contains("wrap") && j["wrap"] == "repeat") wrap = Wrap::Repeat;
             if (j.is_object() && j.contains("border") && j["border"].is_array() && j["border"].size() == 4) {
                 for (std::size_t i = 0; i < 4; ++i) {
@@ -127,24 +130,37 @@ Texture* Texture::Create(const std::string& name, ImageRgba8 image) {
     return raw;
 }
 
-bool FieldTraits<const Texture*>::Read(const Json& j, const Texture*& out, LoadContext& ctx, const std::string& path) {
-    if (j.is_null()) {
-        out = nullptr;
-        return true;
-    }
-    if (!j.is_string()) return ctx.Fail(path, "expected a texture name or null, got " + JsonKindName(j));
-    std::string name = j.get<std::string>();
-    if (!IsSafeDataPath("images/" + name + ".png")) {
-        return ctx.Fail(path, "expected a texture name under assets/images/, got \"" + name + "\"");
-    }
-    if (!AssetRoot().empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(AssetFile("images/" + name + ".png"), ec)) {
-            return ctx.Fail(path, "no texture \"" + name + "\" (assets/images/" + name + ".png)");
-        }
-    }
-    out = Texture::Find(name);
-    return true;
+const FieldType& FieldTraits<const Texture*>::Type() {
+    static const AssetType type = [] {
+        AssetType t(FieldKind::Asset, typeid(const Texture*), "a texture name or null");
+        t.assetKind = "texture";
+        t.name = [](const void* v) -> std::string {
+            const Texture* tex = *static_cast<const Texture* const*>(v);
+            return tex != nullptr ? tex->name() : std::string();
+        };
+        t.setByName = [](void* v, const std::string& name, std::string& why) {
+            const Texture*& out = *static_cast<const Texture**>(v);
+            if (name.empty()) {
+                out = nullptr;
+                return true;
+            }
+            if (!IsSafeDataPath("images/" + name + ".png")) {
+                why = "expected a texture name under assets/images/, got \"" + name + "\"";
+                return false;
+            }
+            if (!AssetRoot().empty()) {
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(AssetFile("images/" + name + ".png"), ec)) {
+                    why = "no texture \"" + name + "\" (assets/images/" + name + ".png)";
+                    return false;
+                }
+            }
+            out = Texture::Find(name);
+            return true;
+        };
+        return t;
+    }();
+    return type;
 }
 
 }  // namespace wobble

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fields/field_traits.h"
 #include "engine/render/image_io.h"
-#include "engine/scene_io/field_traits.h"
 
 namespace wobble {
 
@@ -61,11 +61,10 @@ private:
     std::uint32_t version_ = 1;
 };
 
-// Level data names a texture by its name under assets/images/ (without
-// ".png"); null means none.
+// A texture field: its name under assets/images/ (without ".png"), or none.
 template <>
 struct FieldTraits<const Texture*> {
-    static bool Read(const Json& j, const Texture*& out, LoadContext& ctx, const std::string& path);
+    static const FieldType& Type();
 };
 
 }  // namespace wobble

@@ -1,7 +1,8 @@
 #include "engine/runtime/engine.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/log.h"
-#include "engine/scene_io/component_registry.h"
+#include "engine/render/material.h"
 
 namespace wobble {
 
@@ -16,7 +17,10 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
     world_.Provide<SoftBodySystem>(&softBodies_);
     world_.Provide<UiSystem>(&ui_);
     world_.Provide<CameraBrain>(&cameraBrain_);
+    world_.Provide<AudioSystem>(&audio_);
+    world_.Provide<SoftBodyPoseHistory>(&particlePoses_);
     world_.Provide<Renderer>(renderer_.get());
+    world_.Provide<DebugDraw>(&debugDraw_);
     world_.SetComponentCloner([](const Component& src, GameObject& dst) { return ComponentRegistry::Instance().Clone(src, dst); });
 }
 
@@ -37,6 +41,11 @@ bool Engine::LoadData(LoadError& error) {
     for (const SceneEntry& e : sceneList_.scenes) {
         if (!loader_.Validate(e.file, error)) return false;
     }
+    InstallSceneBuilder();
+    return true;
+}
+
+void Engine::InstallSceneBuilder() {
     world_.SetSceneList(sceneList_.count(), [this](int index, World& w, std::string& err) {
         LoadError le;
         if (loader_.LoadFile(sceneList_.scenes[static_cast<std::size_t>(index)].file, w, le)) return true;
@@ -44,7 +53,18 @@ bool Engine::LoadData(LoadError& error) {
         EngineLog(LogSeverity::Error, "scene " + std::to_string(index) + " refused: " + err);
         return false;
     });
-    return true;
+}
+
+int Engine::AddSceneFile(const std::string& relativeFile, LoadError& error) {
+    if (!loader_.Validate(relativeFile, error)) return -1;
+    sceneList_.scenes.push_back({relativeFile, relativeFile});
+    InstallSceneBuilder();
+    return sceneList_.count() - 1;
+}
+
+void Engine::ForgetCachedData() {
+    loader_ = SceneLoader(dataDir_);
+    Material::ForgetAssetFiles();
 }
 
 bool Engine::Boot(int startScene, std::string& error) { return world_.LoadSceneNow(startScene, error); }
@@ -62,8 +82,10 @@ void Engine::RunFrame(float unscaledDelta) {
     t.deltaTime = unscaledDelta * t.timeScale;
     t.preciseTime += static_cast<double>(t.deltaTime);
     t.time = static_cast<float>(t.preciseTime);
+    audio_.BeginFrame(t.preciseTime, t.frameCount);
 
-    // 2. Physics steps, as many as the scaled time holds.
+    // 2. Physics steps, as many as the scaled time holds; what is left over
+    // says where between the last two physics states this frame is drawn.
     RunPhysicsSteps();
 
     // 3. UI dispatch: presses and releases to the topmost press target.
@@ -85,16 +107,45 @@ void Engine::RunFrame(float unscaledDelta) {
     world_.ProcessSceneLoad();
     if (settings_) settings_->Tick(t.unscaledTime);
 
-    // 8. Draw: the camera brain picks and blends, then the renderer draws.
+    // 8. Draw: the camera brain picks and blends; in the editor the debug
+    // draw phase collects the authoring aids; then the renderer draws.
     cameraBrain_.Update(world_, t.deltaTime);
+    if (world_.runningInEditor()) CollectEditorDebugDraw();
     renderer_->Render(world_);
+
+    // 9. Sound: an output without a thread of its own mixes the frame's length now.
+    audio_.EndFrame(unscaledDelta);
+}
+
+void Engine::CollectEditorDebugDraw() {
+    debugDraw_.BeginFrame();
+    DebugDraw::ActiveScope scope(debugDraw_);
+    // Each component starts from white and the identity matrix.
+    world_.DispatchEditorDebugDraw([this](const Component& c) {
+        if (gizmoFilter_ && !gizmoFilter_(c)) return false;
+        debugDraw_.SetColor(Rgba::White());
+        debugDraw_.SetMatrix(Mat4::Identity());
+        return true;
+    });
+    debugDraw_.SetColor(Rgba::White());
+    debugDraw_.SetMatrix(Mat4::Identity());
+    if (editorOverlay_) editorOverlay_(debugDraw_);
+}
+
+void Engine::SetEditorMode(bool on) {
+    world_.SetRunningInEditor(on);
+    if (on && !debugDraw_.enabled()) debugDraw_.Reserve();
+    if (!on) debugDraw_.Reserve(0, 0);
 }
 
 void Engine::RunPhysicsSteps() {
     Time& t = world_.time();
     t.physicsAccumulator += static_cast<double>(t.deltaTime);
     const double step = static_cast<double>(t.fixedDeltaTime);
-    if (step <= 0.0) return;
+    if (step <= 0.0) {
+        t.stepFraction = 0.0f;
+        return;
+    }
     int steps = 0;
     // A tiny tolerance keeps 0.02 + 0.02 + ... from missing a step to rounding.
     while (t.physicsAccumulator + 1e-9 >= step) {
@@ -108,13 +159,18 @@ void Engine::RunPhysicsSteps() {
         t.preciseFixedTime += step;
         t.fixedTime = static_cast<float>(t.preciseFixedTime);
         t.inPhysicsStep = true;
+        world_.BeginPhysicsPoses();
         world_.DispatchPhysicsStep();
         tweens_.Step(TweenUpdate::Physics, t.fixedDeltaTime);
         softBodies_.Step(world_, t.fixedDeltaTime);
         physics_.DetectTriggers(world_);
         world_.ResumePhysicsRoutines();
+        world_.EndPhysicsPoses();
+        particlePoses_.Record(softBodies_);
         t.inPhysicsStep = false;
     }
+    const double f = t.physicsAccumulator / step;
+    t.stepFraction = f <= 0.0 ? 0.0f : (f >= 1.0 ? 1.0f : static_cast<float>(f));
 }
 
 void Engine::Shutdown() {

@@ -2,14 +2,18 @@
 // one frame in the fixed order the whole game relies on (RunFrame).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio_system.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/renderer.h"
+#include "engine/render/softbody_pose_history.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/settings/settings_store.h"
@@ -34,10 +38,18 @@ public:
     void AttachSettings(std::unique_ptr<SettingsStore> settings);
     // Loads the first scene now, before the first frame.
     bool Boot(int startScene, std::string& error);
+    // Appends a scene file that is not in the scene list (a test scene, opened
+    // by --scene) after the listed ones, after checking it like them; returns
+    // its index, or -1 with the error.
+    int AddSceneFile(const std::string& relativeFile, LoadError& error);
+    // Forgets the prefabs and material files read so far, so the next load
+    // reads them again (the editor's hot reload).
+    void ForgetCachedData();
 
     // One frame, in order: platform events, physics steps, UI dispatch, start
     // and update, routines and frame tweens, late update, destroys and scene
-    // load, drawing. unscaledDelta is the wall-clock length of the frame.
+    // load, drawing, then the frame's sound goes out. unscaledDelta is the
+    // wall-clock length of the frame.
     void RunFrame(float unscaledDelta);
 
     // Ends the run: writes the settings if they changed.
@@ -51,15 +63,33 @@ public:
     SoftBodySystem& softBodies() { return softBodies_; }
     UiSystem& ui() { return ui_; }
     CameraBrain& cameraBrain() { return cameraBrain_; }
+    AudioSystem& audio() { return audio_; }
+    const SoftBodyPoseHistory& particlePoses() const { return particlePoses_; }
     const SceneList& sceneList() const { return sceneList_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
     Renderer& renderer() { return *renderer_; }
+
+    // Editor mode (the level designer's window): the world runs the
+    // authoring phases, and every frame's editor debug draw phase collects the
+    // components' aids (and the editor's own overlays) into debugDraw() for
+    // the renderer. Off in every normal run, where none of it costs anything.
+    void SetEditorMode(bool on);
+    bool editorMode() const { return world_.runningInEditor(); }
+    DebugDraw& debugDraw() { return debugDraw_; }
+    // Which components' own debug draws run (the editor's overlay toggles);
+    // none set: all of them.
+    void SetComponentGizmoFilter(std::function<bool(const Component&)> filter) { gizmoFilter_ = std::move(filter); }
+    // Runs in the editor debug draw phase after the components' draws.
+    void SetEditorOverlay(std::function<void(DebugDraw&)> overlay) { editorOverlay_ = std::move(overlay); }
+    // The editor debug draw phase: fills debugDraw() anew (RunFrame calls it in editor mode).
+    void CollectEditorDebugDraw();
 
     // Longest frame the clocks accept; a stall longer than this is not caught up.
     static constexpr float kMaxFrameDelta = 0.1f;
 
 private:
     void RunPhysicsSteps();
+    void InstallSceneBuilder();
 
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<SettingsStore> settings_;
@@ -71,7 +101,12 @@ private:
     SoftBodySystem softBodies_;
     UiSystem ui_;
     CameraBrain cameraBrain_;
+    AudioSystem audio_;  // outlives the world: components stop their loops as they go
+    SoftBodyPoseHistory particlePoses_;
     std::unique_ptr<Renderer> renderer_;
+    DebugDraw debugDraw_;
+    std::function<bool(const Component&)> gizmoFilter_;
+    std::function<void(DebugDraw&)> editorOverlay_;
     World world_;  // last: torn down first, while the services it used still exist
 };
 

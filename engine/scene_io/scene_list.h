@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/data_path.h"
 #include "engine/scene_io/load_context.h"
 
 namespace wobble {
@@ -21,9 +22,5 @@ struct SceneList {
 
 // Reads dataDir/scenes.json. On failure returns false with the error.
 bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error);
-
-// True for a relative path of plain name characters ([A-Za-z0-9_-], '.', '/')
-// with no empty, "." or ".." segment: level data may not point outside its folder.
-bool IsSafeDataPath(const std::string& path);
 
 }  // namespace wobble

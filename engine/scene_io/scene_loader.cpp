@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 
@@ -25,53 +25,6 @@ bool IsSafeId(const std::string& id) {
 }
 
 }  // namespace
-
-std::string JsonKindName(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "the number " + j.dump();
-        case Json::value_t::number_float: return "the number " + j.dump();
-        case Json::value_t::string: return "the string " + j.dump();
-        case Json::value_t::array: return "an array of " + std::to_string(j.size());
-        case Json::value_t::object: return "an object";
-        default: return "an unreadable value";
-    }
-}
-
-bool FieldTraits<Rgba>::Read(const Json& j, Rgba& out, LoadContext& ctx, const std::string& path) {
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        };
-        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-            float ch[4] = {0, 0, 0, 1};
-            for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-                int hi = hex(s[i + 1]);
-                int lo = hex(s[i + 2]);
-                if (hi < 0 || lo < 0) return ctx.Fail(path, "expected a colour \"#rrggbb\", got \"" + s + "\"");
-                ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-            }
-            out = {ch[0], ch[1], ch[2], ch[3]};
-            return true;
-        }
-        return ctx.Fail(path, "expected a colour \"#rrggbb\" or [r, g, b, a], got \"" + s + "\"");
-    }
-    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        float v[4] = {0, 0, 0, 1};
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!ReadFiniteFloat(j[i], v[i], ctx, path + "/" + std::to_string(i))) return false;
-        }
-        out = {v[0], v[1], v[2], v[3]};
-        return true;
-    }
-    return ctx.Fail(path, "expected a colour [r, g, b, a] or \"#rrggbb\", got " + JsonKindName(j));
-}
 
 bool LoadContext::RegisterId(const std::string& id, GameObject* object, const std::string& path) {
     if (!IsSafeId(id)) return Fail(path, "expected an id of letters, digits, '_' or '-', got \"" + id + "\"");
@@ -493,22 +446,12 @@ GameObject* SceneLoader::BuildObject(const Json& j, Transform* parent, LoadConte
                 const std::string& key = f.key();
                 std::string fp = p + "/" + key;
                 if (key == "type") continue;
-                if (key == "enabled") {
-                    if (!ReadField(f.value(), raw->enabled, ctx, fp)) return nullptr;
-                    continue;
-                }
-                bool known = false;
-                for (const auto& field : info->fields) {
-                    if (field.name == key) {
-                        known = true;
-                        if (!field.read(f.value(), *raw, ctx, fp)) return nullptr;
-                        break;
-                    }
-                }
-                if (!known) {
+                const FieldInfo* field = info->FindField(key);
+                if (field == nullptr) {
                     ctx.Fail(fp, "unknown field \"" + key + "\" for " + type);
                     return nullptr;
                 }
+                if (!ReadJsonValue(f.value(), *field->type, info->FieldAddress(*field, *raw), ctx, fp)) return nullptr;
             }
         }
     }

@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
+#include "engine/scene_io/json_fields.h"
 #include "engine/scene_io/load_context.h"
-#include "engine/scene_io/field_traits.h"
 #include "engine/scene_io/scene_list.h"
 
 namespace wobble {

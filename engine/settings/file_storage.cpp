@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,8 +41,16 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 bool FileStorage::Read(std::string& out) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return false;  // nothing stored yet
+    // Something that is not a file (a folder in its place) holds no settings;
+    // the writes will fail on it and say so.
+    if (!S_ISREG(st.st_mode)) return false;
     std::ifstream in(path_, std::ios::binary);
-    if (!in) return false;
+    out.clear();
+    // A file that is there but cannot be read comes back empty, so that the
+    // store sets it aside (keeping it) instead of writing over it.
+    if (!in) return true;
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
@@ -48,15 +58,33 @@ bool FileStorage::Read(std::string& out) {
 }
 
 bool FileStorage::Write(const std::string& data) {
+    std::error_code ec;
+    std::string folder = DirectoryOf(path_);
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) {
+        lastWriteError_ = "the folder " + folder + " cannot be created";
+        return false;
+    }
     std::string tmp = path_ + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        lastWriteError_ = std::string("the folder refuses new files: ") + std::strerror(errno);
+        return false;
+    }
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    int writeErrno = errno;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (!ok) {
+        lastWriteError_ = std::string("writing failed: ") + std::strerror(writeErrno);
         std::remove(tmp.c_str());
         return false;
     }
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+        lastWriteError_ = std::string("the file cannot be replaced: ") + std::strerror(errno);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    lastWriteError_.clear();
     // Make the rename itself durable.
     int dfd = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

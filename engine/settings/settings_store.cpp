@@ -132,12 +132,23 @@ void SettingsStore::Tick(double nowSeconds) {
 bool SettingsStore::Flush() {
     if (!dirty_) return true;
     if (!storage_->Write(Serialize())) {
-        if (warn_) warn_("settings: could not write " + storage_->Describe());
+        // Once per run of failures: the retries that follow stay quiet.
+        if (!writeFailing_ && warn_) {
+            warn_("settings: progress cannot be saved to " + saveFailure() +
+                  "; it is kept in memory and saving is retried");
+        }
+        writeFailing_ = true;
         return false;
     }
+    writeFailing_ = false;
     dirty_ = false;
     ++writeCount_;
     return true;
+}
+
+std::string SettingsStore::saveFailure() const {
+    std::string why = storage_->LastWriteError();
+    return storage_->Describe() + (why.empty() ? std::string() : " (" + why + ")");
 }
 
 }  // namespace wobble

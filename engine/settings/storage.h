@@ -17,6 +17,8 @@ public:
     virtual void SetAside() = 0;
     // Names the place in messages (a file path, a storage key).
     virtual std::string Describe() const = 0;
+    // Why the latest Write failed, in a few words ("the folder cannot be created"); empty if unknown.
+    virtual std::string LastWriteError() const { return {}; }
 };
 
 class MemoryStorage : public Storage {

@@ -2,15 +2,20 @@
 
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_solver.h"
 
 namespace wobble {
 
 SoftBodyActor::SoftBodyActor(const SoftBodyActor& o)
-    : Component(o), jelly(o.jelly), deformationResistance(o.deformationResistance), blueprint_(o.blueprint_) {}
+    : Component(o),
+      jelly(o.jelly),
+      deformationResistance(o.deformationResistance),
+      pressure(o.pressure),
+      volumeCompliance(o.volumeCompliance),
+      blueprint_(o.blueprint_) {}
 
 SoftBodyActor::~SoftBodyActor() {
     // Torn down without OnDestroy (the world is ending): leave without
@@ -71,6 +76,26 @@ float SoftBodyActor::TotalMass() const {
     }
     for (int i = 0; i < particleCount(); ++i) m += solver_->mass_[static_cast<std::size_t>(firstParticle_ + i)];
     return m;
+}
+
+float SoftBodyActor::Volume() const {
+    if (solver_ == nullptr || firstParticle_ < 0) return RestVolume();
+    const int n = particleCount();
+    if (n == 0) return 0.0f;
+    // Relative to one particle (see EnclosedVolume), without a copy of the positions.
+    const auto o = static_cast<std::size_t>(firstParticle_);
+    const Vec3 origin{solver_->px_[o], solver_->py_[o], solver_->pz_[o]};
+    auto at = [&](int i) {
+        auto s = static_cast<std::size_t>(firstParticle_ + i);
+        return Vec3{solver_->px_[s], solver_->py_[s], solver_->pz_[s]} - origin;
+    };
+    double twentyFourTimes = 0.0;
+    for (const SurfaceFace& f : blueprint_.surface) {
+        if (f.a < 0 || f.b < 0 || f.c < 0 || f.d < 0 || f.a >= n || f.b >= n || f.c >= n || f.d >= n) continue;
+        const Vec3 a = at(f.a), b = at(f.b), c = at(f.c), d = at(f.d);
+        twentyFourTimes += static_cast<double>(Vec3::Dot(a + b + c + d, Vec3::Cross(c - a, d - b)));
+    }
+    return static_cast<float>(twentyFourTimes / 24.0);
 }
 
 Vec3 SoftBodyActor::CenterOfMass() const {
@@ -180,6 +205,8 @@ WOBBLE_RECORD(JellyBodyParams) {
 WOBBLE_COMPONENT(SoftBodyActor) {
     t.Field("jelly", &SoftBodyActor::jelly);
     t.Field("deformationResistance", &SoftBodyActor::deformationResistance);
+    t.Field("pressure", &SoftBodyActor::pressure);
+    t.Field("volumeCompliance", &SoftBodyActor::volumeCompliance);
 }
 
 }  // namespace wobble

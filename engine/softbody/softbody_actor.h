@@ -13,6 +13,7 @@
 //   int i = actor->GroupSolverIndex(0, k);                   // group 0's k-th particle -> solver index
 //   actor->solver()->externalForces[i] = {0, v, 0, 0};       // replaces this step's share on i
 //   actor->deformationResistance = 0.8f;                     // 0 = no shape, 1 = rigid
+//   actor->pressure = 1.0f;                                  // keeps its rest volume: squashed, it spreads
 #pragma once
 
 #include <vector>
@@ -37,6 +38,13 @@ public:
     // --- authored ---
     JellyBodyParams jelly;               // used at create when no blueprint was given
     float deformationResistance = 0.5f;  // 0..1; read and write at run time
+    // The volume the body keeps, as a multiple of its rest volume (the volume
+    // its surface encloses at rest), like the gas of a pressure body: squashed
+    // it spreads, stretched it thins. 0 keeps no volume. Read and write at run time.
+    float pressure = 1.0f;
+    // How far the volume gives under load (the constraint's compliance, in
+    // volume units per unit of force); 0 holds it exactly.
+    float volumeCompliance = 0.0f;
 
     // --- shape ---
     const SoftBodyBlueprint& blueprint() const { return blueprint_; }
@@ -68,6 +76,9 @@ public:
     Vec3 CenterOfMass() const;
     Vec3 LinearVelocity() const;
     float TotalMass() const;
+    // The volume the body's surface encloses now, and at rest (units^3; 0 without a surface).
+    float Volume() const;
+    float RestVolume() const { return blueprint_.RestVolume(); }
     Vec3 ParticlePosition(int actorParticle) const;
     Vec3 ParticleVelocity(int actorParticle) const;
 
@@ -86,6 +97,7 @@ private:
     int firstCluster_ = -1;
     Quat fitRotation_{};       // best-fit rotation in solver space, warm start
     Vec3 restCenter_{};        // mass centre of the rest positions
+    float depthPlane_ = 0.0f;  // world z the body was placed at (SoftBodySolver::lockDepth)
     Vec3 pendingVelocityChange_{};       // world, from Impulse / VelocityChange
     Vec3 pendingAngularVelocityChange_{};  // world, radians/s
     bool placed_ = false;      // particles placed from the transform since the last SetBlueprint

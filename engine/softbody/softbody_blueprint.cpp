@@ -42,6 +42,27 @@ void SoftBodyBlueprint::AssignLooseParticles() {
     }
 }
 
+float EnclosedVolume(const std::vector<SurfaceFace>& surface, const Vec3* positions, int count) {
+    if (count <= 0) return 0.0f;
+    // Relative to one corner: the sum does not depend on the origin for a
+    // closed surface, and stays precise far from it.
+    const Vec3 o = positions[0];
+    double twentyFourTimes = 0.0;
+    for (const SurfaceFace& f : surface) {
+        if (f.a < 0 || f.b < 0 || f.c < 0 || f.d < 0 || f.a >= count || f.b >= count || f.c >= count || f.d >= count) continue;
+        const Vec3 a = positions[f.a] - o, b = positions[f.b] - o, c = positions[f.c] - o, d = positions[f.d] - o;
+        twentyFourTimes += static_cast<double>(Vec3::Dot(a + b + c + d, Vec3::Cross(c - a, d - b)));
+    }
+    return static_cast<float>(twentyFourTimes / 24.0);
+}
+
+float SoftBodyBlueprint::RestVolume() const {
+    const int n = particleCount();
+    std::vector<Vec3> at(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) at[static_cast<std::size_t>(i)] = particles[static_cast<std::size_t>(i)].restPosition;
+    return EnclosedVolume(surface, at.data(), n);
+}
+
 SoftBodyBlueprint BuildJellyBody(const JellyBodyParams& params) {
     SoftBodyBlueprint bp;
     // Level data is outside input: keep the lattice to a sane size whatever it says.
@@ -113,6 +134,57 @@ SoftBodyBlueprint BuildJellyBody(const JellyBodyParams& params) {
         }
     }
     bp.AssignLooseParticles();
+
+    // The surface: the outside faces of the lattice cells whose eight corners
+    // are all particles. Faces between two such cells are inside the body and
+    // left out; what remains is closed, so it encloses the cells' volume.
+    if (n[0] > 1 && n[1] > 1 && n[2] > 1) {
+        const int c0 = n[0] - 1, c1 = n[1] - 1, c2 = n[2] - 1;
+        std::vector<char> cell(static_cast<std::size_t>(c0 * c1 * c2), 0);
+        auto cellAt = [&](int i, int j, int k) -> bool {
+            if (i < 0 || j < 0 || k < 0 || i >= c0 || j >= c1 || k >= c2) return false;
+            return cell[static_cast<std::size_t>((k * c1 + j) * c0 + i)] != 0;
+        };
+        for (int k = 0; k < c2; ++k) {
+            for (int j = 0; j < c1; ++j) {
+                for (int i = 0; i < c0; ++i) {
+                    bool full = true;
+                    for (int d = 0; d < 8 && full; ++d) full = at(i + (d & 1), j + ((d >> 1) & 1), k + ((d >> 2) & 1)) >= 0;
+                    cell[static_cast<std::size_t>((k * c1 + j) * c0 + i)] = full ? 1 : 0;
+                }
+            }
+        }
+        for (int k = 0; k < c2; ++k) {
+            for (int j = 0; j < c1; ++j) {
+                for (int i = 0; i < c0; ++i) {
+                    if (!cellAt(i, j, k)) continue;
+                    const int cellIndex[3] = {i, j, k};
+                    for (int axis = 0; axis < 3; ++axis) {
+                        for (int side = 0; side < 2; ++side) {
+                            int ni[3] = {i, j, k};
+                            ni[axis] += side == 0 ? -1 : 1;
+                            if (cellAt(ni[0], ni[1], ni[2])) continue;
+                            // The face's corners, going round it; u and v are the other two axes.
+                            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+                            int corner[4];
+                            const int du[4] = {0, 1, 1, 0}, dv[4] = {0, 0, 1, 1};
+                            for (int q = 0; q < 4; ++q) {
+                                int l[3] = {cellIndex[0], cellIndex[1], cellIndex[2]};
+                                l[axis] += side;
+                                l[u] += du[q];
+                                l[v] += dv[q];
+                                corner[q] = at(l[0], l[1], l[2]);
+                            }
+                            // (u, v, axis) is a right-handed triple, so this order faces +axis;
+                            // the face on the low side is turned round.
+                            if (side == 0) std::swap(corner[1], corner[3]);
+                            bp.surface.push_back({corner[0], corner[1], corner[2], corner[3]});
+                        }
+                    }
+                }
+            }
+        }
+    }
 
     // Centre on the mass centre, then the groups by height.
     Vec3 centre{};

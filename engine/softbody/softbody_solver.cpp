@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_system.h"
@@ -17,6 +17,8 @@ namespace wobble {
 namespace {
 
 constexpr int kContactsPerParticle = 4;
+// The largest push into a collider, in particle radii per substep, that still counts fully for friction.
+constexpr float kMaxGrip = 0.5f;
 
 void QuatToColumns(const Quat& q, float* m) {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
@@ -83,7 +85,8 @@ SoftBodySolver::SoftBodySolver(const SoftBodySolver& o)
       staticFriction(o.staticFriction),
       dynamicFriction(o.dynamicFriction),
       contactMargin(o.contactMargin),
-      maxSpeed(o.maxSpeed) {}
+      maxSpeed(o.maxSpeed),
+      lockDepth(o.lockDepth) {}
 
 SoftBodySolver::~SoftBodySolver() {
     if (system_ != nullptr) system_->Unregister(*this);
@@ -164,7 +167,7 @@ void SoftBodySolver::Relayout() {
     }
     auto n = static_cast<std::size_t>(total);
     for (auto* arr : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_, &invMembership_, &restX_,
-                      &restY_, &restZ_}) {
+                      &restY_, &restZ_, &held_}) {
         arr->assign(n, 0.0f);
     }
     // One slot past the end: the padding members of the 4-wide loops point at it.
@@ -183,6 +186,11 @@ void SoftBodySolver::Relayout() {
     clusterInvMass_.clear();
     clusterRotation_.clear();
     clusterTurn_.clear();
+    surfParticle_.clear();
+    faceA_.clear();
+    faceB_.clear();
+    faceC_.clear();
+    faceD_.clear();
     ranges_.clear();
     maxRadius_ = 0.0f;
 
@@ -280,6 +288,36 @@ void SoftBodySolver::Relayout() {
                     p < total && invMass_[static_cast<std::size_t>(p)] > 0.0f ? invMembership_[static_cast<std::size_t>(p)] : 0.0f;
             }
         }
+        // The surface: its particles get slots of their own (the volume's
+        // gradient lives there) and its faces name the slots.
+        r.surfBegin = r.surfEnd = static_cast<int>(surfParticle_.size());
+        r.faceBegin = r.faceEnd = static_cast<int>(faceA_.size());
+        if (!bp.surface.empty()) {
+            std::vector<int> slot(static_cast<std::size_t>(count), -1);
+            auto slotOf = [&](int p) {
+                if (slot[static_cast<std::size_t>(p)] < 0) {
+                    slot[static_cast<std::size_t>(p)] = static_cast<int>(surfParticle_.size());
+                    surfParticle_.push_back(offset + p);
+                }
+                return slot[static_cast<std::size_t>(p)];
+            };
+            for (const SurfaceFace& f : bp.surface) {
+                if (f.a < 0 || f.b < 0 || f.c < 0 || f.d < 0 || f.a >= count || f.b >= count || f.c >= count || f.d >= count) {
+                    continue;
+                }
+                slotOf(f.a);
+                slotOf(f.b);
+                slotOf(f.c);
+                slotOf(f.d);
+                faceA_.push_back(offset + f.a);
+                faceB_.push_back(offset + f.b);
+                faceC_.push_back(offset + f.c);
+                faceD_.push_back(offset + f.d);
+            }
+            r.surfEnd = static_cast<int>(surfParticle_.size());
+            r.faceEnd = static_cast<int>(faceA_.size());
+            r.restVolume = bp.RestVolume();
+        }
         a->firstParticle_ = offset;
         a->firstCluster_ = clusterOffset;
         ranges_.push_back(r);
@@ -304,6 +342,7 @@ void SoftBodySolver::Relayout() {
     candidates_.reserve(256);
     candidateIndices_.reserve(256);
     clusterStart_.assign(clusterRotation_.size(), Quat{});
+    for (auto* arr : {&sgx_, &sgy_, &sgz_}) arr->assign(n, 0.0f);
 }
 
 void SoftBodySolver::Place(ActorRange& r) {
@@ -322,6 +361,7 @@ void SoftBodySolver::Place(ActorRange& r) {
         clusterTurn_[static_cast<std::size_t>(c)] = Quat{};
     }
     a.fitRotation_ = rot;
+    a.depthPlane_ = (transform().position() + transform().rotation() * (pos + rot * a.restCenter_)).z;
 }
 
 void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
@@ -426,15 +466,33 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
     Aabb query{wc - we, wc + we};
     physics->QuerySolids(query, candidateIndices_);
     Quat toLocal = solverRot.Inverse();
+    // Where the colliders were at the previous step, seen from where the solver
+    // object was then: moving the solver object (a jump carries it along its
+    // arc) moves the world against the particles, so a ledge in the way sweeps
+    // into the body and pushes it like any moving collider. A move too far for
+    // one step is a teleport, and sweeps nothing.
+    Vec3 lastPos = solverPos;
+    Quat lastToLocal = toLocal;
+    if (hasLastPose_) {
+        const float far = Max(0.0f, Finite(maxSpeed)) * dt + 1e-3f;
+        const float turned = 2.0f * std::acos(Min(1.0f, std::fabs(Quat::Dot(lastSolverRot_, solverRot))));
+        if ((solverPos - lastSolverPos_).SqrMagnitude() <= far * far && turned < 0.5f) {
+            lastPos = lastSolverPos_;
+            lastToLocal = lastSolverRot_.Inverse();
+        }
+    }
     for (int idx : candidateIndices_) {
         const PhysicsWorld::ShapeEntry& e = physics->Shape(idx);
         Candidate c;
         c.index = idx;
         c.kind = static_cast<int>(e.current.kind);
-        c.c0 = toLocal * (e.previous.center - solverPos);
+        c.c0 = lastToLocal * (e.previous.center - lastPos);
         c.c1 = toLocal * (e.current.center - solverPos);
-        c.r0 = (toLocal * e.previous.rotation).Normalized();
+        c.r0 = (lastToLocal * e.previous.rotation).Normalized();
         c.r1 = (toLocal * e.current.rotation).Normalized();
+        c.c0Own = toLocal * (e.previous.center - solverPos);
+        c.r0Own = (toLocal * e.previous.rotation).Normalized();
+        if (Quat::Dot(c.r0Own, c.r1) < 0.0f) c.r0Own = {-c.r0Own.x, -c.r0Own.y, -c.r0Own.z, -c.r0Own.w};
         if (Quat::Dot(c.r0, c.r1) < 0.0f) c.r0 = {-c.r0.x, -c.r0.y, -c.r0.z, -c.r0.w};
         c.halfExtents = e.current.halfExtents;
         c.radius = e.current.radius;
@@ -453,12 +511,20 @@ void SoftBodySolver::UpdateCandidates(float t0, float t1, float reach) {
         c.c = Vec3::Lerp(c.c0, c.c1, t1);
         Quat re = Quat::Slerp(c.r0, c.r1, t1);
         QuatToColumns(re, c.R);
-        float Rs[9], ReT[9];
-        QuatToColumns(rs, Rs);
+        float ReT[9];
         Transpose3(c.R, ReT);
-        // start(p) = Rs * Re^T * (p - ce) + cs
-        Mul3(Rs, ReT, c.M);
-        c.t = cs - Apply3(c.M, c.c);
+        {
+            // own(p) = (Re' - Rs') * Re^T * (p - ce) + (ce' - cs'), the primes
+            // for the collider's own motion alone (equal to p - start when the
+            // solver object stands still).
+            Vec3 csOwn = Vec3::Lerp(c.c0Own, c.c1, t0), ceOwn = Vec3::Lerp(c.c0Own, c.c1, t1);
+            float Rso[9], Reo[9], D[9];
+            QuatToColumns(Quat::Slerp(c.r0Own, c.r1, t0), Rso);
+            QuatToColumns(Quat::Slerp(c.r0Own, c.r1, t1), Reo);
+            for (int k = 0; k < 9; ++k) D[k] = Reo[k] - Rso[k];
+            Mul3(D, ReT, c.Mown);
+            c.tOwn = (ceOwn - csOwn) - Apply3(c.Mown, c.c);
+        }
         c.axis = Apply3(c.R, c.localAxis);
         float ang = 2.0f * std::acos(Min(1.0f, std::fabs(Quat::Dot(rs, re))));
         c.reach = (c.c - cs).Magnitude() + ang * c.boundRadius;
@@ -487,6 +553,14 @@ void SoftBodySolver::GenerateContacts(float h) {
     const int capacity = static_cast<int>(cParticle_.size());
     for (int ci = 0; ci < static_cast<int>(candidates_.size()); ++ci) {
         const Candidate& c = candidates_[static_cast<std::size_t>(ci)];
+        // Each particle's contact feature is found where the collider is at the
+        // step's start, where every particle was left outside it: against where
+        // it will be, a collider that moves more than its own thickness in a step
+        // would put particles in front of it on its far side, and push them through.
+        float R0[9];
+        QuatToColumns(c.r0, R0);
+        const Vec3 c0 = c.c0;
+        const Vec3 axis0 = Apply3(R0, c.localAxis);
         for (const ActorRange& r : ranges_) {
             if (!r.active) continue;
             auto consider = [&](int i) {
@@ -496,9 +570,9 @@ void SoftBodySolver::GenerateContacts(float h) {
                     return;
                 }
                 float nx, ny, nz, dist, ptx, pty, ptz;
-                float rx = x - c.c.x, ry = y - c.c.y, rz = z - c.c.z;
+                float rx = x - c0.x, ry = y - c0.y, rz = z - c0.z;
                 if (c.kind == static_cast<int>(ShapeKind::Box)) {
-                    const float* R = c.R;
+                    const float* R = R0;
                     float lx = R[0] * rx + R[1] * ry + R[2] * rz;
                     float ly = R[3] * rx + R[4] * ry + R[5] * rz;
                     float lz = R[6] * rx + R[7] * ry + R[8] * rz;
@@ -534,17 +608,17 @@ void SoftBodySolver::GenerateContacts(float h) {
                     nx = R[0] * lnx + R[3] * lny + R[6] * lnz;
                     ny = R[1] * lnx + R[4] * lny + R[7] * lnz;
                     nz = R[2] * lnx + R[5] * lny + R[8] * lnz;
-                    ptx = c.c.x + R[0] * cx + R[3] * cy + R[6] * cz;
-                    pty = c.c.y + R[1] * cx + R[4] * cy + R[7] * cz;
-                    ptz = c.c.z + R[2] * cx + R[5] * cy + R[8] * cz;
+                    ptx = c0.x + R[0] * cx + R[3] * cy + R[6] * cz;
+                    pty = c0.y + R[1] * cx + R[4] * cy + R[7] * cz;
+                    ptz = c0.z + R[2] * cx + R[5] * cy + R[8] * cz;
                 } else {
-                    float sx = c.c.x, sy = c.c.y, sz = c.c.z;
+                    float sx = c0.x, sy = c0.y, sz = c0.z;
                     if (c.kind == static_cast<int>(ShapeKind::Capsule)) {
-                        float t = rx * c.axis.x + ry * c.axis.y + rz * c.axis.z;
+                        float t = rx * axis0.x + ry * axis0.y + rz * axis0.z;
                         t = Min(Max(t, -c.halfHeight), c.halfHeight);
-                        sx += c.axis.x * t;
-                        sy += c.axis.y * t;
-                        sz += c.axis.z * t;
+                        sx += axis0.x * t;
+                        sy += axis0.y * t;
+                        sz += axis0.z * t;
                     }
                     float ddx = x - sx, ddy = y - sy, ddz = z - sz;
                     float len = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
@@ -568,8 +642,8 @@ void SoftBodySolver::GenerateContacts(float h) {
                 cCandidate_[k] = ci;
                 // Kept in the collider's own frame: each substep places the plane
                 // where the collider is then.
-                const float* R = c.R;
-                float qx = ptx - c.c.x, qy = pty - c.c.y, qz = ptz - c.c.z;
+                const float* R = R0;
+                float qx = ptx - c0.x, qy = pty - c0.y, qz = ptz - c0.z;
                 cLx_[k] = R[0] * qx + R[1] * qy + R[2] * qz;
                 cLy_[k] = R[3] * qx + R[4] * qy + R[5] * qz;
                 cLz_[k] = R[6] * qx + R[7] * qy + R[8] * qz;
@@ -678,6 +752,106 @@ void SoftBodySolver::ProjectShapes(const ActorRange& r, bool refineRotation) {
     }
 }
 
+void SoftBodySolver::ProjectVolume(ActorRange& r) {
+    // One XPBD step of C = V - target, V the volume the surface encloses. A
+    // quad a-b-c-d (the mean of its two triangulations) adds S . (P x Q) / 24
+    // with S = a + b + c + d, P = c - a, Q = d - b; its corners' gradients are
+    // (X - Y, X - Z, X + Y, X + Z) / 24 with X = P x Q, Y = Q x S, Z = S x P:
+    // area-weighted normals, so the correction pushes the surface out where
+    // the body was squashed in and pulls it in where it was stretched out.
+    if (r.targetVolume <= 0.0f) return;
+    const float* __restrict qx = qx_.data();
+    const float* __restrict qy = qy_.data();
+    const float* __restrict qz = qz_.data();
+    const int* __restrict sp = surfParticle_.data();
+    // Gradients live at the particles' own indices; only surface particles are touched.
+    float* __restrict gx = sgx_.data();
+    float* __restrict gy = sgy_.data();
+    float* __restrict gz = sgz_.data();
+    const int sb = r.surfBegin, se = r.surfEnd;
+    for (int k = sb; k < se; ++k) {
+        const int i = sp[k];
+        gx[i] = gy[i] = gz[i] = 0.0f;
+    }
+    // Relative to one surface particle: the sums do not depend on the origin
+    // for a closed surface, and stay precise far from the solver's.
+    const float ox = qx[sp[sb]], oy = qy[sp[sb]], oz = qz[sp[sb]];
+    const int* __restrict fa = faceA_.data();
+    const int* __restrict fb = faceB_.data();
+    const int* __restrict fc = faceC_.data();
+    const int* __restrict fd = faceD_.data();
+    float volume24 = 0.0f;
+    for (int f = r.faceBegin; f < r.faceEnd; ++f) {
+        const int a = fa[f], b = fb[f], c = fc[f], d = fd[f];
+        const float ax = qx[a] - ox, ay = qy[a] - oy, az = qz[a] - oz;
+        const float bx = qx[b] - ox, by = qy[b] - oy, bz = qz[b] - oz;
+        const float cx = qx[c] - ox, cy = qy[c] - oy, cz = qz[c] - oz;
+        const float dx = qx[d] - ox, dy = qy[d] - oy, dz = qz[d] - oz;
+        const float sx = ax + bx + cx + dx, sy = ay + by + cy + dy, sz = az + bz + cz + dz;
+        const float px = cx - ax, py = cy - ay, pz = cz - az;
+        const float qqx = dx - bx, qqy = dy - by, qqz = dz - bz;
+        const float Xx = py * qqz - pz * qqy, Xy = pz * qqx - px * qqz, Xz = px * qqy - py * qqx;
+        const float Yx = qqy * sz - qqz * sy, Yy = qqz * sx - qqx * sz, Yz = qqx * sy - qqy * sx;
+        const float Zx = sy * pz - sz * py, Zy = sz * px - sx * pz, Zz = sx * py - sy * px;
+        volume24 += sx * Xx + sy * Xy + sz * Xz;
+        gx[a] += Xx - Yx; gy[a] += Xy - Yy; gz[a] += Xz - Yz;
+        gx[b] += Xx - Zx; gy[b] += Xy - Zy; gz[b] += Xz - Zz;
+        gx[c] += Xx + Yx; gy[c] += Xy + Yy; gz[c] += Xz + Yz;
+        gx[d] += Xx + Zx; gy[d] += Xy + Zy; gz[d] += Xz + Zz;
+    }
+    const float C = volume24 * (1.0f / 24.0f) - r.targetVolume;
+    // A particle held against a collider does not take part: pushed into it,
+    // the contact would only push it back, and the two would fight for ever.
+    const float* __restrict im = invMass_.data();
+    const float* __restrict held = held_.data();
+    float denom = 0.0f;
+    for (int k = sb; k < se; ++k) {
+        const int i = sp[k];
+        denom += im[i] * (1.0f - held[i]) * (gx[i] * gx[i] + gy[i] * gy[i] + gz[i] * gz[i]);
+    }
+    // The gradients above are 24 times dV/dx.
+    denom *= 1.0f / 576.0f;
+    denom += r.volumeAlpha;
+    if (!(denom > 1e-20f) || !std::isfinite(C)) return;
+    const float dLambda = (-C - r.volumeAlpha * r.volumeLambda) / denom;
+    r.volumeLambda += dLambda;
+    const float k24 = dLambda * (1.0f / 24.0f);
+    float* __restrict wx = qx_.data();
+    float* __restrict wy = qy_.data();
+    float* __restrict wz = qz_.data();
+    for (int k = sb; k < se; ++k) {
+        const int i = sp[k];
+        const float w = im[i] * (1.0f - held[i]) * k24;
+        wx[i] += w * gx[i];
+        wy[i] += w * gy[i];
+        wz[i] += w * gz[i];
+    }
+}
+
+void SoftBodySolver::HoldDepth(const ActorRange& r, const Vec3& n, float offset) {
+    // The centre of mass's depth is a linear constraint: its projection moves
+    // every particle by the same amount along the plane's normal. Pinned
+    // particles stay, and the moving ones carry the whole correction.
+    float m = 0.0f, depth = 0.0f;
+    for (int i = r.begin; i < r.end; ++i) {
+        auto s = Idx(i);
+        if (invMass_[s] == 0.0f) continue;
+        m += mass_[s];
+        depth += mass_[s] * (n.x * qx_[s] + n.y * qy_[s] + n.z * qz_[s]);
+    }
+    if (!(m > 0.0f)) return;
+    const float shift = offset - depth / m;
+    if (!std::isfinite(shift)) return;
+    const float sx = n.x * shift, sy = n.y * shift, sz = n.z * shift;
+    for (int i = r.begin; i < r.end; ++i) {
+        auto s = Idx(i);
+        if (invMass_[s] == 0.0f) continue;
+        qx_[s] += sx;
+        qy_[s] += sy;
+        qz_[s] += sz;
+    }
+}
+
 void SoftBodySolver::PlaceContactPlanes() {
     for (int k = 0; k < contactCount_; ++k) {
         auto kk = static_cast<std::size_t>(k);
@@ -714,6 +888,7 @@ void SoftBodySolver::ProjectContacts() {
             qy_[s] -= C * ny;
             qz_[s] -= C * nz;
             cLambda_[kk] -= C;
+            held_[s] = 1.0f;
         }
     }
 }
@@ -727,11 +902,14 @@ void SoftBodySolver::ApplyFriction() {
         if (lambda <= 0.0f) continue;
         auto s = static_cast<std::size_t>(cParticle_[kk]);
         if (invMass_[s] == 0.0f) continue;
+        // Grip has a limit: a particle pulled into a collider by more than half
+        // its radius in one substep (its body tearing at it from the far side,
+        // hundreds of g) slips, instead of hooking the body on that point for ever.
+        lambda = std::fmin(lambda, kMaxGrip * radius_[s]);
         const Candidate& c = candidates_[static_cast<std::size_t>(cCandidate_[kk])];
         // Motion of the particle relative to the collider's surface point it touches.
         Vec3 p{cPx_[kk], cPy_[kk], cPz_[kk]};
-        Vec3 start = Apply3(c.M, p) + c.t;
-        Vec3 surf = p - start;
+        Vec3 surf = Apply3(c.Mown, p) + c.tOwn;
         float rx = (qx_[s] - px_[s]) - surf.x;
         float ry = (qy_[s] - py_[s]) - surf.y;
         float rz = (qz_[s] - pz_[s]) - surf.z;
@@ -932,7 +1110,13 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
         }
         float k = mathf::Clamp01(Finite(r.actor->deformationResistance));
         r.alpha = k >= 1.0f ? 1.0f : 1.0f - std::pow(1.0f - k, 1.0f / static_cast<float>(S * I));
+        // A body keeps at most ten times its rest volume, whatever the data says.
+        float pressure = std::clamp(Finite(r.actor->pressure), 0.0f, 10.0f);
+        r.targetVolume = r.faceEnd > r.faceBegin ? pressure * r.restVolume : 0.0f;
+        r.volumeAlpha = std::fmax(0.0f, Finite(r.actor->volumeCompliance)) / (h * h);
     }
+    // The plane each body keeps to, in solver space: n . x = depth - solver z.
+    const Vec3 depthNormal = toLocal * Vec3{0.0f, 0.0f, 1.0f};
 
     ApplyForces(dt, toLocal);
     GatherCandidates(dt, physics, solverRot, solverPos);
@@ -945,6 +1129,11 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     for (int sub = 0; sub < S; ++sub) {
         // Substeps after the first finish the previous one in the same pass.
         float maxReach = Integrate(h, vmax, sub == 0 ? 0.0f : 1.0f / h * keep);
+        if (lockDepth) {
+            for (const ActorRange& r : ranges_) {
+                if (r.active) HoldDepth(r, depthNormal, r.actor->depthPlane_ - solverPos.z);
+            }
+        }
         UpdateCandidates(static_cast<float>(sub) / static_cast<float>(S), static_cast<float>(sub + 1) / static_cast<float>(S),
                          maxReach);
         PlaceContactPlanes();
@@ -955,11 +1144,18 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             clusterStart_[c] = clusterRotation_[c];
             clusterRotation_[c] = (clusterTurn_[c] * clusterRotation_[c]).Normalized();
         }
+        for (ActorRange& r : ranges_) r.volumeLambda = 0.0f;
+        std::fill(held_.begin(), held_.end(), 0.0f);
         for (int it = 0; it < I; ++it) {
             // Cluster rotations are refined in the first pass of every other
             // substep; in between they follow their extrapolated turn.
-            for (const ActorRange& r : ranges_) {
-                if (r.active) ProjectShapes(r, it == 0 && sub % 2 == 0);
+            for (ActorRange& r : ranges_) {
+                if (!r.active) continue;
+                ProjectShapes(r, it == 0 && sub % 2 == 0);
+                // The volume once a substep, in its last pass, just before the
+                // contacts have the last word: as firm as every pass (within a
+                // percent or two) at half the cost.
+                if (it == I - 1) ProjectVolume(r);
             }
             ProjectContacts();
         }
@@ -980,6 +1176,9 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
         }
     }
     FinishStep(solverRot, solverPos);
+    lastSolverPos_ = solverPos;
+    lastSolverRot_ = solverRot;
+    hasLastPose_ = true;
 }
 
 void SoftBodySolver::DampInternalMotion(const ActorRange& r, float k) {
@@ -1147,6 +1346,7 @@ WOBBLE_COMPONENT(SoftBodySolver) {
     t.Field("contactMargin", &SoftBodySolver::contactMargin);
     t.Field("maxSpeed", &SoftBodySolver::maxSpeed);
     t.Field("internalDamping", &SoftBodySolver::internalDamping);
+    t.Field("lockDepth", &SoftBodySolver::lockDepth);
 }
 
 }  // namespace wobble

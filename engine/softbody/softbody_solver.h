@@ -7,11 +7,13 @@
 // One step of dt: external forces and gravity; contacts found once against
 // every live solid collider near the bodies (triggers are ignored), with a
 // margin for all the step's motion; then `substeps` substeps, each predicting
-// positions, placing the contact planes where their (possibly moving) colliders
-// are, projecting `iterations` passes of shape matching and contact planes,
-// and applying friction against the colliders' own motion. At the end: wobble
-// damping, actor poses updated, external forces cleared, and CollisionEvent
-// raised once with the step's contacts measured at the final positions.
+// positions (and, with lockDepth, holding each body's centre on its plane),
+// placing the contact planes where their (possibly moving) colliders are,
+// projecting `iterations` passes of shape matching and the contact planes
+// (each body's volume in the last pass), and applying friction against the
+// colliders' own motion. At the end: wobble damping, actor poses updated, external forces
+// cleared, and CollisionEvent raised once with the step's contacts measured
+// at the final positions.
 //
 //   auto* solver = obj->GetComponent<SoftBodySolver>();
 //   solver->gravity = {0, 0, 0};                     // read and write at run time
@@ -73,6 +75,10 @@ public:
     float dynamicFriction = 0.6f;
     float contactMargin = 0.02f;       // extra gap within which contacts are reported, units
     float maxSpeed = 100.0f;           // particle speed limit, units/s (a guard against blow-ups)
+    // Keeps each body's centre of mass at the world depth (z) it was placed
+    // at, for side-on worlds: a push or a roll with some depth in it cannot
+    // carry a body off the course sideways. The body still bulges and turns in depth.
+    bool lockDepth = false;
 
     // Raised once at the end of every step with that step's contacts (maybe none).
     EventList<SoftBodySolver&, const SoftBodyContactReport&> CollisionEvent;
@@ -126,8 +132,14 @@ private:
         SoftBodyActor* actor = nullptr;
         int begin = 0, end = 0;                // particles
         int clusterBegin = 0, clusterEnd = 0;  // clusters
+        int surfBegin = 0, surfEnd = 0;        // surface particles (slots of surfParticle_)
+        int faceBegin = 0, faceEnd = 0;        // surface faces
+        float restVolume = 0.0f;
         bool active = false;                   // stepped this step
         float alpha = 0.0f;                    // shape-matching stiffness per pass
+        float targetVolume = 0.0f;             // this step's; 0 keeps none
+        float volumeAlpha = 0.0f;              // compliance / h^2
+        float volumeLambda = 0.0f;             // the volume constraint's multiplier in this substep
     };
     // A solid collider near the bodies, in solver space.
     struct Candidate {
@@ -143,8 +155,13 @@ private:
         Vec3 c{};
         float R[9] = {};    // columns: the shape's axes
         Vec3 axis{};        // capsule
-        float M[9] = {};    // maps a surface point at the end of the substep to where it was at its start
-        Vec3 t{};
+        // The collider's own motion, without the solver object's: friction
+        // drags with it, so a body carried by its solver object slides over
+        // what it touches on the way rather than being held back by it.
+        Vec3 c0Own{};
+        Quat r0Own{};
+        float Mown[9] = {};  // maps a surface point at the end of the substep to its own motion over the substep
+        Vec3 tOwn{};
         float reach = 0.0f; // how far its surface may move within the substep
         Vec3 boxMin{}, boxMax{};
     };
@@ -158,6 +175,8 @@ private:
     void ClampSpeeds(const ActorRange& r, float vmax);
     void GenerateContacts(float h);
     void ProjectShapes(const ActorRange& r, bool refineRotation);
+    void ProjectVolume(ActorRange& r);
+    void HoldDepth(const ActorRange& r, const Vec3& normal, float offset);
     void PlaceContactPlanes();
     void ProjectContacts();
     void ApplyFriction();
@@ -189,6 +208,14 @@ private:
     std::vector<Quat> clusterTurn_;      // its change over the last substep
     std::vector<Quat> clusterStart_;     // at the start of the current substep
 
+    // Surfaces: the particles on them and their faces (corners are solver particle indices).
+    std::vector<int> surfParticle_;
+    std::vector<int> faceA_, faceB_, faceC_, faceD_;
+    std::vector<float> sgx_, sgy_, sgz_;  // the volume's gradient at each particle (surface ones only)
+    // 1 for a particle that a contact pushed in this substep, else 0: the
+    // volume is kept by the particles that are free to move.
+    std::vector<float> held_;
+
     std::vector<Candidate> candidates_;
     std::vector<int> candidateIndices_;
 
@@ -203,6 +230,11 @@ private:
     bool layoutDirty_ = false;
     float substepReach_ = 0.0f;  // how far the fastest particle travels in the current substep
     float stepReach_ = 0.0f;     // ... and in the whole step
+    // The solver object's pose in the previous step: moved since, it carried
+    // its particles with it, so the world's colliders moved against them.
+    Vec3 lastSolverPos_{};
+    Quat lastSolverRot_{};
+    bool hasLastPose_ = false;
 };
 
 }  // namespace wobble

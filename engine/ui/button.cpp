@@ -1,7 +1,9 @@
 #include "engine/ui/button.h"
 
+#include "engine/audio/audio_system.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_element.h"
 
@@ -10,6 +12,7 @@ namespace wobble {
 WOBBLE_COMPONENT(Button) {
     t.Field("interactable", &Button::interactable);
     t.Field("onTap", &Button::onTap);
+    t.Field("tapSound", &Button::tapSound);
 }
 
 Image* Button::image() const { return GetComponent<Image>(); }
@@ -29,9 +32,11 @@ void Button::OnPointerUp(const PointerEvent& event) {
 void Button::Tap() {
     if (!interactable) return;
     ++tapCount_;
-    // Bindings may start scene changes or destroy this button; copy first.
-    std::vector<TapBinding> calls = onTap;
-    for (const TapBinding& b : calls) b.Invoke();
+    if (!tapSound.empty()) {
+        if (AudioSystem* audio = world().Get<AudioSystem>()) audio->Play(tapSound);
+    }
+    // Bindings may start scene changes or destroy this button (InvokeAll copies first).
+    InvokeAll(onTap);
 }
 
 }  // namespace wobble

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/tap_binding.h"
@@ -18,6 +19,7 @@ class Button : public Component, public PointerDownReceiver, public PointerUpRec
 public:
     bool interactable = true;
     std::vector<TapBinding> onTap;
+    SoundCue tapSound;  // heard on every tap that counts
 
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerUp(const PointerEvent& event) override;

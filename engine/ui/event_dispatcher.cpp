@@ -1,7 +1,7 @@
 #include "engine/ui/event_dispatcher.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/ui/ui_system.h"
 
 namespace wobble {

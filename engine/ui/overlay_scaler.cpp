@@ -1,12 +1,50 @@
 #include "engine/ui/overlay_scaler.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+
+#include "engine/core/fields/component_registry.h"
 
 namespace wobble {
 
-WOBBLE_COMPONENT(OverlayScaler) { t.Field("referenceResolution", &OverlayScaler::referenceResolution); }
+WOBBLE_COMPONENT(OverlayScaler) {
+    t.Field("referenceResolution", &OverlayScaler::referenceResolution);
+    t.Field("sortOrder", &OverlayScaler::sortOrder);
+}
+
+namespace {
+
+const OverlayScaler* FirstScaler(const GameObject& o) {
+    if (const OverlayScaler* s = o.GetComponent<OverlayScaler>()) return s;
+    for (const Transform* child : o.transform().children()) {
+        if (const OverlayScaler* s = FirstScaler(child->gameObject())) return s;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int OverlayScaler::SortOrderOf(const GameObject& top) {
+    const OverlayScaler* s = FirstScaler(top);
+    return s != nullptr ? s->sortOrder : 0;
+}
+
+const std::vector<GameObject*>& OverlayOrder::Of(const World& world) {
+    entries_.clear();
+    bool mixed = false;
+    for (GameObject* r : world.roots()) {
+        entries_.push_back({OverlayScaler::SortOrderOf(*r), r});
+        mixed = mixed || entries_.back().order != entries_.front().order;
+    }
+    if (mixed) std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    roots_.clear();
+    for (const Entry& e : entries_) roots_.push_back(e.root);
+    return roots_;
+}
 
 float OverlayScaler::ScaleFor(Vec2 screen) const {
     if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f) || !(screen.x > 0.0f) || !(screen.y > 0.0f)) {

@@ -1,7 +1,7 @@
 #include "engine/ui/panel_group.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

@@ -21,19 +21,23 @@ bool SpriteHandle::IsValidName(const std::string& name) {
     return true;
 }
 
-bool FieldTraits<SpriteHandle>::Read(const Json& j, SpriteHandle& out, LoadContext& ctx, const std::string& path) {
-    if (j.is_null()) {
-        out.name.clear();
-        return true;
-    }
-    if (!j.is_string()) return ctx.Fail(path, "expected a picture name under assets/images/ or null, got " + JsonKindName(j));
-    std::string name = j.get<std::string>();
-    if (!SpriteHandle::IsValidName(name)) {
-        return ctx.Fail(path, "expected a picture name like \"ui/coin\" (a relative path of letters, digits, '_', '-', "
-                              "'.'), got " + j.dump());
-    }
-    out.name = name;
-    return true;
+const FieldType& FieldTraits<SpriteHandle>::Type() {
+    static const AssetType type = [] {
+        AssetType t(FieldKind::Asset, typeid(SpriteHandle), "a picture name under assets/images/ or null");
+        t.assetKind = "picture";
+        t.name = [](const void* v) { return static_cast<const SpriteHandle*>(v)->name; };
+        t.setByName = [](void* v, const std::string& name, std::string& why) {
+            if (!name.empty() && !SpriteHandle::IsValidName(name)) {
+                why = "expected a picture name like \"ui/coin\" (a relative path of letters, digits, '_', '-', '.'), got \"" +
+                      name + "\"";
+                return false;
+            }
+            static_cast<SpriteHandle*>(v)->name = name;
+            return true;
+        };
+        return t;
+    }();
+    return type;
 }
 
 }  // namespace wobble

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/scene_io/field_traits.h"
+#include "engine/core/fields/field_traits.h"
 
 namespace wobble {
 
@@ -22,10 +22,10 @@ struct SpriteHandle {
     static bool IsValidName(const std::string& name);
 };
 
-// Level data writes a sprite as its name, or null for none.
+// A picture field: its name, or none.
 template <>
 struct FieldTraits<SpriteHandle> {
-    static bool Read(const Json& j, SpriteHandle& out, LoadContext& ctx, const std::string& path);
+    static const FieldType& Type();
 };
 
 }  // namespace wobble

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/ui/overlay_scaler.h"
 
 namespace wobble {

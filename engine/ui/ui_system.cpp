@@ -7,6 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/ui/event_dispatcher.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/overlay_scaler.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/ui_element.h"
@@ -83,7 +84,7 @@ void UiSystem::RegisterDispatcher(EventDispatcher& dispatcher) {
 
 bool UiSystem::HasActiveDispatcher() const {
     for (const Ref<EventDispatcher>& d : dispatchers_) {
-        if (d && d->IsActiveAndEnabled() && !d->gameObject().IsDestroyRequested()) return true;
+        if (d && d->IsActiveAndEnabled() && !d->gameObject().IsDestroyRequestedInHierarchy()) return true;
     }
     return false;
 }
@@ -96,14 +97,14 @@ void UiSystem::Layout(World& world, Vec2 screenSize) {
 
 Graphic* UiSystem::PressTargetAt(World& world, Vec2 screen) const {
     Graphic* hit = nullptr;
-    const auto& roots = world.roots();
+    const std::vector<GameObject*>& roots = order_.Of(world);
     for (std::size_t i = 0; i < roots.size(); ++i) FindTarget(*roots[i], true, screen, hit);
     return hit;
 }
 
 void UiSystem::BuildDrawList(World& world, std::vector<UiDrawItem>& out) const {
     out.clear();
-    const auto& roots = world.roots();
+    const std::vector<GameObject*>& roots = order_.Of(world);
     for (std::size_t i = 0; i < roots.size(); ++i) CollectDrawn(*roots[i], 1.0f, out);
 }
 

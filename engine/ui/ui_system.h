@@ -3,8 +3,8 @@
 // that went down this frame into presses on the topmost press target whose
 // panel groups allow presses, and the fingers that went up into releases on
 // whatever received their press. "Topmost" is drawing order: later siblings
-// over earlier ones, children over their parents, later top objects over
-// earlier ones. A press goes to the nearest object at or above the hit element
+// over earlier ones, children over their parents, overlays of a higher sort
+// order over lower ones, and otherwise later top objects over earlier ones. A press goes to the nearest object at or above the hit element
 // that has press receivers (all of that object's receivers hear it).
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/math/vec2.h"
+#include "engine/ui/overlay_scaler.h"
 
 namespace wobble {
 
@@ -62,6 +63,7 @@ private:
     std::vector<Press> presses_;
     std::vector<Ref<EventDispatcher>> dispatchers_;
     std::vector<Component*> receivers_;
+    mutable OverlayOrder order_;  // the top objects in drawing order
     Vec2 screen_{};
     int pressCount_ = 0;
     int releaseCount_ = 0;

@@ -1,6 +1,6 @@
 #include "game/core/entry_scene_handler.h"
 
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/settings/settings_store.h"
 #include "game/core/game_manager.h"
 

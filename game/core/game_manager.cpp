@@ -1,9 +1,10 @@
 #include "game/core/game_manager.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/math/random.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/settings/settings_store.h"
+#include "game/core/game_preferences.h"
 
 namespace wobble {
 
@@ -19,6 +20,8 @@ void GameManager::OnCreate() {
     if (!store.HasInt(cumulativeStagePlayedKey)) store.SetInt(cumulativeStagePlayedKey, 1);
     if (!store.HasInt(lastPlayedStageKey)) store.SetInt(lastPlayedStageKey, world().activeSceneIndex());
     ApplyFrameRatePolicy(world());
+    // The player's sound, music and haptics switches, as stored.
+    GamePreferences::Apply(world());
 }
 
 void GameManager::StartGame() {

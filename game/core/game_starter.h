@@ -2,6 +2,7 @@
 // the scene started starts the level; later presses do nothing.
 #pragma once
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
 #include "engine/ui/pointer_events.h"
 
@@ -9,6 +10,8 @@ namespace wobble {
 
 class GameStarter : public Component, public PointerDownReceiver {
 public:
+    SoundCue startSound;  // authored: heard as the press starts the level
+
     void OnStart() override { ready = true; }
     void OnPointerDown(const PointerEvent& event) override;
 

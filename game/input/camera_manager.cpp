@@ -1,6 +1,6 @@
 #include "game/input/camera_manager.h"
 
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 #include "game/core/game_manager.h"
 
 namespace wobble {

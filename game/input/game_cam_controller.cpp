@@ -1,8 +1,8 @@
 #include "game/input/game_cam_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/player/player_controller.h"
 #include "game/util/tarvo_utilities.h"
 

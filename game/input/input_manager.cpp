@@ -1,7 +1,7 @@
 #include "game/input/input_manager.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/util/tarvo_utilities.h"
 
 namespace wobble {
@@ -48,7 +48,40 @@ TouchData InputManager::GenerateTouchData() const {
     return d;
 }
 
+const Finger* InputManager::TrackedFingerEnded() const {
+    const Platform* p = world().Get<Platform>();
+    if (!hasFinger_ || p == nullptr) return nullptr;
+    for (const Finger& f : p->fingers()) {
+        if (f.id == activeFinger_ && f.ended) return &f;
+    }
+    return nullptr;
+}
+
+void InputManager::BeginTouch(const Finger& f) {
+    activeFinger_ = f.id;
+    hasFinger_ = true;
+    touchState = TouchState::Start;
+    fingerScreenPos = {f.position.x, f.position.y, 0.0f};
+    float w = ScreenWidth();
+    initialTouchPos = {f.position.x / w, f.position.y / w, 0.0f};
+    trailingTouchPos = initialTouchPos;
+    touchData = GenerateTouchData();
+    TouchStartEvent.Raise(touchData);
+}
+
+void InputManager::EndTouch(const Finger& ended) {
+    touchData = GenerateTouchData();
+    fingerScreenPos = {ended.position.x, ended.position.y, 0.0f};
+    hasFinger_ = false;
+    touchState = TouchState::End;
+    TouchEndEvent.Raise(touchData);
+}
+
 void InputManager::OnPointerDown() {
+    // A tracked finger lifted in this very frame whose release has not reached
+    // us yet (it was taken from the start screen, so its release goes there)
+    // ends first; the new press then starts afresh instead of being swallowed.
+    if (const Finger* lifted = TrackedFingerEnded()) EndTouch(*lifted);
     if (hasFinger_) return;  // a second finger never replaces or joins the first
     const Platform* p = world().Get<Platform>();
     if (p == nullptr) return;
@@ -70,16 +103,19 @@ void InputManager::OnPointerDown() {
         }
     }
     if (first == nullptr) return;  // a pointer that is not a finger
-    const Finger& f = *first;
-    activeFinger_ = f.id;
-    hasFinger_ = true;
-    touchState = TouchState::Start;
-    fingerScreenPos = {f.position.x, f.position.y, 0.0f};
-    float w = ScreenWidth();
-    initialTouchPos = {f.position.x / w, f.position.y / w, 0.0f};
-    trailingTouchPos = initialTouchPos;
-    touchData = GenerateTouchData();
-    TouchStartEvent.Raise(touchData);
+    BeginTouch(*first);
+}
+
+bool InputManager::TakeFingerAlreadyDown() {
+    const Platform* p = world().Get<Platform>();
+    if (hasFinger_ || p == nullptr) return false;
+    for (const Finger& f : p->fingers()) {
+        if (!f.ended) {
+            BeginTouch(f);
+            return true;
+        }
+    }
+    return false;
 }
 
 void InputManager::OnUpdate() {
@@ -94,6 +130,12 @@ void InputManager::OnUpdate() {
             touchState = TouchState::Continue;
             [[fallthrough]];
         case TouchState::Continue: {
+            // Lifted without a release from the touch surface (a finger taken
+            // from the start screen): it ends here, as a release would end it.
+            if (const Finger* lifted = TrackedFingerEnded()) {
+                EndTouch(*lifted);
+                return;
+            }
             Vec3 px;
             if (ReadFinger(px)) fingerScreenPos = px;
             touchData = GenerateTouchData();
@@ -110,21 +152,9 @@ void InputManager::OnUpdate() {
 }
 
 void InputManager::OnPointerUp() {
-    const Platform* p = world().Get<Platform>();
-    if (!hasFinger_ || p == nullptr) return;
-    const Finger* ended = nullptr;
-    for (const Finger& f : p->fingers()) {
-        if (f.id == activeFinger_ && f.ended) {
-            ended = &f;
-            break;
-        }
-    }
-    if (ended == nullptr) return;  // another finger was lifted
-    touchData = GenerateTouchData();
-    fingerScreenPos = {ended->position.x, ended->position.y, 0.0f};
-    hasFinger_ = false;
-    touchState = TouchState::End;
-    TouchEndEvent.Raise(touchData);
+    // The first finger that is the tracked one and whose touch has ended; a
+    // lifted finger that is not tracked changes nothing.
+    if (const Finger* ended = TrackedFingerEnded()) EndTouch(*ended);
 }
 
 }  // namespace wobble

@@ -12,6 +12,8 @@
 
 namespace wobble {
 
+struct Finger;
+
 class InputManager : public MonoSingleton<InputManager> {
 public:
     float frameDeltaSmoothing = 0.0f;  // seconds; the trailing position's time constant, 0 = none
@@ -29,12 +31,21 @@ public:
 
     void OnPointerDown();
     void OnPointerUp();
+    // Takes a finger that is already on the screen while no press is tracked
+    // (the press that started the level landed on the start screen, not on the
+    // touch surface): the touch begins where the finger is now, as a fresh
+    // press would. False when a finger is tracked already or none is down.
+    bool TakeFingerAlreadyDown();
 
     bool HasActiveFinger() const { return hasFinger_; }
     int activeFingerId() const { return activeFinger_; }
 
 private:
     TouchData GenerateTouchData() const;
+    void BeginTouch(const Finger& f);
+    void EndTouch(const Finger& ended);
+    // The tracked finger when the platform lists it as lifted this frame.
+    const Finger* TrackedFingerEnded() const;
     // Looks the tracked finger up in the platform's list; false when it is gone.
     bool ReadFinger(Vec3& pixels) const;
     float ScreenWidth() const;

@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "engine/input/response_curve_field.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/math/mathf.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/ui_element.h"
 #include "game/core/game_manager.h"
@@ -59,6 +58,10 @@ void JoystickManager::SetActive(bool active) {
     firstTouch_ = active;
     targetAlpha_ = (active && !fadeOutAtRelease) ? 1.0f : 0.0f;
     screenDelta = {};
+    // Switched on under a finger that is already down (the press on the start
+    // screen that began the level): that finger steers from where it is, so
+    // hold-and-drag works from the very first press.
+    if (active && InputManager::instance) InputManager::instance->TakeFingerAlreadyDown();
 }
 
 void JoystickManager::OnTouchContinue(TouchData data) {

@@ -1,6 +1,6 @@
 #include "game/input/touch_surface.h"
 
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 #include "game/input/input_manager.h"
 
 namespace wobble {

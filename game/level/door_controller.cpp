@@ -1,10 +1,12 @@
 #include "game/level/door_controller.h"
 
 #include "engine/camera/virtual_camera.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/feedback.h"
+#include "game/core/game_manager.h"
 #include "game/input/joystick_manager.h"
 
 namespace wobble {
@@ -13,6 +15,7 @@ WOBBLE_COMPONENT(DoorController) {
     t.Requires<JoystickManager>();
     t.Field("vCam", &DoorController::vCam);
     t.Field("doorMesh", &DoorController::doorMesh);
+    t.Field("openSound", &DoorController::openSound);
 }
 
 void DoorController::OpenDoor() {
@@ -38,13 +41,18 @@ void DoorController::OpenDoor() {
                       if (!slide.begun) {
                           slide.begun = true;
                           slide.startZ = p.z;
+                          // The door camera shows it: heard from the middle.
+                          Feedback::Sound(world(), openSound);
                       }
                       p.z = slide.startZ + offset;
                       mesh->transform().SetPosition(p);
                   })
         .SetDelay(kSlideDelay)
         .OnComplete([this] {
-            if (JoystickManager* joystick = JoystickManager::instance.get()) joystick->SetActive(true);
+            // The level may have ended during the shot: the stick stays off then.
+            if (JoystickManager* joystick = JoystickManager::instance.get(); joystick != nullptr && GameManager::IsLevelRunning()) {
+                joystick->SetActive(true);
+            }
             if (vCam) vCam->priority = kHiddenPriority;
         });
 }

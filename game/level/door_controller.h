@@ -6,6 +6,7 @@
 //   DoorController::instance->OpenDoor();   // from a lever
 #pragma once
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/event_list.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -26,6 +27,7 @@ public:
     // --- authored ---
     Ref<VirtualCamera> vCam;   // the door camera
     Ref<GameObject> doorMesh;  // the sliding door
+    SoundCue openSound;        // authored: heard as the door starts to slide
 
     // Raised, with this door, when it starts to open.
     EventList<DoorController*> DoorOpenedEvent;

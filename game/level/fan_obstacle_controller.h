@@ -5,6 +5,8 @@
 // with the exit of the signaller on the fan's object.
 #pragma once
 
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -21,6 +23,7 @@ public:
     float flightForce = 0.0f;  // units/s^2 along the fan's up axis
     Ref<Collider> trigger;     // the fan's volume, for the authoring aids
     Ref<GameObject> fanBlades; // held for the level data; the fan does not turn it
+    SoundCue blowSound;        // authored: a loop heard while the player is inside
 
     // --- run time ---
     Ref<SoftBodyActor> softbody;  // the player's body while it is inside, else none
@@ -28,10 +31,15 @@ public:
 
     void OnCreate() override;
     void OnPhysicsStep() override;
+    void OnDestroy() override;
+    // Editor: the trigger object's unit cube, translucent cyan.
+    void OnEditorDebugDraw() override;
 
 private:
     void OnPlayerEnter();
     void OnPlayerExit();
+
+    AudioVoice blowVoice_;
 };
 
 }  // namespace wobble

@@ -1,8 +1,9 @@
 #include "game/level/finish_gate_manager.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/feedback.h"
 #include "game/core/game_manager.h"
 #include "game/level/key_controller.h"
 #include "game/level/player_collision_signaller.h"
@@ -12,6 +13,9 @@ namespace wobble {
 WOBBLE_COMPONENT(FinishGateManager) {
     t.Requires<GameManager>();
     t.Field("lockMesh", &FinishGateManager::lockMesh);
+    t.Field("openSound", &FinishGateManager::openSound);
+    t.Field("onKeyArrived", &FinishGateManager::onKeyArrived);
+    t.Field("onOpened", &FinishGateManager::onOpened);
 }
 
 void FinishGateManager::OnCreate() {
@@ -46,6 +50,9 @@ void FinishGateManager::OnKeyObtained(KeyController* key) {
     if (!registeredKeys.empty()) return;
     // Open at once; the shrinking lock is only for show and stays active at zero size.
     canTrigger = true;
+    // Heard wherever the gate is: it tells the player the way is open.
+    Feedback::Sound(world(), openSound);
+    InvokeAll(onOpened);
     if (lockMesh) {
         if (TweenSystem* tweens = world().Get<TweenSystem>()) {
             tweens->Scale(lockMesh->transform(), Vec3{0.0f, 0.0f, 0.0f}, kLockShrinkDuration).SetEase(Ease::InBack);
@@ -55,6 +62,8 @@ void FinishGateManager::OnKeyObtained(KeyController* key) {
     // have the volume report them afresh in the next physics step.
     if (pcs) pcs->ResetTriggers();
 }
+
+void FinishGateManager::OnKeyArrived() { InvokeAll(onKeyArrived); }
 
 void FinishGateManager::OnPlayerEnter() {
     if (!canTrigger) return;

@@ -1,8 +1,9 @@
 #include "game/level/gas_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/render/particle_effect.h"
-#include "engine/scene_io/component_registry.h"
+#include "game/core/feedback.h"
 
 namespace wobble {
 
@@ -12,6 +13,7 @@ WOBBLE_COMPONENT(GasController) {
     t.Field("onDelay", &GasController::onDelay);
     t.Field("gasEffect", &GasController::gasEffect);
     t.Field("trigger", &GasController::trigger);
+    t.Field("puffSound", &GasController::puffSound);
 }
 
 void GasController::OnStart() { StartRoutine(GasRoutine()); }
@@ -22,6 +24,7 @@ Routine GasController::GasRoutine() {
     const Vec3 triggerExitPos = triggerOriginalPos + Vec3{0.0f, 0.0f, kExitDistance};
     for (;;) {
         if (gasEffect) gasEffect->Play(true);
+        Feedback::SoundAt(world(), puffSound, triggerOriginalPos);
         if (trigger) trigger->transform().SetPosition(triggerOriginalPos);
         co_await Seconds(onDelay);
 

@@ -5,6 +5,7 @@
 // player's body leaves it.
 #pragma once
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -25,6 +26,7 @@ public:
     float onDelay = 0.0f;     // seconds per puff
     Ref<ParticleEffect> gasEffect;
     Ref<GameObject> trigger;  // carries the damage volume, authored at its working position
+    SoundCue puffSound;       // authored: heard at each puff, quieter the further off screen
 
     void OnStart() override;
 

@@ -1,8 +1,8 @@
 #include "game/level/hammer_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "game/level/player_collision_signaller.h"
 #include "game/player/player_controller.h"

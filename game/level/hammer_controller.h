@@ -30,6 +30,8 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    // Editor: the swing's reach, a red ray and ball where the head's up axis ends.
+    void OnEditorDebugDraw() override;
 
 private:
     Routine HammerRoutine();

@@ -1,7 +1,8 @@
 #include "game/level/jumper_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
-#include "engine/scene_io/component_registry.h"
+#include "game/core/feedback.h"
 #include "game/input/joystick_manager.h"
 #include "game/level/player_collision_signaller.h"
 #include "game/player/player_controller.h"
@@ -12,6 +13,7 @@ WOBBLE_COMPONENT(JumperController) {
     t.Requires<PlayerController>();
     t.Requires<JoystickManager>();
     t.Field("jumpTarget", &JumperController::jumpTarget);
+    t.Field("jumpSound", &JumperController::jumpSound);
 }
 
 void JumperController::OnCreate() {
@@ -28,6 +30,7 @@ void JumperController::OnUpdate() {
     GameObject* target = jumpTarget.get();
     if (player == nullptr || target == nullptr) return;
     alreadyJumped = true;
+    Feedback::SoundAt(world(), jumpSound, transform().position());
     player->JumpToTarget(target->transform());
 }
 

@@ -3,6 +3,7 @@
 // `jumpTarget`, once per stay: the exit of the signaller re-arms it.
 #pragma once
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -18,6 +19,7 @@ public:
 
     // --- authored ---
     Ref<GameObject> jumpTarget;  // where the jump lands
+    SoundCue jumpSound;          // authored: heard as the pad throws the player
 
     // --- run time ---
     bool alreadyJumped = false;  // from a jump until the player leaves
@@ -25,6 +27,8 @@ public:
 
     void OnCreate() override;
     void OnUpdate() override;
+    // Editor: the landing mark, the preview arc and the pad's volume.
+    void OnEditorDebugDraw() override;
 
 private:
     void OnPlayerExit();

@@ -2,9 +2,13 @@
 // once: a haptic pulse, the sparkle stops, a burst plays, ObtainedEvent tells
 // the finish gate, and the key shrinks away and its object is destroyed 2 s
 // after the shrink. Every key registers with the FinishGateManager at start.
+// A copy of the key flies to the gate's lock as it goes (the gate hears of the
+// arrival and may pulse), and level data may bind calls to the collection.
 #pragma once
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
+#include "engine/ui/tap_binding.h"
 #include "engine/core/event_list.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -30,6 +34,10 @@ public:
     Ref<ParticleEffect> collectEffect;
     Ref<ParticleEffect> sparkleEffect;
     Ref<GameObject> keyMesh;  // the visible key, a child of the key object
+    SoundCue collectSound;    // authored: heard on collection
+    bool flyToGate = false;      // authored: a copy of the key flies to the gate's lock
+    float flightDuration = 0.9f; // authored: seconds of that flight
+    std::vector<TapBinding> onCollected;  // authored: called on collection
 
     // --- run time ---
     bool alreadyTriggered = false;
@@ -41,6 +49,7 @@ public:
 
 private:
     void OnPlayerEnter();
+    void FlyToGate();
 };
 
 }  // namespace wobble

@@ -1,11 +1,12 @@
 #include "game/level/lever_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/particle_effect.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/feedback.h"
 #include "game/level/door_controller.h"
 #include "game/level/player_collision_signaller.h"
 
@@ -17,6 +18,7 @@ WOBBLE_COMPONENT(LeverController) {
     t.Field("leverMesh", &LeverController::leverMesh);
     t.Field("redLeverMesh", &LeverController::redLeverMesh);
     t.Field("greenLeverMesh", &LeverController::greenLeverMesh);
+    t.Field("pullSound", &LeverController::pullSound);
 }
 
 void LeverController::OnCreate() {
@@ -28,7 +30,8 @@ void LeverController::OnPlayerEnter() {
     // Each lever is pulled once; leaving the raise that is running now is safe.
     if (pcs) pcs->PlayerEnterEvent.Unsubscribe(this, &LeverController::OnPlayerEnter);
     World& w = world();
-    if (Platform* p = w.Get<Platform>()) p->Haptic(HapticPulse::Medium);
+    Feedback::Haptic(w, HapticPulse::Medium);
+    Feedback::SoundAt(w, pullSound, transform().position());
     if (DoorController* door = DoorController::instance.get()) door->OpenDoor();
     if (redLeverMesh) redLeverMesh->SetActive(false);
     if (greenLeverMesh) greenLeverMesh->SetActive(true);

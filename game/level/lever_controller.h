@@ -3,6 +3,7 @@
 // level's door (DoorController::OpenDoor).
 #pragma once
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -23,6 +24,7 @@ public:
     Ref<GameObject> leverMesh;       // the arm
     Ref<GameObject> redLeverMesh;    // shown before the pull
     Ref<GameObject> greenLeverMesh;  // shown after it
+    SoundCue pullSound;              // authored: heard on the pull
 
     // --- run time ---
     Ref<PlayerCollisionSignaller> pcs;

@@ -1,9 +1,10 @@
 #include "game/level/movable_platform.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
+#include "game/core/feedback.h"
 
 namespace wobble {
 
@@ -11,6 +12,7 @@ WOBBLE_COMPONENT(MovablePlatform) {
     t.Field("travelTime", &MovablePlatform::travelTime);
     t.Field("platform", &MovablePlatform::platform);
     t.Field("endPoint", &MovablePlatform::endPoint);
+    t.Field("clunkSound", &MovablePlatform::clunkSound);
 }
 
 void MovablePlatform::OnStart() {
@@ -22,6 +24,17 @@ void MovablePlatform::OnStart() {
         .SetEase(Ease::InOutCubic)
         .SetUpdate(TweenUpdate::Physics)
         .SetLoops(-1, LoopType::Yoyo);
+    moving_ = travelTime > 0.0f;
+}
+
+void MovablePlatform::OnPhysicsStep() {
+    // The tween advances by the fixed step in every physics step from its
+    // start; counting the same steps here finds each end of a leg.
+    if (!moving_ || !platform) return;
+    legTime_ += world().time().fixedDeltaTime;
+    if (legTime_ + 1e-4f < travelTime) return;
+    legTime_ -= travelTime;
+    Feedback::SoundAt(world(), clunkSound, platform->transform().position());
 }
 
 }  // namespace wobble

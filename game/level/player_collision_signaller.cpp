@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/player/player_controller.h"
 
 namespace wobble {

@@ -1,8 +1,8 @@
 #include "game/level/rotator.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

@@ -1,9 +1,9 @@
 #include "game/level/tutorial_manager.h"
 
 #include "engine/camera/virtual_camera.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/panel_group.h"
 #include "game/core/game_manager.h"
@@ -79,9 +79,12 @@ Routine TutorialManager::TutorialRoutine() {
     if (keyCam) keyCam->priority = kShowPriority;
     co_await Seconds(kCameraShotSeconds);
 
-    // 5. Back to the game camera; wait for the player well below the last marker.
+    // 5. Back to the game camera (the stick too, unless the level ended during
+    // the shot); wait for the player well below the last marker.
     if (keyCam) keyCam->priority = kHiddenPriority;
-    if (JoystickManager* joystick = JoystickManager::instance.get()) joystick->SetActive(true);
+    if (JoystickManager* joystick = JoystickManager::instance.get(); joystick != nullptr && GameManager::IsLevelRunning()) {
+        joystick->SetActive(true);
+    }
     co_await Until([this] {
         if (!player || !upPoint) return false;
         return player->transform().position().y < upPoint->transform().position().y - kBelowUpPoint;

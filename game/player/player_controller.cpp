@@ -1,16 +1,18 @@
 #include "game/player/player_controller.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/platform/platform.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/particle_effect.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_contact.h"
 #include "engine/softbody/softbody_solver.h"
+#include "game/core/feedback.h"
 #include "game/core/game_manager.h"
 #include "game/input/input_manager.h"
 #include "game/input/joystick_manager.h"
@@ -35,14 +37,6 @@ WOBBLE_COMPONENT(PlayerController) {
     t.Field("damageEffect", &PlayerController::damageEffect);
     t.Field("skins", &PlayerController::skins);
 }
-
-namespace {
-
-void Haptic(World& world, HapticPulse pulse) {
-    if (Platform* p = world.Get<Platform>()) p->Haptic(pulse);
-}
-
-}  // namespace
 
 SoftBodySolver* PlayerController::solver() const {
     SoftBodyActor* actor = softbody.get();
@@ -132,7 +126,7 @@ void PlayerController::SetSkin(int index) {
 void PlayerController::TakeDamage(Vec3 damageOrigin, float force) {
     GameManager* gm = GameManager::instance.get();
     if (gm == nullptr || !gm->isLevelActive) return;
-    Haptic(world(), HapticPulse::Heavy);
+    Feedback::Haptic(world(), HapticPulse::Heavy);
 
     Vec3 p = transform().position();
     Vec3 direction = Vec3{p.x - damageOrigin.x, 0.0f, p.z - damageOrigin.z}.Normalized();
@@ -140,6 +134,7 @@ void PlayerController::TakeDamage(Vec3 damageOrigin, float force) {
     if (damageEffect) damageEffect->Play(true);
 
     health -= 1;
+    DamagedEvent.Raise(health);
     if (health <= 0) {
         SetSkin(static_cast<int>(skins.size()) - 1);
         controlType = ControlType::None;
@@ -156,7 +151,7 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     if (!TarvoExtensions::TryGetRigidbodyComponent(other, surface)) return;
     targetSurface = surface;
     controlType = ControlType::Sticky;
-    Haptic(world(), HapticPulse::Medium);
+    Feedback::Haptic(world(), HapticPulse::Medium);
     // The body rides along with the surface: its particles live in the solver's space.
     if (SoftBodySolver* s = solver()) s->transform().SetParent(&surface->transform(), true);
 }
@@ -192,6 +187,14 @@ void PlayerController::OnSoftbodyCollision(SoftBodySolver& s, const SoftBodyCont
         }
         isGrounded = true;
     }
+}
+
+void PlayerController::OnEditorDebugDraw() {
+    DebugDraw* dd = DebugDraw::Active();
+    // Before the first frame the game is not running yet and velocity means nothing.
+    if (dd == nullptr || world().time().frameCount == 0) return;
+    dd->SetColor({1, 0, 0, 1});
+    dd->DrawLine(transform().position(), transform().position() + velocity);
 }
 
 }  // namespace wobble

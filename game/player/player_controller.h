@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "engine/core/event_list.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/quat.h"
@@ -64,6 +65,8 @@ public:
     Ref<SoftBodyActor> softbody;
     int stretchGroup = -1;     // particle group index of the stretching top (0), -1 when absent
     int legsGroup = -1;        // particle group index of the legs (1), -1 when absent
+    // Raised by every hit that counted, with the health left (0 or less: the last one).
+    EventList<int> DamagedEvent;
 
     void OnCreate() override;
     void OnStart() override;
@@ -71,6 +74,8 @@ public:
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
     void OnDestroy() override;
+    // Editor, while the game runs: a red line along `velocity` (one second's travel).
+    void OnEditorDebugDraw() override;
 
     // A hit from a trap: ignored unless a level is active; otherwise pushes the
     // body horizontally away from damageOrigin with `force`, costs one health

@@ -13,6 +13,7 @@
 #include "engine/platform/platform.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_solver.h"
+#include "game/core/feedback.h"
 #include "game/input/input_manager.h"
 #include "game/player/player_controller.h"
 #include "game/player/sticky_surface.h"
@@ -130,7 +131,7 @@ void PlayerController::StickyMovement(Vec2 input) {
 }
 
 void PlayerController::JumpToTarget(Transform& target) {
-    if (Platform* p = world().Get<Platform>()) p->Haptic(HapticPulse::Medium);
+    Feedback::Haptic(world(), HapticPulse::Medium);
     StartRoutine(JumpRoutine(&target));
 }
 

@@ -1,6 +1,6 @@
 #include "game/player/player_movement_params.h"
 
-#include "engine/scene_io/field_traits.h"
+#include "engine/core/fields/field_traits.h"
 
 namespace wobble {
 

@@ -1,7 +1,7 @@
 #include "game/player/skin_setter.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/ui/success_canvas_manager.h"
 
 namespace wobble {

@@ -1,7 +1,7 @@
 #include "game/render/ambiance_manager.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/render/shader_globals.h"
-#include "engine/scene_io/component_registry.h"
 
 namespace wobble {
 

@@ -1,9 +1,9 @@
 #include "game/render/tarvo_material_overrider.h"
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/texture.h"
-#include "engine/scene_io/component_registry.h"
 #include "game/render/tarvo_shader_utilities.h"
 #include "game/util/tarvo_extensions.h"
 
@@ -16,6 +16,24 @@ WOBBLE_COMPONENT(TarvoMaterialOverrider) {
     t.Field("defaultOutlineThickness", &TarvoMaterialOverrider::defaultOutlineThickness);
     t.Field("defaultOutlineAlpha", &TarvoMaterialOverrider::defaultOutlineAlpha);
     t.Field("defaultOutlineColor", &TarvoMaterialOverrider::defaultOutlineColor);
+    // What level data may call (a tap, or an element's event, with its arguments).
+    t.Operation("SetTint", &TarvoMaterialOverrider::SetTint);
+    t.Operation("SetMaskColor", &TarvoMaterialOverrider::SetMaskColor);
+    t.Operation("SetAlpha", &TarvoMaterialOverrider::SetAlpha);
+    t.Operation("SetExposure", &TarvoMaterialOverrider::SetExposure);
+    t.Operation("SetPulse", &TarvoMaterialOverrider::SetPulse);
+    t.Operation("SetPulseColor", &TarvoMaterialOverrider::SetPulseColor);
+    t.Operation("SetOutlineColor", &TarvoMaterialOverrider::SetOutlineColor);
+    t.Operation("SetOutlineThickness", &TarvoMaterialOverrider::SetOutlineThickness);
+    t.Operation("SetOutlineAlpha", &TarvoMaterialOverrider::SetOutlineAlpha);
+    t.Operation("AnimateAlpha", &TarvoMaterialOverrider::AnimateAlpha);
+    t.Operation("AnimateExposure", &TarvoMaterialOverrider::AnimateExposure);
+    t.Operation("AnimateTint", &TarvoMaterialOverrider::AnimateTint);
+    t.Operation("AnimateOutlineThickness", &TarvoMaterialOverrider::AnimateOutlineThickness);
+    t.Operation("AnimateOutlineAlpha", &TarvoMaterialOverrider::AnimateOutlineAlpha);
+    t.Operation("AnimatePulse", &TarvoMaterialOverrider::AnimatePulse);
+    t.Operation("TriggerPulse", &TarvoMaterialOverrider::TriggerPulse);
+    t.Operation("Highlight", &TarvoMaterialOverrider::Highlight);
 }
 
 namespace {
@@ -166,6 +184,15 @@ Tween TarvoMaterialOverrider::AnimateOutlineAlpha(float from, float to, float du
 
 Tween TarvoMaterialOverrider::AnimatePulse(float from, float to, float duration) {
     return tweens().Value(*this, from, to, duration, [this](float v) { SetPulse(v); });
+}
+
+// --- highlight ---
+
+void TarvoMaterialOverrider::Highlight(const Rgba& color, float thickness, float duration) {
+    SetOutlineColor(color);
+    SetOutlineThickness(thickness);
+    // Up and back down once: the outline glows and is gone again.
+    AnimateOutlineAlpha(0.0f, 1.0f, duration * 0.5f).SetEase(Ease::OutQuad).SetLoops(2, LoopType::Yoyo);
 }
 
 // --- pulse ---

@@ -5,7 +5,8 @@
 // values into a property block handed to the renderer. Setting an alpha
 // below 1 moves the material to the transparent toon variant (and the
 // transparent queue), back to 1 or above to the opaque one. TriggerPulse
-// flashes the pulse highlight on and off.
+// flashes the pulse highlight on and off. Level data may call the setters,
+// the tweens, TriggerPulse and Highlight from taps and element events.
 #pragma once
 
 #include "engine/core/component.h"
@@ -67,6 +68,9 @@ public:
     // Flashes the pulse on and off `count` times, `delay` seconds each way;
     // a new call replaces a pulse that is still running.
     void TriggerPulse(int count, float delay);
+    // Outlines the renderer in `color` at `thickness`, glowing up and back
+    // out over `duration` seconds.
+    void Highlight(const Rgba& color, float thickness, float duration);
 
 private:
     void ApplyDefaultOutlineProperties();

@@ -1,5 +1,5 @@
 // Registration and behaviour of the theme manager and the theme mesh swapper.
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 #include "game/render/theme_manager.h"
 #include "game/render/theme_mesh_swapper.h"
 

@@ -1,6 +1,6 @@
 #include "game/testtools/level_route.h"
 
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 
 namespace wobble {
 

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/event_dispatcher.h"
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
+#include "game/core/feedback.h"
 #include "game/core/game_manager.h"
 
 namespace wobble {
@@ -21,6 +22,9 @@ WOBBLE_COMPONENT(CanvasManager) {
     t.Field("failCanvasGroup", &CanvasManager::failCanvasGroup);
     t.Field("screenFader", &CanvasManager::screenFader);
     t.Field("levelText", &CanvasManager::levelText);
+    t.Field("successSound", &CanvasManager::successSound);
+    t.Field("failSound", &CanvasManager::failSound);
+    t.Field("failSoundDelay", &CanvasManager::failSoundDelay);
     t.Operation("OnTapContinue", &CanvasManager::OnTapContinue);
     t.Operation("OnTapRestart", &CanvasManager::OnTapRestart);
 }
@@ -35,14 +39,25 @@ void CanvasManager::OnCreate() {
     }
     FadeInScreen(1.0f, nullptr);
     ShowPanel(PanelType::MainMenu);
-    // One dispatcher routes the overlay's presses; a second one that came
-    // with this overlay goes.
-    if (world().FindComponents<EventDispatcher>(true).size() > 1) {
-        if (EventDispatcher* own = GetComponentInChildren<EventDispatcher>(true)) world().Destroy(&own->gameObject());
+}
+
+void CanvasManager::DropOwnDispatcherIfAnotherServes() {
+    EventDispatcher* own = GetComponentInChildren<EventDispatcher>(true);
+    if (own == nullptr) return;
+    for (EventDispatcher* d : world().FindComponents<EventDispatcher>(true)) {
+        if (d != own && !d->gameObject().IsDestroyRequestedInHierarchy()) {
+            world().Destroy(&own->gameObject());
+            return;
+        }
     }
 }
 
 void CanvasManager::OnStart() {
+    // One dispatcher routes the overlay's presses; the one that came with this
+    // overlay gives way to another. Decided at start, once every object of the
+    // scene is created and a stray overlay (with its dispatcher) is doomed, so
+    // that a stray never takes the survivor's dispatcher away.
+    DropOwnDispatcherIfAnotherServes();
     GameManager& gm = *GameManager::instance;
     if (levelText) levelText->text = "LEVEL " + std::to_string(gm.GetTotalStagePlayed());
     gm.LevelStartedEvent.Subscribe(this, &CanvasManager::ShowGamePanel);
@@ -60,6 +75,21 @@ void CanvasManager::ShowPanel(PanelType panelId) {
             FadePanelOut(*p);
         }
     }
+}
+
+void CanvasManager::ShowSuccessPanel() {
+    ShowPanel(PanelType::Success);
+    Feedback::Sound(world(), successSound);
+}
+
+void CanvasManager::ShowFailPanel() {
+    ShowPanel(PanelType::Fail);
+    StartRoutine(FailSoundRoutine());
+}
+
+Routine CanvasManager::FailSoundRoutine() {
+    co_await Seconds(failSoundDelay);
+    Feedback::Sound(world(), failSound);
 }
 
 void CanvasManager::FadePanelIn(PanelGroup& panel) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/ref.h"
 #include "game/core/mono_singleton.h"
 
@@ -29,6 +30,9 @@ public:
     Ref<PanelGroup> failCanvasGroup;
     Ref<Image> screenFader;
     Ref<Text> levelText;
+    SoundCue successSound;  // authored: the fanfare of a won level
+    SoundCue failSound;     // authored: heard as the fail panel comes up
+    float failSoundDelay = 0.5f;  // seconds after the loss, so the hit is heard first
 
     void OnCreate() override;
     void OnStart() override;
@@ -44,11 +48,13 @@ public:
     PanelGroup* panel(PanelType type) const { return canvasArray[static_cast<std::size_t>(type)].get(); }
 
 private:
+    void DropOwnDispatcherIfAnotherServes();
     void FadePanelIn(PanelGroup& panel);
     void FadePanelOut(PanelGroup& panel);
     void ShowGamePanel() { ShowPanel(PanelType::Game); }
-    void ShowSuccessPanel() { ShowPanel(PanelType::Success); }
-    void ShowFailPanel() { ShowPanel(PanelType::Fail); }
+    void ShowSuccessPanel();
+    void ShowFailPanel();
+    Routine FailSoundRoutine();
 
     std::array<Ref<PanelGroup>, kPanelCount> canvasArray;
 };

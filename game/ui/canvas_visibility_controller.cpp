@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/ui/panel_group.h"
 #include "game/util/tarvo_utilities.h"
 

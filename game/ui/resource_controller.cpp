@@ -1,17 +1,19 @@
 #include "game/ui/resource_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/camera/camera.h"
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/math/random.h"
 #include "engine/platform/platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/settings/settings_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
+#include "game/core/feedback.h"
 #include "game/input/camera_manager.h"
 
 namespace wobble {
@@ -22,6 +24,7 @@ WOBBLE_COMPONENT(ResourceController) {
     t.Field("resourceType", &ResourceController::resourceType);
     t.Field("resourceIcon", &ResourceController::resourceIcon);
     t.Field("resourceCountText", &ResourceController::resourceCountText);
+    t.Field("creditSound", &ResourceController::creditSound);
     t.Field("mainCam", &ResourceController::mainCam);
     t.Field("overrideStartingCount", &ResourceController::overrideStartingCount);
     t.Field("editorStartingCount", &ResourceController::editorStartingCount);
@@ -36,7 +39,7 @@ void ResourceController::OnCreate() {
     } else {
         needsSave = true;
     }
-    if (runningInEditor && overrideStartingCount) {
+    if (world().runningInEditor() && overrideStartingCount) {
         resourceCount = editorStartingCount;
         needsSave = true;
     }
@@ -57,22 +60,63 @@ void ResourceController::OnStart() {
     }
 }
 
+namespace {
+
+// The animated spend's count-down lasts as long as its flight.
+constexpr float kRollSeconds = 0.5f;
+// Credits closer together than this climb in pitch, a step each, up to the cap.
+constexpr double kTickRunGap = 0.25;
+constexpr float kTickPitchStep = 0.025f;
+constexpr int kTickRunCap = 12;
+
+}  // namespace
+
 void ResourceController::OnUpdate() {
+    if (rolling_) {
+        rollElapsed_ += world().time().deltaTime;
+        float t = std::fmin(rollElapsed_ / kRollSeconds, 1.0f);
+        if (t >= 1.0f) {
+            rolling_ = false;
+            UpdateText();
+        } else {
+            // Ease out: the digits run fast at first and settle on the count.
+            float e = 1.0f - (1.0f - t) * (1.0f - t);
+            double from = rollFrom_, to = resourceCount;
+            ShowNumber(static_cast<int>(std::lround(from + (to - from) * static_cast<double>(e))));
+        }
+    }
     float now = world().time().time;
-    if (!needsSave || !(lastSaveTimestamp < now)) return;
+    // Game time stands still while frozen (time scale 0): a save waits for it
+    // to move again, however long ago the last one was.
+    if (!needsSave || !(lastSaveTimestamp < now) || !(world().time().deltaTime > 0.0f)) return;
     lastSaveTimestamp = now + 0.2f;
     needsSave = false;
     if (SettingsStore* store = world().Get<SettingsStore>()) store->SetInt(saveName, resourceCount);
     ResourceChangedDelayedEvent.Raise(resourceCount);
 }
 
+void ResourceController::ShowNumber(int n) {
+    if (n == shown_) return;
+    shown_ = n;
+    if (resourceCountText) resourceCountText->text = std::to_string(n);
+}
+
 void ResourceController::UpdateText() {
+    shown_ = resourceCount;
     if (resourceCountText) resourceCountText->text = std::to_string(resourceCount);
+}
+
+void ResourceController::PlayCreditSound() {
+    const double now = world().time().preciseTime;
+    tickRun_ = now - lastTick_ < kTickRunGap ? std::min(tickRun_ + 1, kTickRunCap) : 0;
+    lastTick_ = now;
+    Feedback::Sound(world(), creditSound, 1.0f, 1.0f + kTickPitchStep * static_cast<float>(tickRun_));
 }
 
 void ResourceController::SetResource(int count) {
     int old = resourceCount;
     resourceCount = count;
+    rolling_ = false;  // any change shows the count at once
     UpdateText();
     needsSave = true;
     ResourceChangedEvent.Raise(old, resourceCount);
@@ -107,6 +151,16 @@ void ResourceController::AnimateIconAndText() {
     }
 }
 
+Vec3 ResourceController::TargetOnScreen(GameObject& target) const {
+    // An element of the counter's own overlay is placed in screen pixels
+    // already; anything else is a place in the level, seen through the camera.
+    if (resourceIcon && target.GetComponent<UiElement>() != nullptr &&
+        target.transform().root() == resourceIcon->transform().root()) {
+        return target.transform().position();
+    }
+    return ToScreen(target.transform().position());
+}
+
 Vec3 ResourceController::ToScreen(const Vec3& worldPos) const {
     Vec2 screen = UiElement::ScreenSizeOf(world());
     if (!mainCam) return {screen.x * 0.5f, screen.y * 0.5f, 0.0f};
@@ -134,6 +188,7 @@ void ResourceController::MoveCloneAndCollect(GameObject& clone, int amount) {
             if (!self) return;
             self->SetResource(WrapAdd(self->resourceCount, amount));
             self->AnimateIconAndText();
+            self->PlayCreditSound();
         });
     tw->Scale(clone.transform(), 0.0f, 0.1f).SetDelay(0.6f);
     world().Destroy(&clone, 2.0f);
@@ -179,7 +234,14 @@ bool ResourceController::SpendResource(int amount) {
 }
 
 bool ResourceController::SpendResource(int amount, GameObject* spendTarget, SpendCallback callback) {
+    const int before = resourceCount;
     if (!SpendResource(amount)) return false;
+    // The count is lowered at once (and saved); the number on screen runs
+    // down to it while the icon flies out.
+    rolling_ = true;
+    rollFrom_ = before;
+    rollElapsed_ = 0.0f;
+    ShowNumber(before);
     StartRoutine(SpendAnimationRoutine(Ref<GameObject>(spendTarget), std::move(callback)));
     return true;
 }
@@ -195,12 +257,12 @@ Routine ResourceController::SpendAnimationRoutine(Ref<GameObject> spendTarget, S
     const float duration = 0.5f;
     while (elapsed < duration) {
         float t = elapsed / duration;
-        if (spendTarget) q = ToScreen(spendTarget->transform().position());
+        if (spendTarget) q = TargetOnScreen(*spendTarget);
         if (copy) copy->transform().SetPosition(start + (q - start) * std::fmin(t * t, 1.0f));
         elapsed += world().time().deltaTime;
         co_await NextFrame();
     }
-    if (spendTarget) q = ToScreen(spendTarget->transform().position());
+    if (spendTarget) q = TargetOnScreen(*spendTarget);
     if (copy) copy->transform().SetPosition(q);
     co_await NextFrame();
     if (copy) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/event_list.h"
 #include "engine/core/ref.h"
 #include "engine/math/vec3.h"
@@ -31,11 +32,11 @@ public:
     EventList<int, int> ResourceChangedEvent;   // (oldCurrency, newCurrency), at once
     EventList<int> ResourceChangedDelayedEvent;  // (currency), after each save
     Ref<Camera> mainCam;
-    bool overrideStartingCount = false;  // editor only
-    int editorStartingCount = 0;         // editor only
-
-    // Set by the level editor; the game never runs the editor-only steps.
-    static inline bool runningInEditor = false;
+    SoundCue creditSound;  // authored: a tick as each flying icon reaches the counter
+    // Editor only: read at create when the world runs in the level editor;
+    // the game never applies them.
+    bool overrideStartingCount = false;
+    int editorStartingCount = 0;
 
     void OnCreate() override;
     void OnStart() override;
@@ -52,10 +53,18 @@ public:
     void SaveCurrency() { needsSave = true; }
 
     const std::string& saveKey() const { return saveName; }
+    // The number the counter shows now: the count, or on its way down to it
+    // while an animated spend flies out.
+    int shownCount() const { return shown_; }
     bool savePending() const { return needsSave; }
 
 private:
     void UpdateText();
+    void ShowNumber(int n);
+    void PlayCreditSound();
+    // Screen pixels of a spend target: an element of the counter's own overlay
+    // is there already; a level object is projected through the main camera.
+    Vec3 TargetOnScreen(GameObject& target) const;
     void AnimateIconAndText();
     GameObject* CloneResourceIcon();
     void MoveCloneAndCollect(GameObject& clone, int amount);
@@ -66,6 +75,14 @@ private:
     std::string saveName;
     bool needsSave = false;
     float lastSaveTimestamp = 0.0f;
+    int shown_ = 0;
+    // The count-down of an animated spend: from `rollFrom_` to the count.
+    bool rolling_ = false;
+    int rollFrom_ = 0;
+    float rollElapsed_ = 0.0f;
+    // Ticks of credits in quick succession climb in pitch.
+    int tickRun_ = 0;
+    double lastTick_ = -1.0e9;
 };
 
 }  // namespace wobble

@@ -1,6 +1,6 @@
 #include "game/ui/resource_manager.h"
 
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
 #include "game/ui/resource_controller.h"
 
 namespace wobble {

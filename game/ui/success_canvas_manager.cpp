@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/settings/settings_store.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/tween/tween_system.h"
@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
+#include "game/core/feedback.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
 #include "game/ui/canvas_manager.h"
@@ -44,6 +45,9 @@ WOBBLE_COMPONENT(SuccessCanvasManager) {
     t.Field("buyButton", &SuccessCanvasManager::buyButton);
     t.Field("unlockSprites", &SuccessCanvasManager::unlockSprites);
     t.Field("payoutWorldPosition", &SuccessCanvasManager::payoutWorldPosition);
+    t.Field("buyCostText", &SuccessCanvasManager::buyCostText);
+    t.Field("purchaseSound", &SuccessCanvasManager::purchaseSound);
+    t.Field("unlockSound", &SuccessCanvasManager::unlockSound);
     t.Operation("OnTapBuy", &SuccessCanvasManager::OnTapBuy);
 }
 
@@ -64,7 +68,11 @@ void SuccessCanvasManager::OnCreate() {
             fillImage->sprite = activeUnlockable.sprite;
             fillImage->fillAmount = unlockPercentage;
         }
+        // Behind the fill, the same picture whole in the background's own
+        // colour: the unlockable's silhouette, which the fill colours in.
+        if (fillBackground) fillBackground->sprite = activeUnlockable.sprite;
         if (costText) costText->text = std::to_string(activeUnlockable.cost);
+        if (buyCostText) buyCostText->text = std::to_string(activeUnlockable.cost);
     } else {
         activeUnlockable = SpriteInfo();
         if (progressionGroup) {
@@ -102,9 +110,15 @@ void SuccessCanvasManager::OnResourceChanged(int currency) {
 
 void SuccessCanvasManager::ShowButton(Button& button) {
     button.gameObject().SetActive(true);
-    if (Image* img = button.image()) {
-        img->SetAlpha(0.0f);
-        if (TweenSystem* tw = world().Get<TweenSystem>()) tw->Alpha(*img, 1.0f, 0.5f);
+    FadeGraphics(button.gameObject(), 1.0f, 0.5f);
+}
+
+void SuccessCanvasManager::FadeGraphics(GameObject& element, float to, float duration) {
+    TweenSystem* tw = world().Get<TweenSystem>();
+    const bool showing = to > 0.0f;
+    for (Graphic* g : element.GetComponentsInChildren<Graphic>(true)) {
+        if (showing) g->SetAlpha(0.0f);
+        if (tw != nullptr) tw->Alpha(*g, to, duration);
     }
 }
 
@@ -158,10 +172,11 @@ Routine SuccessCanvasManager::SuccessRoutine() {
             .OnUpdate([self, fill] {
                 if (self && fill) self->UpdatePercentText(fill->fillAmount);
             })
-            .OnComplete([twp = &tw, fill, finished] {
+            .OnComplete([twp = &tw, fill, self, finished] {
                 if (!finished || !fill) return;
                 fill->transform().SetLocalScale({1.5f, 1.5f, 1.5f});
                 twp->Scale(fill->transform(), 1.0f, 0.25f);
+                if (self) Feedback::Sound(self->world(), self->unlockSound);
             });
     }
     co_await Seconds(1.5f);
@@ -175,7 +190,11 @@ Routine SuccessCanvasManager::SuccessRoutine() {
 
 void SuccessCanvasManager::OnTapBuy() {
     if (purchased_ || unlockIndex >= static_cast<int>(unlockSprites.size()) || !goldResource) return;
-    if (!goldResource->SpendResource(activeUnlockable.cost)) return;
+    // The animated spend: the price flies from the counter to the unlockable
+    // while the counter counts down to what is left.
+    GameObject* target = fillImage ? &fillImage->gameObject() : nullptr;
+    if (!goldResource->SpendResource(activeUnlockable.cost, target, nullptr)) return;
+    Feedback::Sound(world(), purchaseSound);
     SettingsStore& store = *world().Get<SettingsStore>();
     store.SetFloat(unlockPercentageKey, 0.0f);
     store.SetInt(unlockIndexKey, unlockIndex + 1);
@@ -184,10 +203,11 @@ void SuccessCanvasManager::OnTapBuy() {
     if (buyButton) buyButton->interactable = false;
 
     TweenSystem& tw = *world().Get<TweenSystem>();
+    // The buttons fade whole: their icons and labels go with their pictures.
     for (Button* b : {continueButton.get(), buyButton.get()}) {
-        if (b != nullptr && b->image() != nullptr) tw.Alpha(*b->image(), 0.0f, 0.5f);
+        if (b != nullptr) FadeGraphics(b->gameObject(), 0.0f, 0.5f);
     }
-    if (costText) tw.Alpha(*costText, 0.0f, 0.5f);
+    if (costText) FadeGraphics(costText->gameObject(), 0.0f, 0.5f);
     if (haloImage) {
         tw.Alpha(*haloImage, 1.0f, 0.25f);
         haloImage->transform().SetLocalScale({1.5f, 1.5f, 1.5f});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/sound_cue.h"
 #include "engine/core/ref.h"
 #include "engine/math/vec3.h"
 #include "game/core/mono_singleton.h"
@@ -42,6 +43,10 @@ public:
     Ref<Button> continueButton;
     Ref<Button> buyButton;
     std::vector<SpriteInfo> unlockSprites;
+    // The price again, on the buy button itself (optional).
+    Ref<Text> buyCostText;
+    SoundCue purchaseSound;  // authored: heard on a purchase
+    SoundCue unlockSound;    // authored: heard as a finish fills the bar
     // Where the payout bursts from, in world units, in a level without a
     // player (a test scene); with one, the payout starts at the player's body.
     Vec3 payoutWorldPosition{};
@@ -63,6 +68,9 @@ private:
     Routine DelayedContinueRoutine();
     void UpdatePercentText(float p);
     void ShowButton(Button& button);
+    // Fades every picture and label of an element and of what is drawn on it
+    // (a button's icon and label, a price's coin) together; fading in starts them at 0.
+    void FadeGraphics(GameObject& element, float to, float duration);
     void MoveContinueToBuyPlace();
     Vec3 PayoutWorldPosition() const;
 

@@ -196,6 +196,28 @@ TEST_F(ReadbackTest, TheOutlinePassDrawsAHullInTheOutlineColour) {
     EXPECT_EQ(gl->lastFrameStats().drawCalls, callsWithout + 1);
 }
 
+// The hull program is built on the first outlined item, which may come in
+// the middle of a run of items drawn with the toon program: the run's
+// program must still be the one their materials go to.
+TEST_F(ReadbackTest, AHullBuiltInTheMiddleOfARunLeavesTheRunsProgramBound) {
+    Material* plain = NewMaterial("Shader Graphs/Toon-v5");
+    plain->SetColor(Shader::PropertyToID("_tint"), {1, 0, 0, 1});
+    plain->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+    Material* outlined = NewMaterial("Shader Graphs/Toon-v5");
+    outlined->SetColor(Shader::PropertyToID("_tint"), {0, 1, 0, 1});
+    outlined->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+    outlined->SetColor(Shader::PropertyToID("_outlineColor"), {0, 0, 1, 1});
+    outlined->SetFloat(Shader::PropertyToID("_outlineThickness"), 0.05f);
+    // Nearer first: the plain box binds the toon program, then the outlined one needs its hull.
+    Object("Box", plain, {-1.2f, 0, -2}, {1.5f, 1.5f, 1.5f});
+    Object("Box", outlined, {1.2f, 0, 0}, {1.5f, 1.5f, 1.5f});
+    ImageRgba8 img = Draw();  // fails on a GL error too
+    const int xRight = kW / 2 + static_cast<int>(std::lround(1.2f / 10.0f / std::tan(0.5236f) * kH / 2.0f));
+    testing::Pixel c = testing::At(img, xRight, kH / 2);
+    EXPECT_GT(c.g, 100) << "the outlined box has its own green tint";
+    EXPECT_LT(c.r, 60) << "not the plain box's red";
+}
+
 // A level piece sunk into another, front faces flush (a ramp into the
 // ground): the buried edge of the ramp must not outline itself across the
 // ground's front face. The same pieces as plain objects still outline there,

@@ -14,13 +14,9 @@ namespace {
 
 int RunWobble(const std::string& args, std::string& output) {
     // No display for the child: the offscreen path must not need one.
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(WOBBLE_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return -1;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p) != nullptr) output += buf;
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    testing::ProgramRun r = testing::RunProgram(args, /*withoutDisplay=*/true);
+    output += r.output;
+    return r.status;
 }
 
 TEST(ScreenshotProgramTest, WritesTheLastFrameAsAPortraitPng) {

@@ -56,8 +56,14 @@ TestEngine MakeEngine(const std::string& dataDir, const std::string& settingsJso
     return t;
 }
 
-ProgramRun RunProgram(const std::string& args) {
-    std::string cmd = std::string(WOBBLE_BINARY) + " " + args + " 2>&1";
+void ExpectNear(const Vec3& got, const Vec3& want, float tolerance) {
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+    EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+ProgramRun RunProgram(const std::string& args, bool withoutDisplay) {
+    std::string cmd = std::string(withoutDisplay ? "env -u DISPLAY -u WAYLAND_DISPLAY " : "") + WOBBLE_BINARY + " " + args + " 2>&1";
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;
@@ -66,6 +72,14 @@ ProgramRun RunProgram(const std::string& args) {
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+long long EnvCount(const char* name, long long fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    long long n = std::strtoll(text, &end, 10);
+    return (end != nullptr && *end == '\0' && n > 0) ? n : fallback;
 }
 
 void WriteScenes(const TempDir& dir, const std::map<int, std::string>& objectsByScene, int count) {

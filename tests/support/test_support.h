@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/math/vec3.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/storage.h"
@@ -55,13 +56,21 @@ struct TestEngine {
 TestEngine MakeEngine(const std::string& dataDir, const std::string& settingsJson = "", int width = 540,
                       int height = 960);
 
+// Component-wise closeness of two vectors (each failing component reported).
+void ExpectNear(const Vec3& got, const Vec3& want, float tolerance = 1e-4f);
+
 // Runs the built program (WOBBLE_BINARY) with `args`; its exit status and
-// everything it printed, standard output and error together.
+// everything it printed, standard output and error together. withoutDisplay
+// hides the display from it (the offscreen paths must not need one).
 struct ProgramRun {
     int status = -1;
     std::string output;
 };
-ProgramRun RunProgram(const std::string& args);
+ProgramRun RunProgram(const std::string& args, bool withoutDisplay = false);
+
+// A positive whole number from the environment (how long a soak runs, how
+// many kills), or `fallback` when the variable is unset or not one.
+long long EnvCount(const char* name, long long fallback);
 
 // Writes data/scenes.json and one scene file per entry: scene i gets the given objects JSON array text.
 void WriteScenes(const TempDir& dir, const std::map<int, std::string>& objectsByScene, int count);

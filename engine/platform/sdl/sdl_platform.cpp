@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/finger_position.h"
+
 namespace wobble {
 
 namespace {
@@ -35,6 +37,9 @@ struct SdlPlatform::Impl {
     Uint64 lastPresent = 0;
     Uint64 lastDelta = 0;
     FingerListener listener;
+    EventHook hook;
+    bool pointerBlocked = false;
+    bool keyboardBlocked = false;
     // The arrow keys' finger: down at a rest point, pushed the way the keys point.
     bool keyFingerDown = false;
     Vec2 keyRest{};
@@ -51,11 +56,12 @@ struct SdlPlatform::Impl {
         return nullptr;
     }
     void Down(int id, Vec2 p) {
-        if (Find(id) != nullptr) return;
+        if (Find(id) != nullptr || !AcceptFingerPosition(p, drawW, drawH)) return;
         fingers.push_back({id, p, true, false});
         if (listener) listener(id, p.x, p.y, 0);
     }
     void Move(int id, Vec2 p) {
+        if (!AcceptFingerPosition(p, drawW, drawH)) return;
         if (Finger* f = Find(id)) {
             f->position = p;
             if (listener) listener(id, p.x, p.y, 1);
@@ -179,6 +185,9 @@ void SdlPlatform::PollEvents() {
     I.RefreshSize();
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        if (I.hook) I.hook(&e);
+        if (I.keyboardBlocked && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT)) continue;
+        if (I.pointerBlocked && e.type == SDL_MOUSEBUTTONDOWN) continue;
         switch (e.type) {
             case SDL_QUIT:
                 I.quit = true;
@@ -225,8 +234,17 @@ void SdlPlatform::PollEvents() {
                 break;
         }
     }
-    I.UpdateKeyFinger();
+    if (!I.keyboardBlocked) I.UpdateKeyFinger();
 }
+
+void SdlPlatform::SetEventHook(EventHook hook) { impl_->hook = std::move(hook); }
+void SdlPlatform::SetPointerBlocked(bool blocked) { impl_->pointerBlocked = blocked; }
+void SdlPlatform::SetKeyboardBlocked(bool blocked) { impl_->keyboardBlocked = blocked; }
+void* SdlPlatform::nativeWindow() const { return impl_->window; }
+void* SdlPlatform::nativeGlContext() const { return impl_->context; }
+int SdlPlatform::windowWidth() const { return impl_->winW; }
+int SdlPlatform::windowHeight() const { return impl_->winH; }
+void SdlPlatform::SetWindowTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
 
 void SdlPlatform::SetFramePolicy(const FramePolicy& policy) {
     Platform::SetFramePolicy(policy);

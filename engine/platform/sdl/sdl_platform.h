@@ -50,6 +50,22 @@ public:
     using FingerListener = std::function<void(int id, float x, float y, int kind)>;
     void SetFingerListener(FingerListener listener);
 
+    // --- hooks for the editor's panels (which must not include SDL) ---
+    // Sees every event first, as a pointer to the SDL event.
+    using EventHook = std::function<void(const void* sdlEvent)>;
+    void SetEventHook(EventHook hook);
+    // While set, the mouse starts no finger (a drag already under way goes
+    // on) and the keyboard drives no finger and quits nothing: the panels
+    // have them.
+    void SetPointerBlocked(bool blocked);
+    void SetKeyboardBlocked(bool blocked);
+    void* nativeWindow() const;     // SDL_Window*
+    void* nativeGlContext() const;  // SDL_GLContext
+    // Window size in screen points (the panels' coordinates).
+    int windowWidth() const;
+    int windowHeight() const;
+    void SetWindowTitle(const std::string& title);
+
     // SDL's per-user folder for the game, or empty when there is none.
     static std::string PrefPath();
 

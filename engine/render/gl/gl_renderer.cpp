@@ -12,8 +12,11 @@
 #include "engine/math/mathf.h"
 #include "engine/platform/platform.h"
 #include "engine/render/asset_paths.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/font.h"
 #include "engine/render/gl/gl_api.h"
+#include "engine/render/gl/gl_debug_pass.h"
+#include "engine/render/gl/gl_program.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_effect.h"
@@ -191,6 +194,18 @@ GLuint CompileAndLink(const std::string& name, const std::string& source, std::s
     return prog;
 }
 
+}  // namespace
+
+unsigned gl::CompileAndLink(const std::string& name, const std::string& source, std::string& error) {
+    return wobble::CompileAndLink(name, source, error);
+}
+
+void gl::MakeStreamingVao(unsigned& vao, unsigned& vbo, unsigned& ibo, const int (&sizes)[4]) {
+    wobble::MakeStreamingVao(vao, vbo, ibo, sizes);
+}
+
+namespace {
+
 // The outline hull of a shader that has one is the same file built with this define.
 const char* const kOutlineDefine = "#define OUTLINE_PASS 1\n";
 
@@ -258,7 +273,7 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
         const char* defines;
     };
     for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
-                             Variant{"particle", ""}, Variant{"overlay", ""}}) {
+                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}}) {
         std::string source;
         if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
             error = std::string(v.name) + ".glsl cannot be read";
@@ -302,6 +317,9 @@ struct GlRenderer::Impl {
     int presentWidth = 0, presentHeight = 0;
     std::uint64_t frame = 0;
     RenderScene scene;
+    GlDebugPass debug;
+    bool viewOverride = false;
+    ViewPose overridePose;
     std::vector<float> particleVerts;
     std::vector<float> overlayVerts;
     std::vector<std::uint32_t> quadIndices;
@@ -429,8 +447,10 @@ Program* GlRenderer::Impl::Build(const std::string& file, const std::string& def
     }
     Program& p = programs[key];
     if (l->second == 0) return nullptr;  // remembered, so the failure is logged once
+    // Introspection binds the new program; a build in the middle of a run of
+    // draws must leave the one they are using bound.
     Introspect(l->second, shader, p);
-    boundProgram = 0;
+    glUseProgram(boundProgram);
     return &p;
 }
 
@@ -856,12 +876,8 @@ void GlRenderer::Impl::DrawOverlay() {
     overlayVerts.clear();
     for (const OverlayQuad& q : quads) {
         Rgba c = Linear(q.color);
-        float mode = 0.0f;
-        if (q.mode == OverlayMode::Text) {
-            // Light labels get a dark rim so they read over the level.
-            float lum = 0.2126f * q.color.r + 0.7152f * q.color.g + 0.0722f * q.color.b;
-            mode = lum > 0.7f ? 2.0f : 1.0f;
-        }
+        // Text: the shader outlines every label so it reads over the level.
+        const float mode = q.mode == OverlayMode::Text ? 1.0f : 0.0f;
         const Vec2 uv[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}};
         for (int k = 0; k < 4; ++k) {
             const float v[10] = {q.corners[k].x, q.corners[k].y, uv[k].x, uv[k].y, c.r, c.g, c.b, c.a, mode, q.scale};
@@ -949,12 +965,20 @@ void GlRenderer::Render(World& world) {
         float aspect = static_cast<float>(w) / static_cast<float>(h);
         I.viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
         I.cameraPos = cam->transform().position();
+        if (I.viewOverride) {
+            const ViewPose& v = I.overridePose;
+            I.viewProj = Camera::Perspective(v.fieldOfView, aspect, cam->nearClip, cam->farClip) *
+                         Mat4::TRS(v.position, v.rotation, {1, 1, 1}).Inverse();
+            I.cameraPos = v.position;
+        }
         // Opaque first, then the sky where they left the far plane, so the
         // sky's per-pixel work is only spent where it shows.
         I.DrawItems(0, I.scene.firstTransparent(), false);
         I.DrawSky(I.viewProj.Inverse());
         I.DrawItems(I.scene.firstTransparent(), I.scene.items().size(), true);
         I.DrawParticles(*cam);
+        // The authoring aids over the scene (only the editor fills them).
+        if (const DebugDraw* dd = world.Get<DebugDraw>()) stats_.drawCalls += I.debug.Draw(*dd, I.viewProj, w, h);
     }
 
     // Resolve the 3D picture, then the overlay on top of it. The overlay is
@@ -983,6 +1007,20 @@ void GlRenderer::Render(World& world) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (I.frame % 60 == 0) I.Evict();
 }
+
+void GlRenderer::SetViewOverride(const ViewPose* pose) {
+    impl_->viewOverride = pose != nullptr;
+    if (pose != nullptr) impl_->overridePose = *pose;
+}
+
+void GlRenderer::BindFinishedFrame() {
+    Impl& I = *impl_;
+    if (!I.ready || I.fbo == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, I.samples > 1 ? I.resolveFbo : I.fbo);
+    glViewport(0, 0, I.width, I.height);
+}
+
+void GlRenderer::SetDebugLineWidth(float pixels) { impl_->debug.SetLineWidth(pixels); }
 
 void GlRenderer::Finish() {
     if (impl_->ready) glFinish();

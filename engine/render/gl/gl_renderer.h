@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/math/quat.h"
+#include "engine/math/vec3.h"
 #include "engine/render/image_io.h"
 #include "engine/render/renderer.h"
 
@@ -46,6 +48,20 @@ public:
     void SetPresentSize(int width, int height);
 
     const RenderStats& lastFrameStats() const { return stats_; }
+
+    // The editor's free camera: the 3D scene is drawn from this pose and lens
+    // instead of the main camera's (the overlay is not moved). Null: the game's camera.
+    struct ViewPose {
+        Vec3 position{};
+        Quat rotation{};
+        float fieldOfView = 60.0f;
+    };
+    void SetViewOverride(const ViewPose* pose);
+    // Binds the last frame for drawing over it (the editor's panels offscreen);
+    // ReadPixels then reads what was drawn.
+    void BindFinishedFrame();
+    // Width in pixels of the debug pass's lines.
+    void SetDebugLineWidth(float pixels);
 
     // Compiles and links every program of assets/shaders/ in the current
     // context with the GLSL ES 3.00 prelude (gles) or the 3.30 one; false with

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/input/response_curve_field.h"
+#include "engine/scene_io/json_fields.h"
 #include "engine/scene_io/load_context.h"
 
 namespace wobble {

@@ -77,11 +77,22 @@ TEST(MeshTest, OutlineNormalsAreSharedAcrossHardEdges) {
 }
 
 TEST(MeshTest, QuadFacesTheCameraWithItsTextureUpright) {
-    MeshHandle q = mesh_builder::Quad({2, 1});
-    for (std::size_t i = 0; i < q->positions.size(); ++i) {
-        EXPECT_EQ(q->normals[i], (Vec3{0, 0, -1}));
-        EXPECT_FLOAT_EQ(q->uvs[i].x, q->positions[i].x / 2.0f + 0.5f);
-        EXPECT_FLOAT_EQ(q->uvs[i].y, q->positions[i].y + 0.5f);
+    // Whole, and split into cells (for a quad that is bent onto a surface).
+    for (int segments : {1, 4}) {
+        MeshHandle q = mesh_builder::Quad({2, 1}, segments);
+        EXPECT_EQ(q->triangleCount(), 2 * segments * segments);
+        for (std::size_t i = 0; i < q->positions.size(); ++i) {
+            EXPECT_EQ(q->normals[i], (Vec3{0, 0, -1}));
+            EXPECT_FLOAT_EQ(q->uvs[i].x, q->positions[i].x / 2.0f + 0.5f);
+            EXPECT_FLOAT_EQ(q->uvs[i].y, q->positions[i].y + 0.5f);
+        }
+        for (std::size_t i = 0; i + 2 < q->indices.size(); i += 3) {
+            const auto& p = q->positions;
+            Vec3 f = Vec3::Cross(p[q->indices[i + 1]] - p[q->indices[i]], p[q->indices[i + 2]] - p[q->indices[i]]);
+            EXPECT_LT(f.z, 0.0f) << segments << ", triangle " << i / 3;
+        }
+        EXPECT_EQ(q->boundsMin(), (Vec3{-1, -0.5f, 0}));
+        EXPECT_EQ(q->boundsMax(), (Vec3{1, 0.5f, 0}));
     }
 }
 

@@ -11,6 +11,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/render_scene.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/softbody/softbody_actor.h"
+#include "engine/softbody/softbody_solver.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -115,6 +118,80 @@ TEST_F(RenderSceneTest, WithoutACameraOnlyTheOverlayIsGathered) {
     Item("a", Mat(2000), 1);
     scene.Gather(w, nullptr, 540, 960);
     EXPECT_TRUE(scene.items().empty());
+}
+
+// In a running game: items sit where the frame shows them (between physics
+// steps for what physics moves), and skins are made only for drawn frames.
+class SlideUp : public Component {
+public:
+    void OnPhysicsStep() override { transform().SetLocalPosition(transform().localPosition() + Vec3{0, 0.5f, 0}); }
+};
+
+TEST(DrawnItemsTest, ItemsSitAtTheirDrawnPosesAndSkinsAreMadeOnlyForDrawnFrames) {
+    testing::TempDir dir;
+    testing::WriteScenes(dir, {}, 2);
+    testing::TestEngine t = testing::MakeEngine(dir.path());
+    World& w = t.world();
+    Material* mat = Material::Create(Shader::Find("Unlit/Color"), "m");
+    w.BeginBuild();
+    GameObject* c = w.CreateObject("Camera");
+    c->transform().SetPosition({0, 0, -10});
+    Camera* cam = c->AddComponent<Camera>();
+    GameObject* lift = w.CreateObject("lift");
+    lift->AddComponent<SlideUp>();
+    GameObject* box = w.CreateObject("box", &lift->transform());
+    box->transform().SetLocalPosition({1, 0, 0});
+    box->AddComponent<MeshFilter>()->mesh = BuiltinMesh("Box");
+    box->AddComponent<MeshRenderer>()->sharedMaterial = Ref<Material>(mat);
+    GameObject* solver = w.CreateObject("solver");
+    solver->AddComponent<SoftBodySolver>();
+    GameObject* jelly = w.CreateObject("jelly", &solver->transform());
+    jelly->transform().SetPosition({0, 3, 0});
+    auto* body = jelly->AddComponent<SoftBodyActor>();
+    body->jelly.particleSpacing = 0.25f;
+    auto* skin = w.CreateObject("skin", &jelly->transform())->AddComponent<SkinnedMeshRenderer>();
+    skin->mesh = BuiltinMesh("Sphere");
+    skin->sharedMaterial = Ref<Material>(mat);
+    w.EndBuild();
+
+    // Headless frames draw nothing, so nothing is skinned. 40 frames: the
+    // body falls fast, and the frame sits a sixth of a step past the latest.
+    t.Frames(40);
+    EXPECT_FALSE(skin->bound());
+    EXPECT_EQ(skin->deformedMesh(), nullptr);
+    ASSERT_NEAR(w.time().stepFraction, 2.0f / 6.0f, 1e-4f);
+
+    RenderScene scene;
+    scene.Gather(w, cam, 540, 960);
+    ASSERT_EQ(scene.items().size(), 2u);
+    const bool boxFirst = scene.items()[0].renderer == box->GetComponent<MeshRenderer>();
+    const DrawItem& boxItem = scene.items()[boxFirst ? 0 : 1];
+    const DrawItem& skinItem = scene.items()[boxFirst ? 1 : 0];
+    Vec3 drawn = boxItem.model.MultiplyPoint({});
+    EXPECT_NEAR(drawn.y, lift->transform().position().y - 0.5f + 0.5f * w.time().stepFraction, 1e-4f);
+    EXPECT_NEAR(drawn.x, 1.0f, 1e-6f);
+    // The skin was made for this frame from the drawn particles: the falling
+    // body shows where it was two thirds of a step ago, above the game's.
+    ASSERT_TRUE(skin->bound());
+    EXPECT_EQ(skinItem.mesh, skin->deformedMesh());
+    auto centreY = [](const std::vector<Vec3>& ps) {
+        float y = 0.0f;
+        for (const Vec3& p : ps) y += p.y;
+        return y / static_cast<float>(ps.size());
+    };
+    std::vector<Vec3> physics, shown(static_cast<std::size_t>(body->particleCount()));
+    for (int i = 0; i < body->particleCount(); ++i) physics.push_back(body->ParticlePosition(i));
+    t.engine->particlePoses().DrawnParticles(*body, shown.data());
+    const float skinY = centreY(skin->deformedMesh()->positions);
+    ASSERT_GT(centreY(shown) - centreY(physics), 0.05f);
+    EXPECT_LT(std::fabs(skinY - centreY(shown)), 0.01f);
+    // Frames without drawing leave it alone.
+    std::uint32_t version = skin->deformedMesh()->version();
+    t.Frames(3);
+    EXPECT_EQ(skin->deformedMesh()->version(), version);
+    scene.Gather(w, cam, 540, 960);
+    EXPECT_EQ(skin->deformedMesh()->version(), version + 1);
+    Material::Destroy(mat);
 }
 
 class OverlayQuadsTest : public ::testing::Test {

@@ -91,5 +91,53 @@ TEST_F(SkinnedTest, WithoutABodyTheRestMeshIsDrawnAtTheObject) {
     EXPECT_EQ(lone->DrawMesh(), lone->mesh.get());
 }
 
+// Bindings are kept and shared between renderers, so they must be told apart
+// by everything they were made from: one mesh on two bodies of different
+// shape follows each body's own particles.
+TEST(SkinBindingTest, OneMeshOnBodiesOfDifferentShapesFollowsEachBodysOwnParticles) {
+    World w;
+    w.BeginBuild();
+    GameObject* solverObj = w.CreateObject("solver");
+    solverObj->AddComponent<SoftBodySolver>()->gravity = {0, 0, 0};
+    MeshHandle shared = mesh_builder::RoundedBox({1, 1, 1}, 0.3f, 3);
+    SkinnedMeshRenderer* skins[2] = {};
+    SoftBodyActor* bodies[2] = {};
+    const Vec3 sizes[2] = {{1, 1, 1}, {1.6f, 0.8f, 1}};
+    for (int b = 0; b < 2; ++b) {
+        GameObject* o = w.CreateObject("body", &solverObj->transform());
+        o->transform().SetPosition({b * 5.0f, 0, 0});
+        bodies[b] = o->AddComponent<SoftBodyActor>();
+        bodies[b]->jelly.size = sizes[b];
+        bodies[b]->jelly.particleSpacing = 0.25f;
+        skins[b] = w.CreateObject("skin", &o->transform())->AddComponent<SkinnedMeshRenderer>();
+        skins[b]->mesh = shared;
+    }
+    w.EndBuild();
+    ASSERT_NE(bodies[0]->particleCount(), bodies[1]->particleCount());
+    for (int b = 0; b < 2; ++b) {
+        skins[b]->UpdateSkin();
+        ASSERT_TRUE(skins[b]->bound());
+        const Mesh& m = *skins[b]->deformedMesh();
+        Vec3 at = bodies[b]->transform().position();
+        for (std::size_t i = 0; i < m.positions.size(); ++i) {
+            ASSERT_NEAR((m.positions[i] - (shared->positions[i] + at)).Magnitude(), 0.0f, 2e-3f) << b << ", " << i;
+        }
+    }
+    // A renderer that goes and a new one on the same body: bound at once to
+    // what was kept (its deformed mesh too), and skinned afresh.
+    const Mesh* left = skins[1]->deformedMesh();
+    w.Destroy(&skins[1]->gameObject());
+    w.ProcessDestroys();
+    auto* again = w.CreateObject("again", &bodies[1]->transform())->AddComponent<SkinnedMeshRenderer>();
+    again->mesh = shared;
+    again->UpdateSkin();
+    ASSERT_TRUE(again->bound());
+    EXPECT_EQ(again->deformedMesh(), left);
+    Vec3 at = bodies[1]->transform().position();
+    for (std::size_t i = 0; i < shared->positions.size(); ++i) {
+        ASSERT_NEAR((again->deformedMesh()->positions[i] - (shared->positions[i] + at)).Magnitude(), 0.0f, 2e-3f) << i;
+    }
+}
+
 }  // namespace
 }  // namespace wobble

@@ -128,5 +128,26 @@ TEST_F(FrameOrderTest, PhysicsStepsFollowScaledTime) {
     EXPECT_EQ(w.time().deltaTime, 0.0f);
 }
 
+// What a frame has left of a step says where between the last two physics
+// states it is drawn: at 60 frames a second on 50 steps a second the fraction
+// walks down by a sixth each frame and starts again.
+TEST_F(FrameOrderTest, TheStepFractionIsTheFramesLeftoverOfAStep) {
+    Time& time = t.world().time();
+    const float expected[] = {5.0f / 6, 4.0f / 6, 3.0f / 6, 2.0f / 6, 1.0f / 6, 0.0f, 5.0f / 6, 4.0f / 6};
+    for (float f : expected) {
+        t.engine->RunFrame(1.0f / 60.0f);
+        EXPECT_NEAR(time.stepFraction, f, 1e-4f) << "frame " << time.frameCount;
+    }
+    // Paused: no steps and no drift; the drawn pose holds still.
+    time.timeScale = 0.0f;
+    t.engine->RunFrame(1.0f / 60.0f);
+    EXPECT_NEAR(time.stepFraction, 4.0f / 6, 1e-4f);
+    time.timeScale = 1.0f;
+    // A backlog given up (more steps than a frame may take) starts afresh.
+    time.maxPhysicsStepsPerFrame = 2;
+    t.engine->RunFrame(0.09f);
+    EXPECT_EQ(time.stepFraction, 0.0f);
+}
+
 }  // namespace
 }  // namespace wobble

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/scene_io/scene_loader.h"
 #include "tests/support/test_support.h"
 

@@ -111,6 +111,82 @@ TEST(SettingsStoreTest, NonFiniteFloatsAreNotWrittenIntoTheDocument) {
     EXPECT_EQ(reread.GetFloat("f", 5.0f), 0.0f);
 }
 
+// A storage whose writes fail until told otherwise.
+struct RefusingStorage : testing::SharedMemoryStorage {
+    bool refuse = true;
+    int attempts = 0;
+    bool Write(const std::string& data) override {
+        ++attempts;
+        return !refuse && SharedMemoryStorage::Write(data);
+    }
+    std::string LastWriteError() const override { return refuse ? "the disk says no" : ""; }
+};
+
+TEST(SettingsStoreTest, FailingWritesWarnOnceKeepValuesInMemoryAndRetryQuietlyOnceASecond) {
+    auto owned = std::make_unique<RefusingStorage>();
+    RefusingStorage& storage = *owned;
+    std::vector<std::string> warnings;
+    SettingsStore s(std::move(owned), [&](const std::string& w) { warnings.push_back(w); });
+    double now = 0.0;
+    for (int i = 0; i < 600; ++i, now += 1.0 / 60.0) {  // ten seconds of play, a change a frame
+        s.SetInt("t_cumulativeStages", i);
+        s.Tick(now);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("the disk says no"), std::string::npos) << warnings[0];
+    EXPECT_GE(storage.attempts, 9);   // retried about once a second, not every frame
+    EXPECT_LE(storage.attempts, 11);
+    EXPECT_EQ(s.GetInt("t_cumulativeStages", -1), 599);  // play goes on from memory
+    EXPECT_TRUE(s.saveFailing());
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_NE(s.saveFailure().find("the disk says no"), std::string::npos);
+
+    // The folder comes back: the next retry saves everything, quietly.
+    storage.refuse = false;
+    s.Tick(now + 1.0);
+    EXPECT_FALSE(s.saveFailing());
+    EXPECT_FALSE(s.dirty());
+    SettingsStore reread(std::make_unique<MemoryStorage>(*storage.inner));
+    EXPECT_EQ(reread.GetInt("t_cumulativeStages", -1), 599);
+    EXPECT_EQ(warnings.size(), 1u);
+    // A later failure is a new story and is told once again.
+    storage.refuse = true;
+    s.SetInt("t_cumulativeStages", 600);
+    EXPECT_FALSE(s.Flush());
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(warnings.size(), 2u);
+}
+
+TEST(SettingsStoreTest, AFileStorageMakesItsFolderAtTheFirstWriteAndFailsPlainlyWhereItCannot) {
+    testing::TempDir dir;
+    dir.Write("afile", "not a folder");
+    dir.Write("taken/settings.json/inside", "a folder where the file should be");
+    struct Case {
+        std::string path;
+        bool writes;
+        const char* why;
+    } cases[] = {
+        {dir.File("new/deeper/settings.json"), true, ""},
+        {dir.File("afile/settings.json"), false, "cannot be created"},
+        {dir.File("afile/sub/settings.json"), false, "cannot be created"},
+        {dir.File("taken/settings.json"), false, "cannot be replaced"},
+    };
+    for (const Case& c : cases) {
+        FileStorage f(c.path);
+        std::string text;
+        EXPECT_FALSE(f.Read(text)) << c.path;  // nothing stored there yet
+        EXPECT_EQ(f.Write("{}\n"), c.writes) << c.path;
+        EXPECT_NE(f.LastWriteError().find(c.why), std::string::npos) << c.path << ": " << f.LastWriteError();
+        if (c.writes) {
+            EXPECT_TRUE(f.Read(text));
+            EXPECT_EQ(text, "{}\n");
+        }
+    }
+    EXPECT_EQ(dir.Read("afile"), "not a folder");  // what was in the way is left alone
+    EXPECT_TRUE(dir.Exists("taken/settings.json/inside"));
+}
+
 // A writer is killed at random moments while it saves, over and over; the
 // file it leaves must always load, with one of the values it wrote.
 TEST(SettingsStoreTest, KillingTheWriterMidSaveNeverLeavesABadFile) {

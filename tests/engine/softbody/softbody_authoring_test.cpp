@@ -20,9 +20,11 @@ TEST(SoftBodyAuthoringTest, LoadsSolverAndActorWithTheirFields) {
     bool ok = loader.LoadText("scenes/t.json", R"({"name": "t", "objects": [
         {"name": "Solver", "components": [{"type": "SoftBodySolver", "gravity": [0, -5, 0], "damping": 0.25,
                                            "substeps": 3, "iterations": 1, "staticFriction": 0.5, "dynamicFriction": 0.4,
-                                           "contactMargin": 0.01, "maxSpeed": 30, "internalDamping": 10}],
+                                           "contactMargin": 0.01, "maxSpeed": 30, "internalDamping": 10,
+                                           "lockDepth": true}],
          "children": [{"name": "Player", "transform": {"position": [0, 2, 0]},
                        "components": [{"type": "SoftBodyActor", "deformationResistance": 0.7,
+                                       "pressure": 1.1, "volumeCompliance": 0.002,
                                        "jelly": {"size": [1, 1.2, 0.8], "particleSpacing": 0.2, "totalMass": 2,
                                                  "roundness": 2.5, "clusterSpan": 3, "topFraction": 0.3, "legsFraction": 0.2}}]}]}
     ]})", world, err);
@@ -38,8 +40,11 @@ TEST(SoftBodyAuthoringTest, LoadsSolverAndActorWithTheirFields) {
     EXPECT_EQ(solver->contactMargin, 0.01f);
     EXPECT_EQ(solver->maxSpeed, 30.0f);
     EXPECT_EQ(solver->internalDamping, 10.0f);
+    EXPECT_TRUE(solver->lockDepth);
     auto* actor = world.FindObject("Player")->GetComponent<SoftBodyActor>();
     EXPECT_EQ(actor->deformationResistance, 0.7f);
+    EXPECT_EQ(actor->pressure, 1.1f);
+    EXPECT_EQ(actor->volumeCompliance, 0.002f);
     EXPECT_EQ(actor->jelly.size, Vec3(1, 1.2f, 0.8f));
     EXPECT_EQ(actor->jelly.particleSpacing, 0.2f);
     EXPECT_EQ(actor->jelly.clusterSpan, 3);

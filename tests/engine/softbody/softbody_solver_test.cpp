@@ -1,6 +1,7 @@
 // The soft-body solver: resting on a floor, no tunnelling through thin walls,
 // robustness under random abuse, riding moving platforms, bodies carried by
-// the solver object, force modes, the external-force list and the contact report.
+// the solver object, force modes, the external-force list, the contact report,
+// a body held to its depth, and the volume a body keeps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -357,6 +358,137 @@ TEST(SoftBodySolverTest, SystemStepsEveryLiveSolverOnce) {
     s.world.Destroy(other);
     s.world.ProcessDestroys();
     EXPECT_EQ(s.system.solvers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace wobble::testing
+
+namespace wobble::testing {
+namespace {
+
+// Angle between two orientations, degrees.
+float AngleOf(const Quat& a, const Quat& b) {
+    return 2.0f * std::acos(std::fmin(1.0f, std::fabs(Quat::Dot(a.Normalized(), b.Normalized())))) * mathf::kRad2Deg;
+}
+
+TEST(SoftBodySolverTest, ALockedDepthKeepsTheBodyOnItsPlaneWhateverPushesIt) {
+    for (bool lock : {false, true}) {
+        SoftBodyScene s;
+        s.AddFloor(0.0f);
+        s.solver->lockDepth = lock;
+        SoftBodyActor* body = s.AddJelly({0, 0.6f, 0.5f});  // its plane is z = 0.5
+        s.Step(25);
+        const Vec3 start = body->CenterOfMass();
+        Quat turned0 = body->transform().rotation();
+        for (int i = 0; i < 75; ++i) {
+            // Along the course, into the depth, tumbling towards the viewer and turning about the vertical.
+            body->AddForce({6, 0, 8}, ForceMode::Acceleration);
+            body->AddTorque({10, 8, 0}, ForceMode::Acceleration);
+            s.Step();
+        }
+        Vec3 c = body->CenterOfMass();
+        EXPECT_GT(c.x - start.x, 1.0f) << "lock " << lock << ": the push along the course moves it";
+        if (lock) {
+            EXPECT_NEAR(c.z, 0.5f, 0.02f) << "it left its plane";
+            EXPECT_NEAR(start.z, 0.5f, 0.02f);
+            // It still turns, and its particles still move in depth.
+            EXPECT_GT(AngleOf(turned0, body->transform().rotation()), 20.0f);
+        } else {
+            EXPECT_GT(c.z - start.z, 1.0f) << "without the lock the depth push carries it";
+        }
+    }
+}
+
+TEST(SoftBodySolverTest, CarryingTheBodyByItsSolverObjectIntoAWallDoesNotPushItIn) {
+    // A jump moves the solver object along its arc, step by step; a wall in the way must stop the body.
+    SoftBodyScene s;
+    s.solver->gravity = {0, 0, 0};
+    BoxCollider* wall = s.AddBox("wall", {2.0f, 0, 0}, {0.3f, 3, 3});
+    s.AddJelly({0, 0, 0});
+    s.Step(5);
+    PhysicsWorld& pw = s.physics;
+    float deepest = 0.0f;
+    for (int step = 0; step < 40; ++step) {
+        s.solverObject->transform().Translate({0.25f, 0, 0});  // 12.5 units/s
+        s.Step();
+        const WorldShape& shape = pw.Shape(wall->physicsIndex()).current;
+        for (int i = 0; i < s.solver->particleCount(); ++i) {
+            float r = s.solver->ParticleRadius(i);
+            deepest = std::fmax(deepest, (r - ClosestSurfacePoint(shape, s.solver->ParticlePosition(i)).distance) / r);
+        }
+    }
+    EXPECT_LE(deepest, 1.0f) << "a particle's centre went into the wall";
+    float front = -1e30f;
+    for (int i = 0; i < s.solver->particleCount(); ++i) front = std::fmax(front, s.solver->ParticlePosition(i).x);
+    EXPECT_LT(front, 1.85f) << "the body went through the wall";
+    // A move too far for one step is a teleport: it carries the body and sweeps nothing.
+    const float before = s.solver->ParticlePosition(0).x + s.solver->ParticleVelocity(0).x * SoftBodyScene::kDt;
+    const float jump = 40.0f - s.solverObject->transform().position().x;
+    s.solverObject->transform().SetPosition({40, 0, 0});
+    s.Step();
+    EXPECT_NEAR(s.solver->ParticlePosition(0).x, before + jump, 0.05f);
+}
+
+// A lid comes down on a jelly resting on the floor and squashes it to half its height.
+struct Squash {
+    float height = 0.0f, width = 0.0f, depth = 0.0f, volume = 0.0f;
+};
+Squash PressToHalfHeight(float pressure, float compliance = 0.0f) {
+    SoftBodyScene s;
+    s.AddFloor(0.0f);
+    SoftBodyActor* body = s.AddJelly({0, 0.55f, 0});
+    body->pressure = pressure;
+    body->volumeCompliance = compliance;
+    s.Step(100);
+    float top = -1e30f;
+    for (int i = 0; i < s.solver->particleCount(); ++i) top = std::fmax(top, s.solver->ParticlePosition(i).y + s.solver->ParticleRadius(i));
+    BoxCollider* lid = s.AddBox("lid", {0, top + 0.5f, 0}, {6, 1, 6});
+    const float low = top * 0.5f;
+    for (int i = 0; i <= 100; ++i) {
+        float y = top + (low - top) * std::fmin(1.0f, static_cast<float>(i) / 75.0f);
+        lid->transform().SetPosition({0, y + 0.5f, 0});
+        s.Step();
+    }
+    Squash q;
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < s.solver->particleCount(); ++i) {
+        Vec3 p = s.solver->ParticlePosition(i);
+        lo = Vec3::Min(lo, p);
+        hi = Vec3::Max(hi, p);
+    }
+    q.height = hi.y - lo.y;
+    q.width = hi.x - lo.x;
+    q.depth = hi.z - lo.z;
+    q.volume = body->Volume() / body->RestVolume();
+    return q;
+}
+
+TEST(SoftBodySolverTest, ASquashedBodyKeepsItsVolumeAndSpreads) {
+    const JellyBodyParams p;
+    Squash kept = PressToHalfHeight(1.0f);
+    EXPECT_NEAR(kept.volume, 1.0f, 0.05f);
+    EXPECT_GT(kept.width, p.size.x * 1.25f);
+    EXPECT_GT(kept.depth, p.size.z * 1.25f);
+    // Without a volume to keep, the same press squeezes it out of the body.
+    Squash lost = PressToHalfHeight(0.0f);
+    EXPECT_LT(lost.volume, 0.8f);
+    EXPECT_LT(lost.width, kept.width - 0.2f);
+    // A compliant volume gives under the lid, but keeps more than none.
+    Squash soft = PressToHalfHeight(1.0f, 1e-3f);
+    EXPECT_LT(soft.volume, kept.volume - 0.02f);
+    EXPECT_GT(soft.volume, lost.volume);
+}
+
+TEST(SoftBodySolverTest, PressureSetsTheVolumeTheBodyKeeps) {
+    for (float pressure : {0.8f, 1.0f, 1.25f}) {
+        SoftBodyScene s;
+        s.solver->gravity = {0, 0, 0};
+        SoftBodyActor* body = s.AddJelly({0, 0, 0});
+        body->pressure = pressure;
+        s.Step(100);
+        EXPECT_NEAR(body->Volume() / body->RestVolume(), pressure, 0.03f) << "pressure " << pressure;
+        for (int i = 0; i < s.solver->particleCount(); ++i) ASSERT_TRUE(Finite(s.solver->ParticlePosition(i)));
+    }
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless_platform.h"
-#include "engine/scene_io/component_registry.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_dispatcher.h"

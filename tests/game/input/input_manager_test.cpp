@@ -200,5 +200,57 @@ TEST_F(InputManagerTest, PressesOnElementsAboveTheSurfaceAndPressesWithoutFinger
     EXPECT_EQ(Kinds(), "");
 }
 
+// A finger that went down where the surface cannot hear it (on the button
+// here; in the game, the start screen whose press begins the level) can be
+// taken while nothing is tracked: from where it is then, ended when lifted.
+TEST_F(InputManagerTest, AFingerAlreadyDownIsTakenWhereItIsAndEndsWhenLifted) {
+    Boot(0.0f);
+    EXPECT_FALSE(im().TakeFingerAlreadyDown());  // no finger on the screen
+    t.platform->Press(0, {50, 1900});
+    Frame();
+    t.platform->Move(0, {108, 1890});
+    Frame();
+    EXPECT_EQ(Kinds(), "");
+    ASSERT_TRUE(im().TakeFingerAlreadyDown());
+    EXPECT_FALSE(im().TakeFingerAlreadyDown());  // one is tracked now
+    ASSERT_EQ(Kinds(), "s");
+    EXPECT_FLOAT_EQ(seen[0].data.initialPos.x, 0.1f);
+    EXPECT_EQ(im().activeFingerId(), 0);
+    t.platform->Move(0, {216, 1890});
+    Frame();
+    ASSERT_EQ(Kinds(), "sc");
+    EXPECT_FLOAT_EQ(seen[1].data.absoluteDelta.x, 0.1f);
+    // Its release goes to the button, never to the surface.
+    t.platform->Release(0);
+    Frame();
+    ASSERT_EQ(Kinds(), "sce");
+    EXPECT_FLOAT_EQ(seen[2].data.absoluteDelta.x, 0.1f);
+    EXPECT_EQ(im().touchState, TouchState::End);
+    EXPECT_FALSE(im().HasActiveFinger());
+    Frame();
+    EXPECT_EQ(im().touchState, TouchState::None);
+    EXPECT_EQ(im().touchData.initialPos, Vec3{});
+}
+
+TEST_F(InputManagerTest, ATakenFingerLiftedInTheFrameOfANewPressGivesWayToIt) {
+    Boot(0.0f);
+    t.platform->Press(1, {50, 1900});
+    Frame();
+    ASSERT_TRUE(im().TakeFingerAlreadyDown());
+    Frame();
+    // Lifted first in the platform's list, pressed second: the lift goes to
+    // the button, and the press on the surface must not be swallowed.
+    t.platform->Release(1);
+    t.platform->Press(0, {540, 540});
+    Frame();
+    ASSERT_EQ(Kinds(), "scesc");
+    EXPECT_EQ(im().activeFingerId(), 0);
+    EXPECT_FLOAT_EQ(seen[3].data.initialPos.x, 0.5f);
+    EXPECT_EQ(im().touchState, TouchState::Continue);
+    t.platform->Move(0, {810, 540});
+    Frame();
+    EXPECT_FLOAT_EQ(seen.back().data.absoluteDelta.x, 0.25f);
+}
+
 }  // namespace
 }  // namespace wobble

@@ -3,6 +3,7 @@
 // glide back to rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "game/core/game_manager.h"
 #include "game/input/input_manager.h"
 #include "game/input/joystick_manager.h"
+#include "game/player/player_controller.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
@@ -230,6 +232,56 @@ TEST_F(JoystickTest, AJoystickThatFadesOutAtReleaseShowsOnlyWhilePressedAndStays
     EXPECT_EQ(js().currentAlpha(), 0.0f);
     EXPECT_EQ(XY(cradle().position()), (Vec2{200, 600}));
     EXPECT_LT(stick().localPosition().Magnitude(), 1e-3f);
+}
+
+// The game's own level 1 and overlay, played with fingers: the press on the
+// start screen that begins the level is held and dragged, and steers the
+// jelly from that first press, without being lifted and pressed again.
+TEST(FirstTouchTest, ThePressThatStartsTheLevelSteersWhenDragged) {
+    testing::TestEngine t = testing::MakeEngine(std::string(WOBBLE_SOURCE_DIR) + "/data", "", 540, 960);
+    std::string err;
+    ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+    t.Frames(60);
+    Transform* area = t.world().FindObject("Overlay")->transform().Find("MainMenuPanel/StartArea");
+    ASSERT_NE(area, nullptr);
+    Vec3 corners[4];
+    area->gameObject().GetComponent<UiElement>()->GetScreenCorners(corners);
+    const Vec2 press{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    GameManager& gm = *GameManager::instance;
+    JoystickManager& js = *JoystickManager::instance;
+    ASSERT_FALSE(gm.isLevelActive);
+
+    t.platform->Press(0, press);
+    t.Frames(1);
+    ASSERT_TRUE(gm.isLevelActive);
+    ASSERT_TRUE(js.isActive());
+    EXPECT_TRUE(InputManager::instance->HasActiveFinger());
+    EXPECT_EQ(InputManager::instance->activeFingerId(), 0);
+    // The base ring sits under the finger; the next move already steers.
+    EXPECT_EQ((Vec2{js.cradle->transform().position().x, js.cradle->transform().position().y}), press);
+    const float x0 = PlayerController::instance->transform().position().x;
+    float least = 1.0f;
+    for (int i = 1; i <= 60; ++i) {
+        // A fifth of the screen's width to the right over a few frames, then held.
+        t.platform->Move(0, press + Vec2{540.0f * 0.2f * static_cast<float>(std::min(i, 6)) / 6.0f, 0.0f});
+        t.Frames(1);
+        least = std::min(least, js.screenDelta.x);
+        EXPECT_NEAR(js.screenDelta.y, 0.0f, 1e-5f) << i;
+    }
+    EXPECT_GT(least, 0.0f);
+    EXPECT_GT(js.screenDelta.x, 0.5f);
+    EXPECT_GT(PlayerController::instance->transform().position().x, x0 + 0.5f);
+
+    // Lifted: the stick lets go, and a new press on the surface steers again.
+    t.platform->Release(0);
+    t.Frames(2);
+    EXPECT_EQ(js.screenDelta, Vec2{});
+    EXPECT_EQ(InputManager::instance->touchState, TouchState::None);
+    t.platform->Press(1, {270, 300});
+    t.Frames(1);
+    t.platform->Move(1, {270 - 54, 300});
+    t.Frames(1);
+    EXPECT_LT(js.screenDelta.x, 0.0f);
 }
 
 }  // namespace

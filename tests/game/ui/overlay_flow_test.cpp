@@ -125,7 +125,7 @@ TEST_F(OverlayFlowTest, TheSuccessScreensPartsDoNotOverlapOnPortraitScreens) {
         SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
         Boot(static_cast<int>(size.x), static_cast<int>(size.y));
         t.Frames(1);
-        GameObject& buy = At("SuccessPanel/ProgressionGroup/BuyButton");
+        GameObject& buy = At("SuccessPanel/BuyButton");
         GameObject& cont = At("SuccessPanel/ContinueButton");
         GameObject& earned = At("SuccessPanel/EarnedGroup");
         GameObject& cost = At("SuccessPanel/ProgressionGroup/CostText");
@@ -162,9 +162,10 @@ TEST_F(OverlayFlowTest, TheLayoutHoldsOnAnotherPortraitScreen) {
     }
     Vec2 cont = testing::OverlayRig::Centre(At("SuccessPanel/ContinueButton"));
     EXPECT_NEAR(cont.x, 540.0f, 1e-3f);
-    EXPECT_NEAR(cont.y, 80.0f * s, 1e-3f);
+    EXPECT_NEAR(cont.y, 85.0f * s, 1e-3f);
     Vec2 progress = testing::OverlayRig::Centre(At("SuccessPanel/ProgressionGroup"));
-    EXPECT_NEAR(progress.y, 1170.0f - 10.0f * s, 1e-3f);  // centred, with its authored nudge
+    EXPECT_NEAR(progress.x, 540.0f + 125.0f * s, 1e-3f);  // centred, with its authored nudge
+    EXPECT_NEAR(progress.y, 1170.0f - 20.0f * s, 1e-3f);
     // The joystick rests at its fractions of the screen, and the press
     // targets are where they are drawn.
     JoystickManager& js = *JoystickManager::instance;

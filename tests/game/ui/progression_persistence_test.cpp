@@ -62,7 +62,7 @@ TEST_F(ProgressionAcrossRunsTest, GoldProgressAndPurchasesSurviveAndAPurchaseDre
             }
         }
         EXPECT_EQ(rig.gold().GetResource(), 150);
-        Button& buy = *rig.At("SuccessPanel/ProgressionGroup/BuyButton").GetComponent<Button>();
+        Button& buy = *rig.At("SuccessPanel/BuyButton").GetComponent<Button>();
         ASSERT_TRUE(buy.gameObject().activeInHierarchy());
         ASSERT_TRUE(buy.interactable);
         rig.Tap(buy.gameObject());

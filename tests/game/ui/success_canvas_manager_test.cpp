@@ -2,7 +2,9 @@
 // unlockable, the buy button, purchases, and progress kept between levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/game/ui/overlay_rig.h"
 
@@ -28,7 +30,7 @@ protected:
         rig.Seconds(0.6f);
         rig.Frames(1);
     }
-    Button& BuyButton() { return *rig.At("SuccessPanel/ProgressionGroup/BuyButton").GetComponent<Button>(); }
+    Button& BuyButton() { return *rig.At("SuccessPanel/BuyButton").GetComponent<Button>(); }
     Button& ContinueButton() { return *rig.At("SuccessPanel/ContinueButton").GetComponent<Button>(); }
     Vec3 Pos(Button& b) { return b.transform().position(); }
     float StoredPercent() { return rig.store().GetFloat(SuccessCanvasManager::unlockPercentageKey, -1.0f); }
@@ -204,6 +206,82 @@ TEST_F(SuccessTest, TheUnlockablesListFromLevelDataIsStrict) {
     LoadError err;
     EXPECT_FALSE(engine.LoadData(err));
     EXPECT_NE(err.message.find("colour"), std::string::npos) << err.ToString();
+}
+
+}  // namespace
+}  // namespace wobble
+
+namespace wobble {
+namespace {
+
+// The feel of a purchase: the counter runs down to what is left while the
+// price flies from it to the unlockable; the buttons fade whole, their icons
+// and labels with them; the purchase and the filled bar are heard.
+TEST(SuccessFeelTest, APurchaseCountsTheGoldDownAndFadesTheButtonsWhole) {
+    testing::OverlayRig rig;
+    rig.Write(2);
+    rig.Boot(1, R"({"qm_unlockPercentage": 1.0, "t_Gold_count": 1000})");
+    rig.Frames(1);
+    rig.WinLevel();
+    Button& buy = *rig.At("SuccessPanel/BuyButton").GetComponent<Button>();
+    ASSERT_TRUE(buy.interactable);
+    // The buy button is labelled with the price.
+    EXPECT_EQ(rig.At("SuccessPanel/BuyButton/BuyCostText").GetComponent<Text>()->text, "150");
+    Text& count = *rig.gold().resourceCountText;
+    ASSERT_EQ(count.text, "1050");
+    rig.t.engine->audio().ClearLog();
+    rig.Tap(buy.gameObject());
+    EXPECT_EQ(rig.gold().GetResource(), 900);  // spent at once
+    // On the way down: numbers between the two, falling, never below what is left.
+    std::vector<int> shown;
+    for (int i = 0; i < 40; ++i) {
+        shown.push_back(std::stoi(count.text));
+        rig.Frames(1);
+    }
+    EXPECT_GT(shown.front(), 900);
+    EXPECT_LE(shown.front(), 1050);
+    EXPECT_EQ(shown.back(), 900);
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i], shown[i - 1]);
+    EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](int n) { return n > 900 && n < 1050; }), 5);
+    // Everything on the buttons is gone with them, and so is the price's coin.
+    rig.Seconds(0.6f);
+    for (const char* p : {"SuccessPanel/BuyButton/BuyIcon", "SuccessPanel/BuyButton/BuyCostText",
+                          "SuccessPanel/ContinueButton/ContinueIcon", "SuccessPanel/ProgressionGroup/CostText/CostCoin"}) {
+        EXPECT_EQ(rig.At(p).GetComponent<Graphic>()->alpha(), 0.0f) << p;
+    }
+    bool heard = false;
+    const AudioSystem& audio = rig.t.engine->audio();
+    for (std::size_t i = 0; i < audio.logSize(); ++i) heard = heard || *audio.logEntry(i).name == "purchase";
+    EXPECT_TRUE(heard);
+}
+
+TEST(SuccessFeelTest, AWinThatFillsTheBarSoundsTheUnlockAndALossSoundsAfterItsHit) {
+    testing::OverlayRig rig;
+    rig.Write(2);
+    rig.Boot(1, R"({"qm_unlockPercentage": 0.8})");
+    rig.Frames(1);
+    rig.WinLevel();
+    auto times = [&](const std::string& name) {
+        const AudioSystem& audio = rig.t.engine->audio();  // the engine of the scene now booted
+        std::vector<double> out;
+        for (std::size_t i = 0; i < audio.logSize(); ++i) {
+            if (*audio.logEntry(i).name == name) out.push_back(audio.logEntry(i).time);
+        }
+        return out;
+    };
+    ASSERT_EQ(times("success").size(), 1u);
+    ASSERT_EQ(times("unlock").size(), 1u);
+    // The payout waits a second, the bar starts after another and fills in 0.75 s.
+    EXPECT_NEAR(times("unlock")[0] - times("success")[0], 2.75, 0.1);
+    rig.Boot(1);
+    rig.Frames(1);
+    rig.gm().StartGame();
+    rig.Frames(1);
+    rig.gm().EndGame(false);
+    const double lost = rig.world().time().preciseTime;
+    rig.Seconds(1.0f);
+    ASSERT_EQ(times("fail").size(), 1u);
+    EXPECT_NEAR(times("fail")[0] - lost, rig.canvas().failSoundDelay, 0.05);
 }
 
 }  // namespace

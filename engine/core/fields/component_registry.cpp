@@ -1,4 +1,6 @@
-#include "engine/scene_io/component_registry.h"
+#include "engine/core/fields/component_registry.h"
+
+#include "engine/core/game_object.h"
 
 namespace wobble {
 
@@ -25,6 +27,17 @@ Component* ComponentRegistry::Clone(const Component& source, GameObject& target)
     const ComponentTypeInfo* info = Find(std::type_index(typeid(source)));
     if (info == nullptr) return nullptr;
     return target.Attach(info->clone(source));
+}
+
+std::string ComponentRegistry::OperationsOn(const GameObject& object) const {
+    std::string all;
+    for (const auto& c : object.components()) {
+        const Component& comp = *c;
+        const ComponentTypeInfo* info = Find(std::type_index(typeid(comp)));
+        if (info == nullptr) continue;
+        for (const OperationInfo& op : info->operations) all += (all.empty() ? "" : ", ") + info->name + "." + op.name;
+    }
+    return all.empty() ? "none" : all;
 }
 
 }  // namespace wobble

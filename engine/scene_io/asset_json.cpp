@@ -1,0 +1,276 @@
+// The level forms of asset fields. A mesh is a built-in name or a shape
+// description; a material is a file under materials/ or written inline; the
+// other assets (textures, pictures) are names their AssetType checks.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/data_path.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/texture.h"
+#include "engine/scene_io/json_fields.h"
+
+namespace wobble {
+
+namespace {
+
+// --- meshes ---
+
+// Each distinct shape description is built once and shared, keyed by its text.
+std::map<std::string, MeshHandle>& ShapeCache() {
+    static auto* cache = new std::map<std::string, MeshHandle>();
+    return *cache;
+}
+
+// Reads an optional number or whole number from a shape description.
+bool ShapeFloat(const Json& j, const char* key, float& v, float lo, float hi, LoadContext& ctx, const std::string& path) {
+    if (!j.contains(key)) return true;
+    if (!ReadField(j[key], v, ctx, path + "/" + key)) return false;
+    if (v < lo || v > hi) {
+        return ctx.Fail(path + "/" + key, "expected a value from " + std::to_string(lo) + " to " + std::to_string(hi));
+    }
+    return true;
+}
+
+bool ShapeInt(const Json& j, const char* key, int& v, int lo, int hi, LoadContext& ctx, const std::string& path) {
+    if (!j.contains(key)) return true;
+    if (!ReadField(j[key], v, ctx, path + "/" + key)) return false;
+    if (v < lo || v > hi) {
+        return ctx.Fail(path + "/" + key, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    }
+    return true;
+}
+
+MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) {
+    static const char* kKeys[] = {"shape", "size", "radius", "height", "tube", "segments", "sides", "stacks"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const char* k : kKeys) known = known || it.key() == k;
+        if (!known) {
+            ctx.Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\" in a mesh shape");
+            return nullptr;
+        }
+    }
+    if (!j.contains("shape") || !j["shape"].is_string()) {
+        ctx.Fail(path + "/shape", "expected a shape name");
+        return nullptr;
+    }
+    std::string shape = j["shape"].get<std::string>();
+    Vec3 size{1, 1, 1};
+    if (j.contains("size")) {
+        if (!ReadField(j["size"], size, ctx, path + "/size")) return nullptr;
+        if (size.x <= 0 || size.y <= 0 || size.z <= 0 || size.x > 1e4f || size.y > 1e4f || size.z > 1e4f) {
+            ctx.Fail(path + "/size", "expected sizes above 0 and at most 10000");
+            return nullptr;
+        }
+    }
+    float radius = 0.5f, height = shape == "Cone" ? 1.0f : 2.0f, tube = 0.15f;
+    int segments = 24, sides = 12, stacks = 16;
+    if (shape == "Torus") segments = 32;
+    if (shape == "RoundedBox") {
+        radius = 0.1f;
+        segments = 3;
+    }
+    if (!ShapeFloat(j, "radius", radius, 0.0f, 1e4f, ctx, path) || !ShapeFloat(j, "height", height, 0.0f, 1e4f, ctx, path) ||
+        !ShapeFloat(j, "tube", tube, 0.0f, 1e4f, ctx, path) || !ShapeInt(j, "segments", segments, 1, 256, ctx, path) ||
+        !ShapeInt(j, "sides", sides, 3, 256, ctx, path) || !ShapeInt(j, "stacks", stacks, 2, 256, ctx, path)) {
+        return nullptr;
+    }
+    if (shape == "Box") return mesh_builder::Box(size);
+    if (shape == "RoundedBox") {
+        float maxR = std::fmin(size.x, std::fmin(size.y, size.z)) * 0.5f;
+        return mesh_builder::RoundedBox(size, std::fmin(radius, maxR), segments);
+    }
+    if (shape == "Wedge") return mesh_builder::Wedge(size);
+    if (shape == "Quad") return mesh_builder::Quad({size.x, size.y}, j.contains("segments") ? segments : 1);
+    if (shape == "Sphere") return mesh_builder::Sphere(radius, std::max(segments, 3), stacks);
+    if (shape == "Capsule") return mesh_builder::Capsule(radius, std::fmax(height, radius * 2.0f), std::max(segments, 3), stacks + stacks % 2);
+    if (shape == "Cylinder") return mesh_builder::Cylinder(radius, height, std::max(segments, 3));
+    if (shape == "Cone") return mesh_builder::Cone(radius, height, std::max(segments, 3));
+    if (shape == "Torus") return mesh_builder::Torus(radius, tube, std::max(segments, 3), sides);
+    std::string all;
+    for (const std::string& n : BuiltinMeshNames()) all += (all.empty() ? "" : ", ") + n;
+    ctx.Fail(path + "/shape", "expected one of " + all + ", got \"" + shape + "\"");
+    return nullptr;
+}
+
+bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext& ctx, const std::string& path) {
+    out.reset();
+    if (j.is_null()) return true;
+    if (j.is_string()) {
+        std::string why;
+        if (type.setByName(&out, j.get<std::string>(), why)) return true;
+        return ctx.Fail(path, why);
+    }
+    if (!j.is_object()) return ctx.Fail(path, "expected a mesh name, a shape {\"shape\": ...} or null, got " + JsonKindName(j));
+    auto& cache = ShapeCache();
+    std::string key = j.dump();
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        out = it->second;
+        return true;
+    }
+    MeshHandle m = BuildShape(j, ctx, path);
+    if (!m) return false;
+    m->name = j["shape"].get<std::string>();
+    cache.emplace(key, m);
+    out = m;
+    return true;
+}
+
+Json WriteMesh(const MeshHandle& m) {
+    if (!m) return nullptr;
+    for (const auto& [key, shape] : ShapeCache()) {
+        if (shape == m) return Json::parse(key);
+    }
+    return m->name;
+}
+
+// --- materials ---
+
+constexpr const char* kInlinePrefix = "inline:";
+
+// Fills a material from its description.
+bool Describe(Material& m, const Json& j, LoadContext& ctx, const std::string& path) {
+    if (!j.is_object()) return ctx.Fail(path, "expected a material {\"shader\": ..., \"properties\": {...}}, got " + JsonKindName(j));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() != "shader" && it.key() != "renderQueue" && it.key() != "properties" && it.key() != "name") {
+            return ctx.Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\"; expected shader, renderQueue, properties or name");
+        }
+    }
+    if (!j.contains("shader") || !j["shader"].is_string()) return ctx.Fail(path + "/shader", "expected a shader name");
+    const Shader* shader = Shader::Find(j["shader"].get<std::string>());
+    if (shader == nullptr) return ctx.Fail(path + "/shader", "no shader is named \"" + j["shader"].get<std::string>() + "\"");
+    m.SetShader(shader);
+    if (j.contains("name")) {
+        if (!ReadField(j["name"], m.name, ctx, path + "/name")) return false;
+    }
+    if (j.contains("renderQueue")) {
+        int q = 0;
+        if (!ReadField(j["renderQueue"], q, ctx, path + "/renderQueue")) return false;
+        if (q < 0 || q > 5000) return ctx.Fail(path + "/renderQueue", "expected a queue from 0 to 5000");
+        m.SetRenderQueue(q);
+    }
+    if (j.contains("properties")) {
+        const Json& props = j["properties"];
+        if (!props.is_object()) return ctx.Fail(path + "/properties", "expected an object of property values");
+        for (auto it = props.begin(); it != props.end(); ++it) {
+            std::string p = path + "/properties/" + it.key();
+            int id = Shader::PropertyToID(it.key());
+            const ShaderPropertyDecl* decl = shader->FindProperty(id);
+            if (decl == nullptr) return ctx.Fail(p, "the shader \"" + shader->name() + "\" has no property \"" + it.key() + "\"");
+            switch (decl->kind) {
+                case PropertyKind::Float: {
+                    float v = 0;
+                    if (!ReadField(it.value(), v, ctx, p)) return false;
+                    m.SetFloat(id, v);
+                    break;
+                }
+                case PropertyKind::Color: {
+                    Rgba c;
+                    if (!ReadField(it.value(), c, ctx, p)) return false;
+                    m.SetColor(id, c);
+                    break;
+                }
+                case PropertyKind::Vector: {
+                    Rgba c;
+                    if (!ReadField(it.value(), c, ctx, p)) return false;
+                    m.SetVector(id, c);
+                    break;
+                }
+                case PropertyKind::Texture: {
+                    const Texture* t = nullptr;
+                    if (!ReadField(it.value(), t, ctx, p)) return false;
+                    m.SetTexture(id, t);
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The shared material kept under key, described on first use.
+Material* LoadDescribed(const std::string& key, const Json& description, LoadContext& ctx, const std::string& path) {
+    if (Material* m = Material::FindShared(key)) return m;
+    Material* m = Material::Create(nullptr);
+    if (!Describe(*m, description, ctx, path)) {
+        Material::Destroy(m);
+        return nullptr;
+    }
+    Material::Share(m, key);
+    return m;
+}
+
+bool ReadMaterial(const Json& j, Ref<Material>& out, LoadContext& ctx, const std::string& path) {
+    out.reset();
+    if (j.is_null()) return true;
+    if (j.is_object()) {
+        Material* m = LoadDescribed(kInlinePrefix + j.dump(), j, ctx, path);
+        if (m == nullptr) return false;
+        if (m->name.empty()) m->name = "inline material";
+        out = Ref<Material>(m);
+        return true;
+    }
+    if (!j.is_string()) return ctx.Fail(path, "expected a material name, an inline material or null, got " + JsonKindName(j));
+    std::string name = j.get<std::string>();
+    std::string file = "materials/" + name + ".json";
+    if (!IsSafeDataPath(file)) return ctx.Fail(path, "expected a material name under materials/, got \"" + name + "\"");
+    std::string key = ctx.dataDir() + "/" + file;
+    if (Material* m = Material::FindShared(key)) {
+        out = Ref<Material>(m);
+        return true;
+    }
+    std::ifstream in(key, std::ios::binary);
+    if (!in) return ctx.Fail(path, "no material \"" + name + "\" (" + file + " cannot be opened)");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Json doc = Json::parse(ss.str(), nullptr, false);
+    if (doc.is_discarded()) return ctx.Fail(path, file + " is not valid JSON");
+    // Errors inside the material file name that file.
+    std::string saveFile = ctx.file();
+    ctx.SetFile(file);
+    Material* m = LoadDescribed(key, doc, ctx, "");
+    ctx.SetFile(saveFile);
+    if (m == nullptr) return false;
+    if (m->name.empty()) m->name = name;
+    out = Ref<Material>(m);
+    return true;
+}
+
+Json WriteMaterial(const Material* m) {
+    if (m == nullptr) return nullptr;
+    std::string key = Material::SharedKey(m);
+    if (key.rfind(kInlinePrefix, 0) == 0) return Json::parse(key.substr(std::char_traits<char>::length(kInlinePrefix)));
+    // A file's material is written as the file's name.
+    std::size_t at = key.rfind("/materials/");
+    if (at != std::string::npos && key.size() > at + 16) return key.substr(at + 11, key.size() - at - 11 - 5);
+    return m->name;
+}
+
+}  // namespace
+
+bool ReadAssetJson(const Json& j, const AssetType& type, void* value, LoadContext& ctx, const std::string& path) {
+    if (MeshHandle* mesh = FieldAs<MeshHandle>(type, value)) return ReadMesh(j, type, *mesh, ctx, path);
+    if (Ref<Material>* material = FieldAs<Ref<Material>>(type, value)) return ReadMaterial(j, *material, ctx, path);
+    std::string why;
+    if (j.is_null()) return type.setByName(value, "", why) || ctx.Fail(path, why);
+    if (!j.is_string()) return ctx.Fail(path, std::string("expected ") + type.label + ", got " + JsonKindName(j));
+    if (j.get<std::string>().empty()) return ctx.Fail(path, std::string("expected ") + type.label + ", got an empty name");
+    if (!type.setByName(value, j.get<std::string>(), why)) return ctx.Fail(path, why);
+    return true;
+}
+
+Json WriteAssetJson(const AssetType& type, const void* value) {
+    if (const MeshHandle* mesh = FieldAs<MeshHandle>(type, value)) return WriteMesh(*mesh);
+    if (const Ref<Material>* material = FieldAs<Ref<Material>>(type, value)) return WriteMaterial(material->get());
+    std::string name = type.name(value);
+    if (name.empty()) return nullptr;
+    return name;
+}
+
+}  // namespace wobble

@@ -1,0 +1,303 @@
+// Every screen of the game at the three portrait screens we design for
+// (540 x 960, 1080 x 1920, 1440 x 3200), from the real level data: the start
+// screen, the settings panel, play with a tutorial prompt up, the success
+// panel with its buy button and the fail panel. On each, the parts that show
+// together keep apart (and clear of the jelly), every label's height is
+// within its share of the screen, and labels carry their outline. Each is
+// written as a PNG to the screens folder for people to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/camera/camera.h"
+#include "engine/camera/camera_brain.h"
+#include "engine/softbody/softbody_actor.h"
+#include "engine/ui/button.h"
+#include "engine/ui/panel_group.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_element.h"
+#include "game/core/game_manager.h"
+#include "game/player/player_controller.h"
+#include "game/testtools/route_bot.h"
+#include "tests/display/display_fixture.h"
+
+#ifndef WOBBLE_SCREENS_DIR
+#define WOBBLE_SCREENS_DIR "screens"
+#endif
+
+namespace wobble {
+namespace {
+
+struct ScreenSize {
+    int w, h;
+};
+
+struct Rect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool Inside(const Rect& o) const { return x0 >= o.x0 - 0.5f && y0 >= o.y0 - 0.5f && x1 <= o.x1 + 0.5f && y1 <= o.y1 + 0.5f; }
+};
+
+std::string Describe(const Rect& r) {
+    return "[" + std::to_string(static_cast<int>(r.x0)) + ", " + std::to_string(static_cast<int>(r.y0)) + " .. " +
+           std::to_string(static_cast<int>(r.x1)) + ", " + std::to_string(static_cast<int>(r.y1)) + "]";
+}
+
+class OverlayLayoutTest : public ::testing::TestWithParam<ScreenSize> {
+protected:
+    void Boot(const std::string& settings = "") {
+        if (testing::SharedContext() == nullptr) GTEST_SKIP() << "no GL";
+        size = GetParam();
+        t = testing::MakeEngine(std::string(WOBBLE_SOURCE_DIR) + "/data", settings, size.w, size.h);
+        std::string err;
+        ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+    }
+    World& world() { return t.world(); }
+    // Game time passes without drawing; only the shot is drawn.
+    void Seconds(float s) { t.Frames(static_cast<int>(std::ceil(s * 60.0f))); }
+
+    GameObject& At(const std::string& path) {
+        Transform* tr = nullptr;
+        std::size_t slash = path.find('/');
+        if (GameObject* root = world().FindObject(path.substr(0, slash))) {
+            tr = slash == std::string::npos ? &root->transform() : root->transform().Find(path.substr(slash + 1));
+        }
+        if (tr == nullptr) throw std::runtime_error("no element " + path);
+        return tr->gameObject();
+    }
+    Rect RectOf(const std::string& path) {
+        UiElement* e = At(path).GetComponent<UiElement>();
+        Vec3 c[4];
+        e->GetScreenCorners(c);
+        Rect r{c[0].x, c[0].y, c[0].x, c[0].y};
+        for (const Vec3& p : c) {
+            r.x0 = std::min(r.x0, p.x);
+            r.y0 = std::min(r.y0, p.y);
+            r.x1 = std::max(r.x1, p.x);
+            r.y1 = std::max(r.y1, p.y);
+        }
+        return r;
+    }
+    // The jelly as the camera shows it: the box around its particles, in pixels.
+    Rect Jelly() {
+        SoftBodyActor* body = PlayerController::instance->softbody.get();
+        Camera* cam = t.engine->cameraBrain().MainCamera();
+        Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+        for (int i = 0; i < body->particleCount(); ++i) {
+            Vec3 p = cam->WorldToScreenPoint(body->ParticlePosition(i), size.w, size.h);
+            r.x0 = std::min(r.x0, p.x);
+            r.y0 = std::min(r.y0, p.y);
+            r.x1 = std::max(r.x1, p.x);
+            r.y1 = std::max(r.y1, p.y);
+        }
+        return r;
+    }
+    void ExpectApart(const std::string& a, const std::string& b) {
+        Rect ra = RectOf(a), rb = RectOf(b);
+        EXPECT_FALSE(ra.Overlaps(rb)) << a << " " << Describe(ra) << " overlaps " << b << " " << Describe(rb);
+    }
+    void ExpectClearOfJelly(const std::string& a) {
+        Rect ra = RectOf(a), jelly = Jelly();
+        EXPECT_FALSE(ra.Overlaps(jelly)) << a << " " << Describe(ra) << " covers the jelly " << Describe(jelly);
+    }
+    void ExpectOnScreen(const std::string& a) {
+        Rect ra = RectOf(a);
+        EXPECT_TRUE(ra.Inside({0, 0, static_cast<float>(size.w), static_cast<float>(size.h)})) << a << " " << Describe(ra);
+    }
+    // The label's line height on screen, as a share of the screen's height, is within [lo, hi].
+    void ExpectTextShare(const std::string& path, float lo, float hi) {
+        GameObject& o = At(path);
+        Text* text = o.GetComponent<Text>();
+        ASSERT_NE(text, nullptr) << path;
+        UiElement* e = o.GetComponent<UiElement>();
+        Vec3 c[4];
+        e->GetScreenCorners(c);
+        float scale = e->size().y > 0.0f ? (c[1] - c[0]).Magnitude() / e->size().y : 1.0f;
+        float share = text->fontSize * scale / static_cast<float>(size.h);
+        EXPECT_GE(share, lo) << path << ": a line is " << share * 100.0f << " % of the screen's height";
+        EXPECT_LE(share, hi) << path << ": a line is " << share * 100.0f << " % of the screen's height";
+        // The line fits its box, so it is not squeezed or cut.
+        EXPECT_LE(text->fontSize, e->size().y + 0.5f) << path;
+    }
+    // Draws one frame and writes it; the image for the pixel checks.
+    ImageRgba8 Shot(const std::string& name) {
+        GlRenderer* gl = testing::InstallRenderer(*t.engine, 4);
+        t.Frames(1);
+        ImageRgba8 img;
+        EXPECT_TRUE(gl->ReadPixels(img));
+        std::filesystem::create_directories(WOBBLE_SCREENS_DIR);
+        std::string file = std::string(WOBBLE_SCREENS_DIR) + "/" + name + "_" + std::to_string(size.w) + "x" +
+                           std::to_string(size.h) + ".png";
+        EXPECT_TRUE(WritePngFile(file, img));
+        return img;
+    }
+    // Light letters read on anything only with a dark rim: inside the label's
+    // box there are pixels of the letters' own colour and dark ones around them.
+    void ExpectOutlined(const ImageRgba8& img, const std::string& path) {
+        Rect r = RectOf(path);
+        const Rgba c = At(path).GetComponent<Text>()->color;
+        const testing::Pixel want = testing::FromColor(c.r, c.g, c.b);
+        int letters = 0, dark = 0;
+        for (int y = std::max(0, static_cast<int>(r.y0)); y < std::min(img.height, static_cast<int>(r.y1)); ++y) {
+            for (int x = std::max(0, static_cast<int>(r.x0)); x < std::min(img.width, static_cast<int>(r.x1)); ++x) {
+                testing::Pixel p = testing::At(img, x, y);
+                int lum = (p.r * 2126 + p.g * 7152 + p.b * 722) / 10000;
+                letters += testing::Near(p, want, 30) ? 1 : 0;
+                dark += lum < 70 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(letters, 20) << path;
+        EXPECT_GT(dark, letters / 4) << path << ": light letters without a dark rim";
+    }
+    void StartLevel() {
+        Seconds(1.2f);
+        GameManager::instance->StartGame();
+    }
+
+    // The share of the screen's height that a line of each kind of label may
+    // take: from a 9:20 phone (where the layout has height to spare) to 9:16.
+    static constexpr float kBigLo = 0.04f, kBigHi = 0.075f;     // headlines, the level, what was earned
+    static constexpr float kTitleLo = 0.035f, kTitleHi = 0.07f; // a panel's title
+    static constexpr float kBodyLo = 0.028f, kBodyHi = 0.06f;   // prompts, counts, prices, rows
+
+    ScreenSize size{};
+    testing::TestEngine t;
+};
+
+TEST_P(OverlayLayoutTest, StartScreen) {
+    Boot();
+    Seconds(1.5f);
+    for (const char* p : {"Overlay/Counters", "Overlay/LevelLabel", "Overlay/MainMenuPanel/SettingsButton",
+                          "Overlay/MainMenuPanel/StartHint", "Tutorial/Prompts/HandPrompt/Label"}) {
+        ExpectOnScreen(p);
+    }
+    ExpectApart("Overlay/Counters", "Overlay/LevelLabel");
+    ExpectApart("Overlay/MainMenuPanel/SettingsButton", "Overlay/LevelLabel");
+    ExpectApart("Overlay/MainMenuPanel/SettingsButton", "Overlay/Counters");
+    ExpectApart("Tutorial/Prompts/HandPrompt/Label", "Overlay/LevelLabel");
+    ExpectApart("Tutorial/Prompts/HandPrompt/Label", "Overlay/MainMenuPanel/StartHint");
+    ExpectClearOfJelly("Tutorial/Prompts/HandPrompt/Label");
+    ExpectClearOfJelly("Overlay/MainMenuPanel/StartHint");
+    ExpectTextShare("Overlay/LevelLabel", kBigLo, kBigHi);
+    ExpectTextShare("Overlay/Counters/GoldCounter/GoldText", kBodyLo, kBodyHi);
+    ExpectTextShare("Tutorial/Prompts/HandPrompt/Label", kBodyLo, kBodyHi);
+    ImageRgba8 img = Shot("start");
+    ExpectOutlined(img, "Tutorial/Prompts/HandPrompt/Label");
+    ExpectOutlined(img, "Overlay/LevelLabel");
+}
+
+TEST_P(OverlayLayoutTest, SettingsPanel) {
+    Boot();
+    Seconds(1.5f);
+    Button& gear = *At("Overlay/MainMenuPanel/SettingsButton").GetComponent<Button>();
+    gear.Tap();
+    Seconds(0.6f);
+    ASSERT_GT(At("Overlay/MainMenuPanel/SettingsPanel").GetComponent<PanelGroup>()->alpha, 0.99f);
+    const std::string card = "Overlay/MainMenuPanel/SettingsPanel/Card";
+    ExpectOnScreen(card);
+    const std::vector<std::string> rows = {card + "/Title", card + "/SoundRow", card + "/MusicRow", card + "/HapticsRow"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(RectOf(rows[i]).Inside(RectOf(card))) << rows[i];
+        for (std::size_t j = i + 1; j < rows.size(); ++j) ExpectApart(rows[i], rows[j]);
+    }
+    for (const char* row : {"/SoundRow", "/MusicRow", "/HapticsRow"}) {
+        ExpectApart(card + row + "/Label", card + row + "/Track");
+        ExpectTextShare(card + row + "/Label", kBodyLo, kBodyHi);
+    }
+    ExpectApart(card + "/CloseButton", card + "/Title");
+    ExpectOnScreen(card + "/CloseButton");
+    ExpectTextShare(card + "/Title", kTitleLo, kTitleHi);
+    ImageRgba8 img = Shot("settings");
+    ExpectOutlined(img, card + "/Title");
+}
+
+TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
+    Boot();
+    // Played by the route bot until the first prompt of the tutorial is up.
+    RouteBot bot(world(), *t.platform);
+    PanelGroup* down = At("Tutorial/Prompts/DownPrompt").GetComponent<PanelGroup>();
+    for (int i = 0; i < 60 * 20 && down->alpha < 0.99f; ++i) {
+        bot.Drive();
+        t.Frames(1);
+    }
+    ASSERT_GT(down->alpha, 0.99f) << "the route never brought up the first prompt";
+    ExpectOnScreen("Tutorial/Prompts/DownPrompt/Label");
+    ExpectClearOfJelly("Tutorial/Prompts/DownPrompt/Backing");
+    ExpectApart("Tutorial/Prompts/DownPrompt/Backing", "Overlay/LevelLabel");
+    ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/LevelLabel");
+    ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/Counters");
+    ExpectTextShare("Tutorial/Prompts/DownPrompt/Label", kBodyLo, kBodyHi);
+    ImageRgba8 img = Shot("play_prompt");
+    ExpectOutlined(img, "Tutorial/Prompts/DownPrompt/Label");
+}
+
+TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
+    // The bar fills with this win, and there is gold enough to buy.
+    Boot(R"({"qm_unlockPercentage": 0.8, "t_Gold_count": 400})");
+    StartLevel();
+    Seconds(0.5f);
+    GameManager::instance->EndGame(true);
+    Seconds(4.5f);
+    const std::string panel = "Overlay/SuccessPanel";
+    ASSERT_TRUE(At(panel + "/BuyButton").activeInHierarchy());
+    ASSERT_TRUE(At(panel + "/ContinueButton").activeInHierarchy());
+    const std::vector<std::string> parts = {panel + "/Headline",         panel + "/EarnedGroup",
+                                            panel + "/ProgressionGroup", panel + "/ProgressionGroup/CostText",
+                                            panel + "/ProgressionGroup/PercentText", panel + "/BuyButton",
+                                            panel + "/ContinueButton",   "Overlay/LevelLabel",
+                                            "Overlay/Counters"};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        ExpectOnScreen(parts[i]);
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
+            // The price and the percent belong to the picture they stand by.
+            if (parts[i] == panel + "/ProgressionGroup" && parts[j].rfind(panel + "/ProgressionGroup/", 0) == 0) continue;
+            ExpectApart(parts[i], parts[j]);
+        }
+    }
+    ExpectApart(panel + "/ProgressionGroup/CostText/CostCoin", panel + "/EarnedGroup");
+    ExpectApart(panel + "/BuyButton/BuyCostText", panel + "/BuyButton/BuyIcon");
+    EXPECT_TRUE(RectOf(panel + "/BuyButton/BuyIcon").Inside(RectOf(panel + "/BuyButton")));
+    // No part of the panel but its dim covers the jelly.
+    for (const char* p : {"/ProgressionGroup", "/ProgressionGroup/CostText", "/ProgressionGroup/PercentText", "/Headline",
+                          "/EarnedGroup", "/BuyButton", "/ContinueButton"}) {
+        ExpectClearOfJelly(panel + p);
+    }
+    ExpectTextShare(panel + "/Headline", kBigLo, kBigHi);
+    ExpectTextShare(panel + "/EarnedGroup/EarnedText", kBigLo, kBigHi);
+    ExpectTextShare(panel + "/ProgressionGroup/CostText", kBodyLo, kBodyHi);
+    ExpectTextShare(panel + "/ProgressionGroup/PercentText", kBodyLo, kBodyHi);
+    ExpectTextShare(panel + "/BuyButton/BuyCostText", kBodyLo, kBodyHi);
+    ImageRgba8 img = Shot("success_full");
+    ExpectOutlined(img, panel + "/ProgressionGroup/PercentText");
+}
+
+TEST_P(OverlayLayoutTest, FailPanel) {
+    Boot();
+    StartLevel();
+    Seconds(0.5f);
+    GameManager::instance->EndGame(false);
+    Seconds(1.2f);
+    const std::string panel = "Overlay/FailPanel";
+    ExpectOnScreen(panel + "/Headline");
+    ExpectOnScreen(panel + "/RetryButton");
+    ExpectApart(panel + "/Headline", "Overlay/LevelLabel");
+    ExpectApart(panel + "/Headline", panel + "/RetryButton");
+    ExpectClearOfJelly(panel + "/Headline");
+    ExpectClearOfJelly(panel + "/RetryButton");
+    ExpectTextShare(panel + "/Headline", kBigLo, kBigHi);
+    ImageRgba8 img = Shot("fail");
+    ExpectOutlined(img, panel + "/Headline");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, OverlayLayoutTest,
+                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}, ScreenSize{1440, 3200}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+}  // namespace
+}  // namespace wobble
