@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/program_runner.h"
 
 namespace {
 
@@ -168,6 +169,8 @@ void PrintTable(const RecordingReporter& rec) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything grows: the processes the launch benchmarks start come from this small helper.
+    wobble::bench::StartProgramRunner();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RecordingReporter reporter;

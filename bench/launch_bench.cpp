@@ -6,55 +6,20 @@
 // processor milliseconds of the whole run, and its peak resident memory.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/program_runner.h"
+
 namespace wobble {
 namespace {
 
-struct ChildRun {
-    bool ok = false;
-    double wallMs = 0.0, cpuMs = 0.0, peakMb = 0.0;
-};
-
-// Runs the program with these arguments (and environment additions), its
-// output thrown away; false when it cannot start or fails.
-ChildRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    ChildRun r;
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid < 0) return r;
-    if (pid == 0) {
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        static const std::string binary = WOBBLE_BINARY;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    if (wait4(pid, &status, 0, &ru) != pid) return r;
-    auto t1 = std::chrono::steady_clock::now();
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    r.wallMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    r.cpuMs = (static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
-               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-3);
-    r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-    return r;
-}
+using bench::ProgramRun;
+using bench::RunProgram;
 
 std::string TempDir(const char* what) {
     std::string dir =
@@ -63,9 +28,9 @@ std::string TempDir(const char* what) {
     return dir;
 }
 
-void Report(benchmark::State& state, const std::vector<ChildRun>& runs) {
+void Report(benchmark::State& state, const std::vector<ProgramRun>& runs) {
     double wall = 0, cpu = 0, peak = 0;
-    for (const ChildRun& r : runs) {
+    for (const ProgramRun& r : runs) {
         wall += r.wallMs;
         cpu += r.cpuMs;
         peak = std::max(peak, r.peakMb);
@@ -86,9 +51,9 @@ void RunEach(benchmark::State& state, const char* what, std::vector<std::string>
         if (std::size_t at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir);
     }
     if (warmUp) RunProgram(args, env);
-    std::vector<ChildRun> runs;
+    std::vector<ProgramRun> runs;
     for (auto _ : state) {
-        ChildRun r = RunProgram(args, env);
+        ProgramRun r = RunProgram(args, env);
         if (!r.ok) {
             state.SkipWithError((std::string("the ") + what + " run failed").c_str());
             break;
