@@ -126,6 +126,10 @@ void PrintTable(const RecordingReporter& rec) {
     if (auto cpu = get("BM_LevelDraw/msaa:4/real_time", "cpu_ms_per_frame")) {
         rows.push_back({"  processor time per drawn frame, all driver threads", Num(*cpu, "ms"), "-", "-"});
     }
+    if (auto a = get("BM_LevelFrame/msaa:4/real_time", "allocs_per_frame"), d = get("BM_LevelFrame/msaa:4/real_time", "driver_allocs_per_frame");
+        a && d) {
+        rows.push_back({"  allocations per drawn frame, ours (the GL driver's apart)", Num(*a, ""), "goal 0 (driver " + Num(*d, "") + ")", "-"});
+    }
     // Launch and memory.
     atMost("launch to first frame, headless (data checked, level 0 booted)", "BM_LaunchToFirstFrame", "ms_to_first_frame", 300.0, "ms");
     atMost("screenshot run of level 3, first launch (driver cache off)", "BM_LaunchScreenshotRun_ColdShaders/iterations:5/real_time",
