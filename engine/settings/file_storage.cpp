@@ -10,7 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace wobble {
 
@@ -51,9 +50,14 @@ bool FileStorage::Read(std::string& out) {
     // A file that is there but cannot be read comes back empty, so that the
     // store sets it aside (keeping it) instead of writing over it.
     if (!in) return true;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    // Read no further than one byte past the largest document the store
+    // accepts: enough for it to see the file is too big and set it aside,
+    // without pulling a huge (or endless) file into memory.
+    char buf[65536];
+    while (out.size() <= kMaxSettingsDocumentBytes && (in.read(buf, sizeof(buf)) || in.gcount() > 0)) {
+        out.append(buf, static_cast<std::size_t>(in.gcount()));
+    }
+    if (out.size() > kMaxSettingsDocumentBytes + 1) out.resize(kMaxSettingsDocumentBytes + 1);
     return true;
 }
 

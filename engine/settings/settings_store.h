@@ -1,9 +1,11 @@
 // The settings store: ints, floats and strings by key, kept as one JSON
 // document in a Storage. Changes mark it dirty; Tick() writes at most once a
 // second while dirty, Flush() writes at once (at exit). A document that does
-// not parse is set aside, defaults are used, and one warning is logged. When
-// writes fail (a folder that cannot be made or refuses files) play goes on
-// with the values in memory: one warning, then quiet retries at the same pace.
+// not parse (or is over 1 MB) is set aside, defaults are used, and one
+// warning is logged. A single value of another kind or out of range (a
+// number past an int or a float) reads as missing and costs no other key.
+// When writes fail (a folder that cannot be made or refuses files) play goes
+// on with the values in memory: one warning, then quiet retries at the same pace.
 #pragma once
 
 #include <functional>
@@ -63,6 +65,9 @@ private:
     std::unique_ptr<Storage> storage_;
     Warn warn_;
     std::map<std::string, Value> values_;
+    // Stored values the store cannot read, as written (JSON text): kept in
+    // the document until the game sets or deletes their key.
+    std::map<std::string, std::string> unreadable_;
     bool dirty_ = false;
     bool loadedCorrupt_ = false;
     bool writeFailing_ = false;  // the latest write failed; warned once for this run of failures

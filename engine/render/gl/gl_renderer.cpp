@@ -273,7 +273,7 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
         const char* defines;
     };
     for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
-                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}}) {
+                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""}}) {
         std::string source;
         if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
             error = std::string(v.name) + ".glsl cannot be read";
@@ -303,6 +303,7 @@ struct GlRenderer::Impl {
     Program* sky = nullptr;
     Program* particles = nullptr;
     Program* overlay = nullptr;
+    Program* present = nullptr;  // only with encodeOnPresent
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     GLuint emptyVao = 0;
@@ -313,6 +314,7 @@ struct GlRenderer::Impl {
     // The frame: multisampled (or not) target, and the single-sampled copy read back or presented.
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     GLuint resolveFbo = 0, resolveRb = 0;
+    GLuint resolveTex = 0;  // the resolved frame as a texture, for an encoded present
     int width = 0, height = 0, samples = 0;
     int presentWidth = 0, presentHeight = 0;
     std::uint64_t frame = 0;
@@ -356,6 +358,7 @@ struct GlRenderer::Impl {
     void DrawHull(const DrawItem& it, Program& hull, bool blend);
     void DrawParticles(const Camera& cam);
     void DrawOverlay();
+    void PresentEncoded(int pw, int ph);
     void Evict();
     void EnsureQuadIndices(std::size_t quads);
 };
@@ -386,6 +389,7 @@ GlRenderer::~GlRenderer() {
     if (I.resolveFbo != 0) glDeleteFramebuffers(1, &I.resolveFbo);
     GLuint rbs[] = {I.colorRb, I.depthRb, I.resolveRb};
     glDeleteRenderbuffers(3, rbs);
+    if (I.resolveTex != 0) glDeleteTextures(1, &I.resolveTex);
 }
 
 int GlRenderer::frameWidth() const { return impl_->width; }
@@ -402,9 +406,13 @@ bool GlRenderer::Init(std::string& error) {
         error = "no GL context is current";
         return false;
     }
+    // Errors still pending from before (a context lost and given back) are not this renderer's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     // The programs every frame draws with: a broken one fails here, not later.
     // The particle program waits for the first particle.
-    if (I.BuiltIn(I.sky, "sky") == nullptr || I.BuiltIn(I.overlay, "overlay") == nullptr) {
+    if (I.BuiltIn(I.sky, "sky") == nullptr || I.BuiltIn(I.overlay, "overlay") == nullptr ||
+        (I.options.presentToWindow && I.options.encodeOnPresent && I.BuiltIn(I.present, "present") == nullptr)) {
         error = I.lastBuildError;
         return false;
     }
@@ -483,7 +491,8 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
         GLuint rbs[] = {colorRb, depthRb, resolveRb};
         glDeleteRenderbuffers(3, rbs);
         if (resolveFbo != 0) glDeleteFramebuffers(1, &resolveFbo);
-        fbo = resolveFbo = colorRb = depthRb = resolveRb = 0;
+        if (resolveTex != 0) glDeleteTextures(1, &resolveTex);
+        fbo = resolveFbo = colorRb = depthRb = resolveRb = resolveTex = 0;
     }
     width = w;
     height = h;
@@ -507,7 +516,19 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
         EngineLog(LogSeverity::Error, "the frame buffer is incomplete");
         return false;
     }
-    if (samples > 1) {
+    if (present != nullptr) {
+        // An encoded present samples the frame: resolve it into a texture.
+        glGenFramebuffers(1, &resolveFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glGenTextures(1, &resolveTex);
+        glBindTexture(GL_TEXTURE_2D, resolveTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveTex, 0);
+    } else if (samples > 1) {
         glGenFramebuffers(1, &resolveFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
         glGenRenderbuffers(1, &resolveRb);
@@ -918,6 +939,24 @@ void GlRenderer::Impl::DrawOverlay() {
     glDepthMask(GL_TRUE);
 }
 
+void GlRenderer::Impl::PresentEncoded(int pw, int ph) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, pw, ph);
+#if !defined(WOBBLE_GLES)
+    glDisable(GL_FRAMEBUFFER_SRGB);  // the shader writes the encoded bytes itself
+#endif
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    UseProgram(*present);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resolveTex);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats->drawCalls;
+    ++stats->triangles;
+}
+
 void GlRenderer::Impl::Evict() {
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (frame - it->second.lastUsed > kEvictAfterFrames) {
@@ -985,7 +1024,7 @@ void GlRenderer::Render(World& world) {
     // flat and smoothed by its own pictures and distance-field text, so
     // drawing it on every sample would only multiply its blending work.
     GLuint finished = I.fbo;
-    if (I.samples > 1) {
+    if (I.resolveFbo != 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.resolveFbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -993,7 +1032,9 @@ void GlRenderer::Render(World& world) {
         glBindFramebuffer(GL_FRAMEBUFFER, finished);
     }
     I.DrawOverlay();
-    if (I.options.presentToWindow) {
+    if (I.present != nullptr) {
+        I.PresentEncoded(I.presentWidth > 0 ? I.presentWidth : w, I.presentHeight > 0 ? I.presentHeight : h);
+    } else if (I.options.presentToWindow) {
 #if !defined(WOBBLE_GLES)
         // Copy the encoded bytes as they are.
         glDisable(GL_FRAMEBUFFER_SRGB);
@@ -1029,7 +1070,7 @@ void GlRenderer::Finish() {
 bool GlRenderer::ReadPixels(ImageRgba8& out) {
     Impl& I = *impl_;
     if (!I.ready || I.fbo == 0) return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.samples > 1 ? I.resolveFbo : I.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.resolveFbo != 0 ? I.resolveFbo : I.fbo);
     out.width = I.width;
     out.height = I.height;
     out.pixels.resize(static_cast<std::size_t>(I.width) * static_cast<std::size_t>(I.height) * 4);
