@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/bench_data.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/storage.h"
@@ -22,20 +23,10 @@ struct Busy : Component {
     void OnLateUpdate() override { counter += 2; }
 };
 
-std::unique_ptr<Engine> MakeEngine(const std::string& dataDir) {
-    auto e = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(), dataDir);
-    LoadError err;
-    if (!e->LoadData(err)) return nullptr;
-    e->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>()));
-    return e;
-}
-
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
-
 // Every frame at 50 frames per second holds exactly one physics step, so each
 // component gets one physics, one update and one late-update call per frame.
 void BM_FrameDispatch(benchmark::State& state) {
-    auto engine = MakeEngine(kData);
+    auto engine = bench::MakeEngine();
     if (!engine) {
         state.SkipWithError("data did not load");
         return;
@@ -63,7 +54,7 @@ BENCHMARK(BM_FrameDispatch)->Arg(3000)->Unit(benchmark::kMicrosecond);
 // the entry scene, run one frame.
 void BM_LaunchToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        auto engine = MakeEngine(kData);
+        auto engine = bench::MakeEngine();
         std::string err;
         engine->Boot(0, err);
         engine->RunFrame(1.0f / 60.0f);

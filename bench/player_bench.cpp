@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/bench_data.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene_io/scene_loader.h"
@@ -19,15 +20,12 @@
 namespace wobble {
 namespace {
 
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
-
 // The game's data with the test level built in place of a listed scene.
 std::unique_ptr<Engine> LoadTestLevel() {
-    auto e = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(), kData);
+    auto e = bench::MakeEngine();
+    if (!e) return nullptr;
     LoadError err;
-    if (!e->LoadData(err)) return nullptr;
-    e->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>()));
-    SceneLoader loader(kData);
+    SceneLoader loader(bench::DataDir());
     World& w = e->world();
     w.BeginBuild();
     bool ok = loader.LoadFile("scenes/test_level.json", w, err);
