@@ -300,11 +300,11 @@ void SoftBodySolver::ProjectContacts() {
         auto s = static_cast<std::size_t>(cParticle_[kk]);
         if (invMass_[s] == 0.0f) continue;
         float nx = cNx_[kk], ny = cNy_[kk], nz = cNz_[kk];
-        float C = nx * qx_[s] + ny * qy_[s] + nz * qz_[s] - cD_[kk] - radius_[s];
+        float C = nx * q_[4 * s] + ny * q_[4 * s + 1] + nz * q_[4 * s + 2] - cD_[kk] - radius_[s];
         if (C < 0.0f) {
-            qx_[s] -= C * nx;
-            qy_[s] -= C * ny;
-            qz_[s] -= C * nz;
+            q_[4 * s] -= C * nx;
+            q_[4 * s + 1] -= C * ny;
+            q_[4 * s + 2] -= C * nz;
             cLambda_[kk] -= C;
             held_[s] = 1.0f;
         }

@@ -34,18 +34,18 @@ void SoftBodySolver::ApplyFriction() {
         // Motion of the particle relative to the collider's surface point it touches.
         Vec3 p{cPx_[kk], cPy_[kk], cPz_[kk]};
         Vec3 surf = Apply3(c.Mown, p) + c.tOwn;
-        float rx = (qx_[s] - px_[s]) - surf.x;
-        float ry = (qy_[s] - py_[s]) - surf.y;
-        float rz = (qz_[s] - pz_[s]) - surf.z;
+        float rx = (q_[4 * s] - px_[s]) - surf.x;
+        float ry = (q_[4 * s + 1] - py_[s]) - surf.y;
+        float rz = (q_[4 * s + 2] - pz_[s]) - surf.z;
         float nx = cNx_[kk], ny = cNy_[kk], nz = cNz_[kk];
         float dn = rx * nx + ry * ny + rz * nz;
         float tx = rx - dn * nx, ty = ry - dn * ny, tz = rz - dn * nz;
         float lt = std::sqrt(tx * tx + ty * ty + tz * tz);
         if (lt <= 1e-12f) continue;
         float f = lt < mus * lambda ? 1.0f : std::fmin(muk * lambda / lt, 1.0f);
-        qx_[s] -= tx * f;
-        qy_[s] -= ty * f;
-        qz_[s] -= tz * f;
+        q_[4 * s] -= tx * f;
+        q_[4 * s + 1] -= ty * f;
+        q_[4 * s + 2] -= tz * f;
     }
 }
 

@@ -66,24 +66,36 @@ void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
 void SoftBodySolver::HoldDepth(const ActorRange& r, const Vec3& n, float offset) {
     // The centre of mass's depth is a linear constraint: its projection moves
     // every particle by the same amount along the plane's normal. Pinned
-    // particles stay, and the moving ones carry the whole correction.
-    float m = 0.0f, depth = 0.0f;
-    for (int i = r.begin; i < r.end; ++i) {
-        auto s = Idx(i);
-        if (invMass_[s] == 0.0f) continue;
-        m += mass_[s];
-        depth += mass_[s] * (n.x * qx_[s] + n.y * qy_[s] + n.z * qz_[s]);
+    // particles stay, and the moving ones carry the whole correction:
+    // n . (sum m q) / (sum m) over the moving ones is the depth to correct.
+    float* q = q_.data();
+    const float* im = invMass_.data();
+    const float* mass = mass_.data();
+    const F4 zero{};
+    F4 sx{}, sy{}, sz{}, sm{};
+    int i = r.begin;
+    for (; i + 4 <= r.end; i += 4) {
+        F4 x, y, z;
+        LoadParticles4(q + 4 * i, x, y, z);
+        const F4 w = reinterpret_cast<F4>(reinterpret_cast<I4>(Load4(mass + i)) & (Load4(im + i) != zero));
+        sx += x * w;
+        sy += y * w;
+        sz += z * w;
+        sm += w;
+    }
+    float m = Sum4(sm), depth = n.x * Sum4(sx) + n.y * Sum4(sy) + n.z * Sum4(sz);
+    for (; i < r.end; ++i) {
+        if (im[i] == 0.0f) continue;
+        m += mass[i];
+        depth += mass[i] * (n.x * q[4 * i] + n.y * q[4 * i + 1] + n.z * q[4 * i + 2]);
     }
     if (!(m > 0.0f)) return;
     const float shift = offset - depth / m;
     if (!std::isfinite(shift)) return;
-    const float sx = n.x * shift, sy = n.y * shift, sz = n.z * shift;
-    for (int i = r.begin; i < r.end; ++i) {
-        auto s = Idx(i);
-        if (invMass_[s] == 0.0f) continue;
-        qx_[s] += sx;
-        qy_[s] += sy;
-        qz_[s] += sz;
+    const F4 move{n.x * shift, n.y * shift, n.z * shift, 0.0f};
+    for (int k = r.begin; k < r.end; ++k) {
+        const F4 moved = Load4(q + 4 * k) + move;
+        if (im[k] != 0.0f) Store4(q + 4 * k, moved);
     }
 }
 
@@ -94,58 +106,53 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
     const F4 h4 = Splat(h);
     const F4 fin = Splat(finishScale);
     float maxSp2 = 0.0f;
+    float* q = q_.data();
     for (const ActorRange& r : ranges_) {
         if (!r.active) continue;
         int i = r.begin;
         F4 m4{};
-        if (finishScale > 0.0f) {
-            for (; i + 4 <= r.end; i += 4) {
-                const F4 qx = Load4(&qx_[Idx(i)]), qy = Load4(&qy_[Idx(i)]), qz = Load4(&qz_[Idx(i)]);
-                const F4 vx = (qx - Load4(&px_[Idx(i)])) * fin + Load4(&ax_[Idx(i)]) * h4;
-                const F4 vy = (qy - Load4(&py_[Idx(i)])) * fin + Load4(&ay_[Idx(i)]) * h4;
-                const F4 vz = (qz - Load4(&pz_[Idx(i)])) * fin + Load4(&az_[Idx(i)]) * h4;
-                Store4(&px_[Idx(i)], qx);
-                Store4(&py_[Idx(i)], qy);
-                Store4(&pz_[Idx(i)], qz);
-                Store4(&vx_[Idx(i)], vx);
-                Store4(&vy_[Idx(i)], vy);
-                Store4(&vz_[Idx(i)], vz);
-                Store4(&qx_[Idx(i)], qx + vx * h4);
-                Store4(&qy_[Idx(i)], qy + vy * h4);
-                Store4(&qz_[Idx(i)], qz + vz * h4);
-                m4 = Max4(m4, vx * vx + vy * vy + vz * vz);
-            }
-            for (int t = i; t < r.end; ++t) {
-                auto s = Idx(t);
-                vx_[s] = (qx_[s] - px_[s]) * finishScale;
-                vy_[s] = (qy_[s] - py_[s]) * finishScale;
-                vz_[s] = (qz_[s] - pz_[s]) * finishScale;
-                px_[s] = qx_[s];
-                py_[s] = qy_[s];
-                pz_[s] = qz_[s];
-            }
-        }
         for (; i + 4 <= r.end; i += 4) {
-            F4 vx = Load4(&vx_[Idx(i)]) + Load4(&ax_[Idx(i)]) * h4;
-            F4 vy = Load4(&vy_[Idx(i)]) + Load4(&ay_[Idx(i)]) * h4;
-            F4 vz = Load4(&vz_[Idx(i)]) + Load4(&az_[Idx(i)]) * h4;
+            F4 px = Load4(&px_[Idx(i)]), py = Load4(&py_[Idx(i)]), pz = Load4(&pz_[Idx(i)]);
+            F4 vx = Load4(&vx_[Idx(i)]), vy = Load4(&vy_[Idx(i)]), vz = Load4(&vz_[Idx(i)]);
+            if (finishScale > 0.0f) {
+                F4 qx, qy, qz;
+                LoadParticles4(q + 4 * i, qx, qy, qz);
+                vx = (qx - px) * fin;
+                vy = (qy - py) * fin;
+                vz = (qz - pz) * fin;
+                px = qx;
+                py = qy;
+                pz = qz;
+                Store4(&px_[Idx(i)], px);
+                Store4(&py_[Idx(i)], py);
+                Store4(&pz_[Idx(i)], pz);
+            }
+            vx += Load4(&ax_[Idx(i)]) * h4;
+            vy += Load4(&ay_[Idx(i)]) * h4;
+            vz += Load4(&az_[Idx(i)]) * h4;
             Store4(&vx_[Idx(i)], vx);
             Store4(&vy_[Idx(i)], vy);
             Store4(&vz_[Idx(i)], vz);
-            Store4(&qx_[Idx(i)], Load4(&px_[Idx(i)]) + vx * h4);
-            Store4(&qy_[Idx(i)], Load4(&py_[Idx(i)]) + vy * h4);
-            Store4(&qz_[Idx(i)], Load4(&pz_[Idx(i)]) + vz * h4);
+            StoreParticles4(q + 4 * i, px + vx * h4, py + vy * h4, pz + vz * h4);
             m4 = Max4(m4, vx * vx + vy * vy + vz * vz);
         }
         maxSp2 = Max(maxSp2, Max(Max(m4[0], m4[1]), Max(m4[2], m4[3])));
         for (; i < r.end; ++i) {
             auto s = Idx(i);
+            if (finishScale > 0.0f) {
+                vx_[s] = (q[4 * s] - px_[s]) * finishScale;
+                vy_[s] = (q[4 * s + 1] - py_[s]) * finishScale;
+                vz_[s] = (q[4 * s + 2] - pz_[s]) * finishScale;
+                px_[s] = q[4 * s];
+                py_[s] = q[4 * s + 1];
+                pz_[s] = q[4 * s + 2];
+            }
             vx_[s] += ax_[s] * h;
             vy_[s] += ay_[s] * h;
             vz_[s] += az_[s] * h;
-            qx_[s] = px_[s] + vx_[s] * h;
-            qy_[s] = py_[s] + vy_[s] * h;
-            qz_[s] = pz_[s] + vz_[s] * h;
+            q[4 * s] = px_[s] + vx_[s] * h;
+            q[4 * s + 1] = py_[s] + vy_[s] * h;
+            q[4 * s + 2] = pz_[s] + vz_[s] * h;
             maxSp2 = Max(maxSp2, vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s]);
         }
     }
@@ -167,9 +174,9 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
                     vz_[s] *= f;
                     sp2 = vmax * vmax;
                 }
-                qx_[s] = px_[s] + vx_[s] * h;
-                qy_[s] = py_[s] + vy_[s] * h;
-                qz_[s] = pz_[s] + vz_[s] * h;
+                q[4 * s] = px_[s] + vx_[s] * h;
+                q[4 * s + 1] = py_[s] + vy_[s] * h;
+                q[4 * s + 2] = pz_[s] + vz_[s] * h;
                 maxSp2 = Max(maxSp2, sp2);
             }
         }
@@ -209,6 +216,7 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
     // jumps through a body must not fling it); x = q.
     const F4 k = Splat(scale);
     const F4 limit2 = Splat(vmax * vmax);
+    const float* q = q_.data();
     auto clampOne = [&](std::size_t s) {
         float sp2 = vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s];
         if (!std::isfinite(sp2)) {
@@ -224,7 +232,8 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
         if (!r.active) continue;
         int i = r.begin;
         for (; i + 4 <= r.end; i += 4) {
-            F4 qx = Load4(&qx_[Idx(i)]), qy = Load4(&qy_[Idx(i)]), qz = Load4(&qz_[Idx(i)]);
+            F4 qx, qy, qz;
+            LoadParticles4(q + 4 * i, qx, qy, qz);
             F4 vx = (qx - Load4(&px_[Idx(i)])) * k, vy = (qy - Load4(&py_[Idx(i)])) * k, vz = (qz - Load4(&pz_[Idx(i)])) * k;
             Store4(&vx_[Idx(i)], vx);
             Store4(&vy_[Idx(i)], vy);
@@ -240,12 +249,12 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
         }
         for (; i < r.end; ++i) {
             auto s = Idx(i);
-            vx_[s] = (qx_[s] - px_[s]) * scale;
-            vy_[s] = (qy_[s] - py_[s]) * scale;
-            vz_[s] = (qz_[s] - pz_[s]) * scale;
-            px_[s] = qx_[s];
-            py_[s] = qy_[s];
-            pz_[s] = qz_[s];
+            vx_[s] = (q[4 * s] - px_[s]) * scale;
+            vy_[s] = (q[4 * s + 1] - py_[s]) * scale;
+            vz_[s] = (q[4 * s + 2] - pz_[s]) * scale;
+            px_[s] = q[4 * s];
+            py_[s] = q[4 * s + 1];
+            pz_[s] = q[4 * s + 2];
             clampOne(s);
         }
     }

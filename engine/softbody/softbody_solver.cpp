@@ -1,6 +1,7 @@
 #include "engine/softbody/softbody_solver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -105,47 +106,32 @@ void SoftBodySolver::Relayout() {
     layoutDirty_ = false;
     // Old state, to carry over the particles of actors whose shape did not change.
     std::vector<float> opx = px_, opy = py_, opz = pz_, ovx = vx_, ovy = vy_, ovz = vz_;
-    std::vector<Quat> oRot = clusterRotation_;
-    std::vector<Quat> oTurn = clusterTurn_;
-    memberShare_.clear();
+    const ClusterLayout oldClusters = clusters_;
+    const std::vector<int> oldHome = clusterHome_;
     std::vector<ParticleForce> oForces = externalForces.items_;
 
-    int total = 0, totalMembers = 0, totalClusters = 0;
-    for (SoftBodyActor* a : actors_) {
-        total += a->particleCount();
-        totalClusters += static_cast<int>(a->blueprint_.clusters.size());
-        for (const ShapeCluster& c : a->blueprint_.clusters) totalMembers += static_cast<int>(c.particles.size());
-    }
+    int total = 0;
+    for (SoftBodyActor* a : actors_) total += a->particleCount();
     auto n = static_cast<std::size_t>(total);
     for (auto* arr : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_, &invMembership_, &restX_,
                       &restY_, &restZ_, &held_}) {
         arr->assign(n, 0.0f);
     }
-    // One slot past the end: the padding members of the 4-wide loops point at it.
-    for (auto* arr : {&qx_, &qy_, &qz_}) arr->assign(n + 1, 0.0f);
+    // One slot past the end: the zero particle that padding reads and writes.
+    q_.assign(4 * (n + 1), 0.0f);
     externalForces.items_.assign(n, ParticleForce{});
-    memberStart_.assign(1, 0);
-    memberCount_.clear();
-    memberStart_.reserve(static_cast<std::size_t>(totalClusters) + 1);
-    memberParticle_.clear();
-    memberRx_.clear();
-    memberRy_.clear();
-    memberRz_.clear();
-    memberMass_.clear();
-    for (auto* arr : {&memberRx_, &memberRy_, &memberRz_, &memberMass_}) arr->reserve(static_cast<std::size_t>(totalMembers + 3 * totalClusters));
-    memberParticle_.reserve(static_cast<std::size_t>(totalMembers + 3 * totalClusters));
-    clusterInvMass_.clear();
-    clusterRotation_.clear();
-    clusterTurn_.clear();
+    clusters_.Reset(total);
+    clusterHome_.clear();
     surfParticle_.clear();
-    faceA_.clear();
-    faceB_.clear();
-    faceC_.clear();
-    faceD_.clear();
+    faceBlocks_.clear();
+    surfEntryStart_.assign(1, 0);
+    surfEntry_.clear();
     ranges_.clear();
     maxRadius_ = 0.0f;
 
     int offset = 0, clusterOffset = 0;
+    std::vector<ClusterSource> sources;
+    std::vector<int> stamp;
     for (SoftBodyActor* a : actors_) {
         const SoftBodyBlueprint& bp = a->blueprint_;
         int count = bp.particleCount();
@@ -187,86 +173,102 @@ void SoftBodySolver::Relayout() {
             restY_[s] = rr.y;
             restZ_[s] = rr.z;
         }
+        // Each cluster's members (a particle named twice counts once), their
+        // rest offsets from the cluster's rest centre, and its mass.
+        sources.assign(bp.clusters.size(), ClusterSource{});
+        stamp.assign(static_cast<std::size_t>(count), -1);
         for (std::size_t ci = 0; ci < bp.clusters.size(); ++ci) {
-            const ShapeCluster& c = bp.clusters[ci];
+            ClusterSource& src = sources[ci];
             float cm = 0.0f;
             Vec3 cc{};
-            for (int p : c.particles) {
-                if (p < 0 || p >= count) continue;
+            for (int p : bp.clusters[ci].particles) {
+                if (p < 0 || p >= count || stamp[static_cast<std::size_t>(p)] == static_cast<int>(ci)) continue;
+                stamp[static_cast<std::size_t>(p)] = static_cast<int>(ci);
                 float m = mass_[static_cast<std::size_t>(offset + p)];
                 cm += m;
                 cc += bp.particles[static_cast<std::size_t>(p)].restPosition * m;
+                src.particles.push_back(offset + p);
             }
             if (cm > 0.0f) cc /= cm;
-            for (int p : c.particles) {
-                if (p < 0 || p >= count) continue;
-                Vec3 rr = bp.particles[static_cast<std::size_t>(p)].restPosition - cc;
-                memberParticle_.push_back(offset + p);
-                memberRx_.push_back(rr.x);
-                memberRy_.push_back(rr.y);
-                memberRz_.push_back(rr.z);
-                memberMass_.push_back(mass_[static_cast<std::size_t>(offset + p)]);
-                invMembership_[static_cast<std::size_t>(offset + p)] += 1.0f;
+            for (int s : src.particles) {
+                Vec3 rr = bp.particles[static_cast<std::size_t>(s - offset)].restPosition - cc;
+                src.rx.push_back(rr.x);
+                src.ry.push_back(rr.y);
+                src.rz.push_back(rr.z);
+                src.mass.push_back(mass_[static_cast<std::size_t>(s)]);
+                invMembership_[static_cast<std::size_t>(s)] += 1.0f;
             }
-            memberCount_.push_back(static_cast<int>(memberParticle_.size()) - memberStart_.back());
-            // Pad to a multiple of four (weightless copies of the first member) for the 4-wide loops.
-            while ((memberParticle_.size() - static_cast<std::size_t>(memberStart_.back())) % 4 != 0) {
-                memberParticle_.push_back(total);
-                memberRx_.push_back(0.0f);
-                memberRy_.push_back(0.0f);
-                memberRz_.push_back(0.0f);
-                memberMass_.push_back(0.0f);
-            }
-            memberStart_.push_back(static_cast<int>(memberParticle_.size()));
-            clusterInvMass_.push_back(cm > 0.0f ? 1.0f / cm : 0.0f);
-            bool keepRot = keep && oldFirstCluster >= 0 && oldFirstCluster + static_cast<int>(ci) < static_cast<int>(oRot.size());
-            clusterRotation_.push_back(keepRot ? oRot[static_cast<std::size_t>(oldFirstCluster) + ci] : Quat{});
-            clusterTurn_.push_back(keepRot && oldFirstCluster + static_cast<int>(ci) < static_cast<int>(oTurn.size())
-                                       ? oTurn[static_cast<std::size_t>(oldFirstCluster) + ci]
-                                       : Quat{});
+            src.invMass = cm > 0.0f ? 1.0f / cm : 0.0f;
         }
         for (int i = r.begin; i < r.end; ++i) {
             float& k = invMembership_[static_cast<std::size_t>(i)];
             k = k > 0.0f ? 1.0f / k : 0.0f;
         }
         // Each member moves by its share of the cluster's pull: one over the
-        // number of clusters it is in; pinned particles and padding not at all.
-        memberShare_.resize(memberParticle_.size(), 0.0f);
-        for (int c = r.clusterBegin; c < r.clusterEnd; ++c) {
-            for (int m = memberStart_[static_cast<std::size_t>(c)]; m < memberStart_[static_cast<std::size_t>(c) + 1]; ++m) {
-                int p = memberParticle_[static_cast<std::size_t>(m)];
-                memberShare_[static_cast<std::size_t>(m)] =
-                    p < total && invMass_[static_cast<std::size_t>(p)] > 0.0f ? invMembership_[static_cast<std::size_t>(p)] : 0.0f;
+        // number of clusters it is in; pinned particles not at all.
+        for (ClusterSource& src : sources) {
+            for (int s : src.particles) {
+                auto ss = static_cast<std::size_t>(s);
+                src.share.push_back(invMass_[ss] > 0.0f ? invMembership_[ss] : 0.0f);
+            }
+        }
+        const ActorClusters placed = clusters_.AddActor(sources);
+        r.groupBegin = placed.groupBegin;
+        r.groupEnd = placed.groupEnd;
+        r.memberBegin = placed.memberBegin;
+        r.memberEnd = placed.memberEnd;
+        for (std::size_t ci = 0; ci < bp.clusters.size(); ++ci) {
+            const int home = placed.home[ci];
+            clusterHome_.push_back(home);
+            const std::size_t old = static_cast<std::size_t>(oldFirstCluster) + ci;
+            if (keep && oldFirstCluster >= 0 && old < oldHome.size()) {
+                clusters_.SetRotation(home, oldClusters.rotation(oldHome[old]), oldClusters.turn(oldHome[old]));
             }
         }
         // The surface: its particles get slots of their own (the volume's
-        // gradient lives there) and its faces name the slots.
+        // gradient lives there), its faces go eight to a block, and each slot
+        // learns which face corners it sums.
         r.surfBegin = r.surfEnd = static_cast<int>(surfParticle_.size());
-        r.faceBegin = r.faceEnd = static_cast<int>(faceA_.size());
+        r.faceBegin = r.faceEnd = static_cast<int>(faceBlocks_.size());
         if (!bp.surface.empty()) {
             std::vector<int> slot(static_cast<std::size_t>(count), -1);
-            auto slotOf = [&](int p) {
-                if (slot[static_cast<std::size_t>(p)] < 0) {
-                    slot[static_cast<std::size_t>(p)] = static_cast<int>(surfParticle_.size());
-                    surfParticle_.push_back(offset + p);
-                }
-                return slot[static_cast<std::size_t>(p)];
-            };
+            std::vector<std::array<int, 4>> faces;
             for (const SurfaceFace& f : bp.surface) {
                 if (f.a < 0 || f.b < 0 || f.c < 0 || f.d < 0 || f.a >= count || f.b >= count || f.c >= count || f.d >= count) {
                     continue;
                 }
-                slotOf(f.a);
-                slotOf(f.b);
-                slotOf(f.c);
-                slotOf(f.d);
-                faceA_.push_back(offset + f.a);
-                faceB_.push_back(offset + f.b);
-                faceC_.push_back(offset + f.c);
-                faceD_.push_back(offset + f.d);
+                faces.push_back({f.a, f.b, f.c, f.d});
+                for (int p : faces.back()) {
+                    if (slot[static_cast<std::size_t>(p)] < 0) {
+                        slot[static_cast<std::size_t>(p)] = static_cast<int>(surfParticle_.size());
+                        surfParticle_.push_back(offset + p);
+                    }
+                }
             }
             r.surfEnd = static_cast<int>(surfParticle_.size());
-            r.faceEnd = static_cast<int>(faceA_.size());
+            const auto zeroAt = static_cast<std::uint32_t>(4 * total);
+            std::vector<std::vector<std::uint32_t>> entries(static_cast<std::size_t>(r.surfEnd - r.surfBegin));
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                const int block = r.faceBegin + static_cast<int>(i) / kClusterLanes, lane = static_cast<int>(i) % kClusterLanes;
+                if (lane == 0) {
+                    FaceBlock spare;
+                    for (int l = 0; l < kClusterLanes; ++l) spare.a[l] = spare.b[l] = spare.c[l] = spare.d[l] = zeroAt;
+                    faceBlocks_.push_back(spare);
+                }
+                FaceBlock& fb = faceBlocks_.back();
+                std::uint32_t* corner[4] = {fb.a, fb.b, fb.c, fb.d};
+                for (int k = 0; k < 4; ++k) {
+                    const int p = faces[i][static_cast<std::size_t>(k)];
+                    corner[k][lane] = static_cast<std::uint32_t>(4 * (offset + p));
+                    entries[static_cast<std::size_t>(slot[static_cast<std::size_t>(p)] - r.surfBegin)].push_back(
+                        softbody_kernels::FaceCornerAt(block, lane, k));
+                }
+            }
+            for (const std::vector<std::uint32_t>& e : entries) {
+                surfEntry_.insert(surfEntry_.end(), e.begin(), e.end());
+                surfEntryStart_.push_back(static_cast<int>(surfEntry_.size()));
+            }
+            r.faceEnd = static_cast<int>(faceBlocks_.size());
             r.restVolume = bp.RestVolume();
         }
         a->firstParticle_ = offset;
@@ -292,8 +294,8 @@ void SoftBodySolver::Relayout() {
     contacts_.reserve(maxContacts);
     candidates_.reserve(256);
     candidateIndices_.reserve(256);
-    clusterStart_.assign(clusterRotation_.size(), Quat{});
-    for (auto* arr : {&sgx_, &sgy_, &sgz_}) arr->assign(n, 0.0f);
+    faceCorners_.assign(softbody_kernels::FaceCornerAt(static_cast<int>(faceBlocks_.size()), 0, 0), 0.0f);
+    surfGradient_.assign(4 * surfParticle_.size(), 0.0f);
 }
 
 void SoftBodySolver::Place(ActorRange& r) {
@@ -307,10 +309,7 @@ void SoftBodySolver::Place(ActorRange& r) {
         px_[s] = p.x; py_[s] = p.y; pz_[s] = p.z;
         vx_[s] = vy_[s] = vz_[s] = 0.0f;
     }
-    for (int c = r.clusterBegin; c < r.clusterEnd; ++c) {
-        clusterRotation_[static_cast<std::size_t>(c)] = rot;
-        clusterTurn_[static_cast<std::size_t>(c)] = Quat{};
-    }
+    for (int c = r.clusterBegin; c < r.clusterEnd; ++c) clusters_.SetRotation(clusterHome_[static_cast<std::size_t>(c)], rot, Quat{});
     a.fitRotation_ = rot;
     a.depthPlane_ = (transform().position() + transform().rotation() * (pos + rot * a.restCenter_)).z;
 }
@@ -363,21 +362,18 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
         UpdateCandidates(static_cast<float>(sub) / static_cast<float>(S), static_cast<float>(sub + 1) / static_cast<float>(S),
                          maxReach);
         PlaceContactPlanes();
-        // Each cluster's rotation starts from where its turn over the previous
-        // substep would carry it, so a spinning body's clusters do not lag
-        // behind it (a lag would act as a brake on every spin).
-        for (std::size_t c = 0; c < clusterRotation_.size(); ++c) {
-            clusterStart_[c] = clusterRotation_[c];
-            clusterRotation_[c] = (clusterTurn_[c] * clusterRotation_[c]).Normalized();
-        }
         for (ActorRange& r : ranges_) r.volumeLambda = 0.0f;
         std::fill(held_.begin(), held_.end(), 0.0f);
         for (int it = 0; it < I; ++it) {
-            // Cluster rotations are refined in the first pass of every other
-            // substep; in between they follow their extrapolated turn.
+            // The first pass of a substep starts each cluster's rotation from
+            // where its turn over the previous substep would carry it, so a
+            // spinning body's clusters do not lag behind it (a lag would act
+            // as a brake on every spin); every other substep refines it
+            // against the members. Later passes keep it.
+            const ShapePass pass = it > 0 ? ShapePass::Recentre : sub % 2 == 0 ? ShapePass::Refine : ShapePass::Turn;
             for (ActorRange& r : ranges_) {
                 if (!r.active) continue;
-                ProjectShapes(r, it == 0 && sub % 2 == 0);
+                ProjectShapes(r, pass);
                 // The volume once a substep, in its last pass, just before the
                 // contacts have the last word: as firm as every pass (within a
                 // percent or two) at half the cost.
@@ -386,11 +382,6 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             ProjectContacts();
         }
         ApplyFriction();
-        for (std::size_t c = 0; c < clusterRotation_.size(); ++c) {
-            Quat t = clusterRotation_[c] * clusterStart_[c].Conjugate();
-            if (t.w < 0.0f) t = {-t.x, -t.y, -t.z, -t.w};
-            clusterTurn_[c] = t.Normalized();
-        }
         if (sub == S - 1) UpdateVelocities(1.0f / h * keep, vmax);
     }
     const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, Finite(internalDamping)) * dt);

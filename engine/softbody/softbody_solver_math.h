@@ -62,4 +62,24 @@ inline F4 Max4(F4 a, F4 b) {
 }
 inline float Sum4(F4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
+// Four particles stored four floats each (x, y, z, unused) from q, as x, y
+// and z of four lanes, and back (the unused float written as 0).
+inline void LoadParticles4(const float* q, F4& x, F4& y, F4& z) {
+    const F4 a0 = Load4(q), a1 = Load4(q + 4), a2 = Load4(q + 8), a3 = Load4(q + 12);
+    const F4 t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5), t1 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7);
+    const F4 t2 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5), t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
+    x = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    y = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    z = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+}
+inline void StoreParticles4(float* q, F4 x, F4 y, F4 z) {
+    const F4 w{};
+    const F4 t0 = __builtin_shufflevector(x, y, 0, 4, 1, 5), t1 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+    const F4 t2 = __builtin_shufflevector(z, w, 0, 4, 1, 5), t3 = __builtin_shufflevector(z, w, 2, 6, 3, 7);
+    Store4(q, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+    Store4(q + 4, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+    Store4(q + 8, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+    Store4(q + 12, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+}
+
 }  // namespace wobble::softbody_detail
