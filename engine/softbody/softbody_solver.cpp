@@ -83,6 +83,12 @@ Collider* SoftBodySolver::ColliderOf(const SoftBodyContact& c) const {
     return pw ? pw->ColliderAt(c.colliderIndex) : nullptr;
 }
 
+int SoftBodySolver::laneClusterCount() const {
+    int n = 0;
+    for (const ClusterGroup& g : clusters_.groups) n += g.lanes;
+    return n;
+}
+
 void SoftBodySolver::AddActor(SoftBodyActor& a) {
     if (std::find(actors_.begin(), actors_.end(), &a) == actors_.end()) actors_.push_back(&a);
     Relayout();

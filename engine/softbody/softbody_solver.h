@@ -116,6 +116,13 @@ public:
     // Contacts that did not fit the contact buffer in the latest step (0 in normal play).
     int droppedContacts() const { return droppedContacts_; }
 
+    // How the shape matching is laid out (for tests and the benchmark): groups
+    // of up to eight clusters solved side by side, the clusters in them, and
+    // the clusters solved member by member.
+    int laneGroupCount() const { return static_cast<int>(clusters_.groups.size()); }
+    int laneClusterCount() const;
+    int memberClusterCount() const { return static_cast<int>(clusters_.memberClusters.size()); }
+
     // Used by SoftBodyActor.
     void AddActor(SoftBodyActor& actor);
     void RemoveActor(SoftBodyActor& actor);
