@@ -11,6 +11,8 @@
 #define WOBBLE_SOFTBODY_X86 1
 #elif defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "engine/softbody/softbody_rotation.h"
