@@ -3,13 +3,18 @@
 #   make test   installs what is missing, builds, and runs every test
 #               (normal build, then address + undefined-behaviour sanitizers),
 #               timing each stage (scripts/test.sh)
+#   make soak   the long proof (scripts/soak.sh): a million sanitized frames
+#               of hostile play, a thousand kills of a playing game
+#   make fuzz   builds the libFuzzer targets in build-fuzz/ and runs each for
+#               FUZZ_SECONDS (default 600); see scripts/fuzz.sh
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PLAY_ARGS ?=
+FUZZ_SECONDS ?= 600
 
-.PHONY: play test deps build build-only build-asan build-asan-only bench clean
+.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz clean
 
 deps:
 	@bash scripts/install_deps.sh
@@ -45,8 +50,14 @@ play: build
 test:
 	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh
 
+soak:
+	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/soak.sh
+
 bench: build
 	$(BUILD)/wobble_bench
 
+fuzz: deps
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -71,8 +71,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
         } else if (a == "--data") {
             if (!value(out.dataFolder)) return false;
+            if (out.dataFolder.empty()) {
+                error = "--data expects a folder";
+                return false;
+            }
         } else if (a == "--data-dir") {
             if (!value(out.settingsDir)) return false;
+            if (out.settingsDir.empty()) {
+                error = "--data-dir expects a folder";
+                return false;
+            }
         } else if (a == "--replay") {
             if (!value(out.replayFile)) return false;
             if (out.replayFile.empty()) {

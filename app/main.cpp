@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/default_folders.h"
 #include "app/editor_mode.h"
+#include "app/run_summary.h"
 #include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
@@ -24,7 +24,6 @@
 #include "engine/render/image_io.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
-#include "game/core/game_manager.h"
 
 #if defined(WOBBLE_HAS_GL)
 #include "engine/render/gl/egl_offscreen.h"
@@ -53,14 +52,6 @@ std::string DefaultSettingsDir() {
         return std::string(home) + "/.local/share/wobble";
     }
     return ".wobble";
-}
-
-const char* LevelState() {
-    wobble::GameManager* gm = wobble::GameManager::instance.get();
-    if (gm == nullptr) return "none";
-    if (gm->isLevelActive) return "running";
-    if (gm->hasEnded()) return gm->isLevelSuccessful ? "won" : "lost";
-    return "waiting";
 }
 
 int Fail(const std::string& message) {
@@ -182,12 +173,9 @@ int main(int argc, char** argv) {
         if (sceneFileIndex < 0) return Fail(error);
     }
 
+    // A settings folder that cannot be made or written is no reason not to
+    // play: the store keeps progress in memory, warns once and retries.
     std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
-    std::error_code ec;
-    std::filesystem::create_directories(settingsDir, ec);
-    if (!std::filesystem::is_directory(settingsDir, ec)) {
-        return Fail("the settings folder " + settingsDir + " cannot be created");
-    }
     auto storage = std::make_unique<FileStorage>(settingsDir + "/settings.json");
     engine->AttachSettings(std::make_unique<SettingsStore>(
         std::move(storage), [](const std::string& msg) { EngineLog(LogSeverity::Warning, msg); }));
@@ -241,8 +229,9 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    int index = engine->world().activeSceneIndex();
-    std::printf("wobble: scene %d \"%s\" level %s after %d frames\n", index,
-                scenes.scenes[static_cast<std::size_t>(index)].name.c_str(), LevelState(), frame);
+    if (engine->settings().saveFailing()) {
+        EngineLog(LogSeverity::Warning, "progress was not saved: " + engine->settings().saveFailure());
+    }
+    std::printf("%s\n", RunSummaryLine(*engine, frame).c_str());
     return 0;
 }

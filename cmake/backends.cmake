@@ -89,9 +89,13 @@ function(wobble_attach_gl_targets)
       include(GoogleTest)
       # Mesa's software driver keeps some allocations of its own until exit;
       # the leak checker is told about those (and only those) for these tests.
+      # The driver's libraries are opened at run time with thread-local data;
+      # the sanitizer's own tracking of that data reads a bogus block on this
+      # glibc and crashes the leak checker at exit, so that tracking is left off here
+      # (the leak check itself still runs).
       gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300
-                   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/display/lsan.supp:print_suppressions=0")
+                   ENVIRONMENT "LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=${CMAKE_SOURCE_DIR}/tests/display/lsan.supp:print_suppressions=0")
     endif()
   endif()
 endfunction()

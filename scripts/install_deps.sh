@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libegl-dev libgles-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libbullet-dev fonts-dejavu-core
   libimgui-dev
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -40,6 +40,9 @@ stage "build ($BUILD/)" make --no-print-directory build-only
 stage "build ($ASAN_BUILD/, sanitizers)" make --no-print-directory build-asan-only
 stage "tests ($BUILD/)" run_ctest "$BUILD" env
 stage "tests ($ASAN_BUILD/)" run_ctest "$ASAN_BUILD" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+stage "same hash in both builds" bash scripts/determinism.sh "$BUILD/wobble" "$ASAN_BUILD/wobble"
+stage "fuzz build (build-fuzz/)" bash scripts/fuzz.sh build
+stage "fuzz (30 s each target)" env FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash scripts/fuzz.sh run
 
 TOTAL_END=$(date +%s)
 echo "== make test: every stage passed"

@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "engine/core/object_table.h"
 
 namespace wobble {
 
@@ -44,9 +47,19 @@ public:
     EventList& operator=(const EventList&) { return *this; }
     ~EventList() { Release(list_.load()); }
 
+    // A receiver that is a scene object or component is called only while it
+    // lives: one destroyed before the list's owner is passed over silently,
+    // like a routine or a tween whose owner went.
     template <class T>
     void Subscribe(T* receiver, void (T::*op)(Args...)) {
-        Add(EventKey::Of(receiver, op), [receiver, op](Args... a) { (receiver->*op)(a...); });
+        if constexpr (std::is_base_of_v<Object, T>) {
+            ObjectId id = static_cast<const Object*>(receiver)->objectId();
+            Add(EventKey::Of(receiver, op), [receiver, op, id](Args... a) {
+                if (ObjectTable::IsLive(id)) (receiver->*op)(a...);
+            });
+        } else {
+            Add(EventKey::Of(receiver, op), [receiver, op](Args... a) { (receiver->*op)(a...); });
+        }
     }
     template <class T>
     void Unsubscribe(T* receiver, void (T::*op)(Args...)) {

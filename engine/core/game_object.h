@@ -31,6 +31,14 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool IsDestroyRequested() const { return destroyRequested_; }
+    // True when this object or one of its ancestors is waiting to be destroyed
+    // at the end of the frame: the whole subtree goes then.
+    bool IsDestroyRequestedInHierarchy() const {
+        for (const Transform* t = &transform_; t != nullptr; t = t->parent()) {
+            if (t->gameObject().destroyRequested_) return true;
+        }
+        return false;
+    }
 
     template <class T>
     T* GetComponent() const {

@@ -262,10 +262,12 @@ void World::EndPhysicsPoses() {
 }
 
 void World::DispatchStart() {
-    // Components added by an OnStart are started in the same pass.
+    // Components added by an OnStart are started in the same pass. An object
+    // already doomed (a stray single-instance manager destroys itself at
+    // create) never starts: it would subscribe to events it cannot outlive.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c->started_ && c->created_ && c->IsActiveAndEnabled()) {
+        if (!c->started_ && c->created_ && c->IsActiveAndEnabled() && !c->gameObject().IsDestroyRequestedInHierarchy()) {
             c->started_ = true;
             c->OnStart();
         }

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/platform/headless_platform.h"
 
 namespace wobble {
@@ -33,8 +32,17 @@ std::vector<std::string> Split(const std::string& line) {
     return out;
 }
 
+// A plain decimal number ("12", "-0.5", "1e3"); strtod alone would also take
+// hex, "inf" and "nan".
+// A token as messages show it: quoted, and cut short when it is long.
+std::string Shown(const std::string& token) {
+    constexpr std::size_t kMax = 40;
+    return "\"" + (token.size() > kMax ? token.substr(0, kMax) + "..." : token) + "\"";
+}
+
 bool ParseNumber(const std::string& s, double& out) {
     if (s.empty() || s.size() > 40) return false;
+    if (s.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s.c_str(), &end);
@@ -58,12 +66,12 @@ struct Parser {
         bool seconds = !s.empty() && s.back() == 's';
         double v;
         if (!ParseNumber(seconds ? s.substr(0, s.size() - 1) : s, v)) {
-            return Fail("expected a time (a frame number, or seconds like \"1.5s\"), got \"" + s + "\"");
+            return Fail("expected a time (a frame number, or seconds like \"1.5s\"), got " + Shown(s));
         }
-        if (v < 0.0) return Fail("a time cannot be negative, got \"" + s + "\"");
-        if (!seconds && v != std::floor(v)) return Fail("a frame number is whole; write seconds with \"s\", got \"" + s + "\"");
+        if (v < 0.0) return Fail("a time cannot be negative, got " + Shown(s));
+        if (!seconds && v != std::floor(v)) return Fail("a frame number is whole; write seconds with \"s\", got " + Shown(s));
         double f = seconds ? std::round(v * static_cast<double>(fps)) : v;
-        if (f > static_cast<double>(kMaxFrame)) return Fail("the time \"" + s + "\" is too far away");
+        if (f > static_cast<double>(kMaxFrame)) return Fail("the time " + Shown(s) + " is too far away");
         frame = static_cast<std::int64_t>(f);
         return true;
     }
@@ -71,7 +79,7 @@ struct Parser {
     bool FingerId(const std::string& s, int& id) {
         double v;
         if (!ParseNumber(s, v) || v != std::floor(v) || v < 0 || v > FingerScript::kMaxFinger) {
-            return Fail("expected a finger number from 0 to " + std::to_string(FingerScript::kMaxFinger) + ", got \"" + s + "\"");
+            return Fail("expected a finger number from 0 to " + std::to_string(FingerScript::kMaxFinger) + ", got " + Shown(s));
         }
         id = static_cast<int>(v);
         return true;
@@ -81,10 +89,10 @@ struct Parser {
         percent = !s.empty() && s.back() == '%';
         double v;
         if (!ParseNumber(percent ? s.substr(0, s.size() - 1) : s, v)) {
-            return Fail("expected a position in pixels or a percentage like \"50%\", got \"" + s + "\"");
+            return Fail("expected a position in pixels or a percentage like \"50%\", got " + Shown(s));
         }
-        if (percent && (v < 0.0 || v > 100.0)) return Fail("a percentage of the screen lies in 0..100, got \"" + s + "\"");
-        if (!percent && std::fabs(v) > static_cast<double>(kMaxPixels)) return Fail("the position \"" + s + "\" is far off the screen");
+        if (percent && (v < 0.0 || v > 100.0)) return Fail("a percentage of the screen lies in 0..100, got " + Shown(s));
+        if (!percent && std::fabs(v) > static_cast<double>(kMaxPixels)) return Fail("the position " + Shown(s) + " is far off the screen");
         out = static_cast<float>(percent ? v / 100.0 : v);
         return true;
     }
@@ -167,7 +175,7 @@ bool FingerScript::Parse(const std::string& text, const std::string& label, std:
             }
             if (!ParseNumber(tok[7], frames) || frames != std::floor(frames) || frames < 1 ||
                 frames > static_cast<double>(kMaxDragFrames)) {
-                ok = p.Fail("expected the drag's length in frames, 1 to " + std::to_string(kMaxDragFrames) + ", got \"" + tok[7] + "\"");
+                ok = p.Fail("expected the drag's length in frames, 1 to " + std::to_string(kMaxDragFrames) + ", got " + Shown(tok[7]));
                 break;
             }
             if (e.xPercent != to.xPercent || e.yPercent != to.yPercent) {
@@ -192,7 +200,7 @@ bool FingerScript::Parse(const std::string& text, const std::string& label, std:
             r.frame = e.frame + n + 1;
             events.push_back(r);
         } else {
-            ok = p.Fail("unknown action \"" + action + "\"; expected press, move, release, tap or drag");
+            ok = p.Fail("unknown action " + Shown(action) + "; expected press, move, release, tap or drag");
         }
         if (ok && events.size() > kMaxEvents) ok = p.Fail("the script holds more than " + std::to_string(kMaxEvents) + " events");
     }
@@ -229,27 +237,11 @@ bool FingerScript::Parse(const std::string& text, const std::string& label, std:
 }
 
 bool FingerScript::Load(const std::string& path, std::string& error, float framesPerSecond) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": is not a readable file";
+    std::string text, why;
+    if (!ReadFileAtMost(path, kMaxBytes, text, why)) {
+        error = path + ": " + (why == "cannot be opened" ? "is not a readable file" : "the script " + why);
         events_.clear();
         return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        events_.clear();
-        return false;
-    }
-    std::string text;
-    char buf[65536];
-    while (in.read(buf, sizeof(buf)) || in.gcount() > 0) {
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxBytes) {
-            error = path + ": the script is larger than " + std::to_string(kMaxBytes) + " bytes";
-            events_.clear();
-            return false;
-        }
     }
     return Parse(text, path, error, framesPerSecond);
 }

@@ -39,7 +39,9 @@ struct FingerEvent {
 class FingerScript {
 public:
     static constexpr std::size_t kMaxBytes = 1 << 20;
-    static constexpr std::size_t kMaxEvents = 1000000;
+    // About an hour of a finger moving every frame; drags expand into one
+    // event a frame, so this bounds what a short script may ask of memory.
+    static constexpr std::size_t kMaxEvents = 200000;
     static constexpr int kMaxFinger = 63;
 
     // Parses `text` (named `label` in errors). On failure the script is empty

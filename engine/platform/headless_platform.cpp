@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/finger_position.h"
+
 namespace wobble {
 
 void HeadlessPlatform::PollEvents() {
@@ -9,7 +11,9 @@ void HeadlessPlatform::PollEvents() {
     fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.ended; }),
                    fingers_.end());
     for (Finger& f : fingers_) f.began = false;
-    for (const Change& c : pending_) {
+    for (Change c : pending_) {
+        // A press or a move to a position that is not a number goes nowhere.
+        if (c.kind != Change::Release && !AcceptFingerPosition(c.position, width_, height_)) continue;
         auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == c.id && !f.ended; });
         switch (c.kind) {
             case Change::Press:

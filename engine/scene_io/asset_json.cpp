@@ -3,9 +3,8 @@
 // other assets (textures, pictures) are names their AssetType checks.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <memory>
 
 #include "engine/core/data_path.h"
 #include "engine/render/material.h"
@@ -13,6 +12,7 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/texture.h"
 #include "engine/scene_io/json_fields.h"
+#include "engine/scene_io/json_text.h"
 
 namespace wobble {
 
@@ -43,6 +43,22 @@ bool ShapeInt(const Json& j, const char* key, int& v, int lo, int hi, LoadContex
         return ctx.Fail(path + "/" + key, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
     }
     return true;
+}
+
+// Vertices a shape builds (mesh_builder's counts, at most a few more), so a
+// description that would fill the memory is refused before it is built.
+constexpr long kMaxShapeVertices = 70000;
+constexpr long kMaxShapeVerticesPerLoad = 300000;
+
+long ShapeVertices(const std::string& shape, int segments, int sides, int stacks, bool segmentsGiven) {
+    const long s = std::max(segments, 3) + 1;
+    if (shape == "Quad") return segmentsGiven ? (segments + 1L) * (segments + 1L) : 4;
+    if (shape == "RoundedBox") return 24L * (segments + 1) * (segments + 1);
+    if (shape == "Sphere") return s * (stacks + 1);
+    if (shape == "Capsule") return s * (stacks + 3);
+    if (shape == "Torus") return s * (sides + 1);
+    if (shape == "Cylinder" || shape == "Cone") return 6 * s + 4;
+    return 24;
 }
 
 MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) {
@@ -80,6 +96,19 @@ MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) 
         !ShapeInt(j, "sides", sides, 3, 256, ctx, path) || !ShapeInt(j, "stacks", stacks, 2, 256, ctx, path)) {
         return nullptr;
     }
+    const long vertices = ShapeVertices(shape, segments, sides, stacks, j.contains("segments"));
+    if (vertices > kMaxShapeVertices) {
+        const char* key = j.contains("segments") ? "segments" : j.contains("stacks") ? "stacks" : "sides";
+        ctx.Fail(path + "/" + key, "this " + shape + " would build " + std::to_string(vertices) + " vertices; a shape may have at most " +
+                                       std::to_string(kMaxShapeVertices));
+        return nullptr;
+    }
+    ctx.shapeVerticesBuilt += vertices;
+    if (ctx.shapeVerticesBuilt > kMaxShapeVerticesPerLoad) {
+        ctx.Fail(path, "the scene's mesh shapes would build more than " + std::to_string(kMaxShapeVerticesPerLoad) +
+                           " vertices in all");
+        return nullptr;
+    }
     if (shape == "Box") return mesh_builder::Box(size);
     if (shape == "RoundedBox") {
         float maxR = std::fmin(size.x, std::fmin(size.y, size.z)) * 0.5f;
@@ -94,18 +123,25 @@ MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) 
     if (shape == "Torus") return mesh_builder::Torus(radius, tube, std::max(segments, 3), sides);
     std::string all;
     for (const std::string& n : BuiltinMeshNames()) all += (all.empty() ? "" : ", ") + n;
-    ctx.Fail(path + "/shape", "expected one of " + all + ", got \"" + shape + "\"");
+    ctx.Fail(path + "/shape", "expected one of " + all + ", got " + Quoted(shape));
     return nullptr;
+}
+
+// An asset by name; names longer than any data path are refused here, so the
+// asset's own message never has to quote one.
+bool SetByName(const Json& j, const AssetType& type, void* value, LoadContext& ctx, const std::string& path) {
+    const std::string& name = j.get_ref<const std::string&>();
+    if (name.empty() || name.size() > 200) {
+        return ctx.Fail(path, std::string("expected ") + type.label + ", got " + (name.empty() ? "an empty name" : JsonKindName(j)));
+    }
+    std::string why;
+    return type.setByName(value, name, why) || ctx.Fail(path, why);
 }
 
 bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext& ctx, const std::string& path) {
     out.reset();
     if (j.is_null()) return true;
-    if (j.is_string()) {
-        std::string why;
-        if (type.setByName(&out, j.get<std::string>(), why)) return true;
-        return ctx.Fail(path, why);
-    }
+    if (j.is_string()) return SetByName(j, type, &out, ctx, path);
     if (!j.is_object()) return ctx.Fail(path, "expected a mesh name, a shape {\"shape\": ...} or null, got " + JsonKindName(j));
     auto& cache = ShapeCache();
     std::string key = j.dump();
@@ -144,7 +180,7 @@ bool Describe(Material& m, const Json& j, LoadContext& ctx, const std::string& p
     }
     if (!j.contains("shader") || !j["shader"].is_string()) return ctx.Fail(path + "/shader", "expected a shader name");
     const Shader* shader = Shader::Find(j["shader"].get<std::string>());
-    if (shader == nullptr) return ctx.Fail(path + "/shader", "no shader is named \"" + j["shader"].get<std::string>() + "\"");
+    if (shader == nullptr) return ctx.Fail(path + "/shader", "no shader is named " + Quoted(j["shader"].get<std::string>()));
     m.SetShader(shader);
     if (j.contains("name")) {
         if (!ReadField(j["name"], m.name, ctx, path + "/name")) return false;
@@ -159,10 +195,14 @@ bool Describe(Material& m, const Json& j, LoadContext& ctx, const std::string& p
         const Json& props = j["properties"];
         if (!props.is_object()) return ctx.Fail(path + "/properties", "expected an object of property values");
         for (auto it = props.begin(); it != props.end(); ++it) {
-            std::string p = path + "/properties/" + it.key();
+            std::string p = JsonPath(path + "/properties", it.key());
+            // Looked up by name first: an unknown name from a file must not
+            // add to the program-wide table of property identifiers.
+            const auto& declared = shader->desc().properties;
+            bool known = std::any_of(declared.begin(), declared.end(), [&](const ShaderPropertyDecl& d) { return d.name == it.key(); });
+            if (!known) return ctx.Fail(p, "the shader \"" + shader->name() + "\" has no property " + Quoted(it.key()));
             int id = Shader::PropertyToID(it.key());
             const ShaderPropertyDecl* decl = shader->FindProperty(id);
-            if (decl == nullptr) return ctx.Fail(p, "the shader \"" + shader->name() + "\" has no property \"" + it.key() + "\"");
             switch (decl->kind) {
                 case PropertyKind::Float: {
                     float v = 0;
@@ -219,19 +259,22 @@ bool ReadMaterial(const Json& j, Ref<Material>& out, LoadContext& ctx, const std
     if (!j.is_string()) return ctx.Fail(path, "expected a material name, an inline material or null, got " + JsonKindName(j));
     std::string name = j.get<std::string>();
     std::string file = "materials/" + name + ".json";
-    if (!IsSafeDataPath(file)) return ctx.Fail(path, "expected a material name under materials/, got \"" + name + "\"");
+    if (!IsSafeDataPath(file)) return ctx.Fail(path, "expected a material name under materials/, got " + Quoted(name));
     std::string key = ctx.dataDir() + "/" + file;
     if (Material* m = Material::FindShared(key)) {
         out = Ref<Material>(m);
         return true;
     }
-    std::ifstream in(key, std::ios::binary);
-    if (!in) return ctx.Fail(path, "no material \"" + name + "\" (" + file + " cannot be opened)");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json doc = Json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded()) return ctx.Fail(path, file + " is not valid JSON");
-    // Errors inside the material file name that file.
+    std::string text, why;
+    if (!ReadDataFile(key, text, why)) {
+        if (why == "cannot be opened") return ctx.Fail(path, "no material \"" + name + "\" (" + file + " cannot be opened)");
+        return ctx.Fail(path, "material \"" + name + "\": " + file + " " + why);
+    }
+    Json doc;
+    JsonTextError e;
+    if (!ParseJsonText(text, doc, e)) return ctx.Fail(path, file + " is not valid JSON: " + e.ToString());
+    // Errors inside the material file name that file, and find their line in it.
+    ctx.KeepText(file, std::make_shared<const std::string>(std::move(text)));
     std::string saveFile = ctx.file();
     ctx.SetFile(file);
     Material* m = LoadDescribed(key, doc, ctx, "");
@@ -260,9 +303,7 @@ bool ReadAssetJson(const Json& j, const AssetType& type, void* value, LoadContex
     std::string why;
     if (j.is_null()) return type.setByName(value, "", why) || ctx.Fail(path, why);
     if (!j.is_string()) return ctx.Fail(path, std::string("expected ") + type.label + ", got " + JsonKindName(j));
-    if (j.get<std::string>().empty()) return ctx.Fail(path, std::string("expected ") + type.label + ", got an empty name");
-    if (!type.setByName(value, j.get<std::string>(), why)) return ctx.Fail(path, why);
-    return true;
+    return SetByName(j, type, value, ctx, path);
 }
 
 Json WriteAssetJson(const AssetType& type, const void* value) {

@@ -1,11 +1,21 @@
 #include "engine/scene_io/json_fields.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/core/fields/component_registry.h"
 
 namespace wobble {
+
+std::string Quoted(const std::string& s) {
+    constexpr std::size_t kShown = 60;
+    // Replacing what is not UTF-8 (a cut may fall inside a character) keeps this from throwing.
+    if (s.size() <= kShown) return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string q = Json(s.substr(0, kShown)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    q.insert(q.size() - 1, "...");
+    return q + " (" + std::to_string(s.size()) + " bytes)";
+}
 
 std::string JsonKindName(const Json& j) {
     switch (j.type()) {
@@ -14,18 +24,33 @@ std::string JsonKindName(const Json& j) {
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
         case Json::value_t::number_float: return "the number " + j.dump();
-        case Json::value_t::string: return "the string " + j.dump();
+        case Json::value_t::string: return "the string " + Quoted(j.get<std::string>());
         case Json::value_t::array: return "an array of " + std::to_string(j.size());
         case Json::value_t::object: return "an object";
         default: return "an unreadable value";
     }
 }
 
+std::string JsonPath(const std::string& path, const std::string& key) {
+    constexpr std::size_t kLongest = 100;
+    std::string out = path + "/";
+    for (char c : key.size() > kLongest ? key.substr(0, kLongest) + "..." : key) {
+        if (c == '~') {
+            out += "~0";
+        } else if (c == '/') {
+            out += "~1";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool ReadFiniteFloat(const Json& j, float& out, LoadContext& ctx, const std::string& path) {
     if (!j.is_number()) return ctx.Fail(path, "expected a number, got " + JsonKindName(j));
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-        return ctx.Fail(path, "expected a finite number");
+        return ctx.Fail(path, "expected a finite number within float range (about 3.4e38), got " + JsonKindName(j));
     }
     out = static_cast<float>(d);
     return true;
@@ -45,21 +70,29 @@ bool ReadJsonFields(const Json& j, void* owner, const FieldList& fields, LoadCon
     if (!j.is_object()) return ctx.Fail(path, "expected an object, got " + JsonKindName(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = FindField(fields, it.key());
-        if (f == nullptr) return ctx.Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\"");
-        if (!ReadJsonValue(it.value(), *f->type, f->address(owner), ctx, path + "/" + it.key())) return false;
+        if (f == nullptr) return ctx.Fail(JsonPath(path, it.key()), "unknown field " + Quoted(it.key()));
+        if (!ReadJsonValue(it.value(), *f->type, f->address(owner), ctx, JsonPath(path, it.key()))) return false;
     }
     return true;
 }
 
 namespace {
 
+// j as an int when it is a whole number that fits. Unsigned JSON numbers
+// are compared as unsigned: a signed read would wrap them.
+bool AsInt(const Json& j, int& out) {
+    if (!j.is_number_integer()) return false;
+    bool inRange = j.is_number_unsigned() ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                          : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!inRange) return false;
+    out = static_cast<int>(j.get<std::int64_t>());
+    return true;
+}
+
 bool ReadInt(const Json& j, int& out, LoadContext& ctx, const std::string& path) {
     if (!j.is_number_integer()) return ctx.Fail(path, "expected a whole number, got " + JsonKindName(j));
-    auto n = j.get<long long>();
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-        return ctx.Fail(path, "expected a whole number in 32-bit range, got " + std::to_string(n));
-    }
-    out = static_cast<int>(n);
+    if (!AsInt(j, out)) return ctx.Fail(path, "expected a whole number from -2147483648 to 2147483647, got " + JsonKindName(j));
     return true;
 }
 
@@ -78,13 +111,13 @@ bool ReadColor(const Json& j, Rgba& out, LoadContext& ctx, const std::string& pa
             for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = hex(s[i + 1]);
                 int lo = hex(s[i + 2]);
-                if (hi < 0 || lo < 0) return ctx.Fail(path, "expected a colour \"#rrggbb\", got \"" + s + "\"");
+                if (hi < 0 || lo < 0) return ctx.Fail(path, "expected a colour \"#rrggbb\", got " + Quoted(s));
                 ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
             out = {ch[0], ch[1], ch[2], ch[3]};
             return true;
         }
-        return ctx.Fail(path, "expected a colour \"#rrggbb\" or [r, g, b, a], got \"" + s + "\"");
+        return ctx.Fail(path, "expected a colour \"#rrggbb\" or [r, g, b, a], got " + Quoted(s));
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {0, 0, 0, 1};
@@ -134,15 +167,15 @@ bool ReadEnum(const Json& j, const EnumType& type, void* value, LoadContext& ctx
             type.set(value, n->value);
             return true;
         }
-        return ctx.Fail(path, "expected one of " + all + ", got \"" + j.get<std::string>() + "\"");
+        return ctx.Fail(path, "expected one of " + all + ", got " + Quoted(j.get<std::string>()));
     }
     if (j.is_number_integer()) {
-        auto n = j.get<long long>();
-        if (const EnumName* e = type.FindValue(static_cast<int>(n)); e != nullptr && e->value == n) {
+        int n = 0;
+        if (const EnumName* e = AsInt(j, n) ? type.FindValue(n) : nullptr) {
             type.set(value, e->value);
             return true;
         }
-        return ctx.Fail(path, "expected one of " + all + ", got " + std::to_string(n));
+        return ctx.Fail(path, "expected one of " + all + ", got " + j.dump());
     }
     return ctx.Fail(path, "expected one of " + all + ", got " + JsonKindName(j));
 }
@@ -171,7 +204,7 @@ bool ReadBinding(const Json& j, const BindingType& type, void* value, LoadContex
     const bool takesArgs = type.argumentCount != nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() != "target" && it.key() != "operation" && !(takesArgs && it.key() == "args")) {
-            return ctx.Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\"; " + kShape);
+            return ctx.Fail(JsonPath(path, it.key()), "unknown field " + Quoted(it.key()) + "; " + kShape);
         }
     }
     Json args = j.contains("args") ? j["args"] : Json::array();
@@ -189,8 +222,8 @@ bool ReadBinding(const Json& j, const BindingType& type, void* value, LoadContex
     const BindingType* t = &type;
     ctx.DeferReference(id, path + "/target", [t, value, op, id, path, args](GameObject* target, LoadContext& c) {
         if (!t->bind(value, *target, op)) {
-            return c.Fail(path + "/operation", "object \"@" + id + "\" has no component with the operation \"" + op +
-                                                   "\" (it offers: " + ComponentRegistry::Instance().OperationsOn(*target) + ")");
+            return c.Fail(path + "/operation", "object \"@" + id + "\" has no component with the operation " + Quoted(op) +
+                                                   " (it offers: " + ComponentRegistry::Instance().OperationsOn(*target) + ")");
         }
         const std::size_t want = t->argumentCount != nullptr ? t->argumentCount(value) : 0;
         if (args.size() != want) {

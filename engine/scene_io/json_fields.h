@@ -23,6 +23,13 @@ using Json = nlohmann::json;
 // "the number 3", "an array of 2", "the string \"x\"": what a value is, for messages.
 std::string JsonKindName(const Json& j);
 
+// A string as messages show it: in JSON quotes, cut short past 60 characters.
+std::string Quoted(const std::string& s);
+
+// path + "/" + key as a JSON pointer ('~' and '/' in the key escaped as ~0 and
+// ~1). A key past 100 characters is cut short: no authored key is that long.
+std::string JsonPath(const std::string& path, const std::string& key);
+
 // Reads j into the value of the given type at `value`.
 bool ReadJsonValue(const Json& j, const FieldType& type, void* value, LoadContext& ctx, const std::string& path);
 

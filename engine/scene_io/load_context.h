@@ -5,10 +5,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace wobble {
 
@@ -19,7 +18,13 @@ struct LoadError {
     std::string file;
     std::string path;  // JSON pointer into the file, e.g. /objects/2/components/0/health
     std::string message;
-    std::string ToString() const { return file + ": " + (path.empty() ? "/" : path) + ": " + message; }
+    int line = 0;  // where in the file, when known (1-based)
+    int column = 0;
+    std::string ToString() const {
+        std::string s = file + ": " + (path.empty() ? std::string() : path + ": ") + message;
+        if (line > 0) s += " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+        return s;
+    }
 };
 
 class LoadContext {
@@ -43,6 +48,13 @@ public:
     const std::string& file() const { return file_; }
     void SetFile(std::string f) { file_ = std::move(f); }
 
+    // The texts read during this load, by file, so an error can be placed on its line.
+    void KeepText(const std::string& file, std::shared_ptr<const std::string> text) { texts_[file] = std::move(text); }
+    const std::string* Text(const std::string& file) const {
+        auto it = texts_.find(file);
+        return it != texts_.end() ? it->second.get() : nullptr;
+    }
+
     // Id scopes: ids inside a prefab instance live under the instance's scope.
     const std::string& scope() const { return scope_; }
     void SetScope(std::string s) { scope_ = std::move(s); }
@@ -57,6 +69,9 @@ public:
     bool ResolveReferences();
 
     int NextAnonymousScope() { return ++anonymous_; }
+
+    // Vertices of the meshes built from shape descriptions during this load.
+    long shapeVerticesBuilt = 0;
 
 private:
     struct Pending {
@@ -73,6 +88,7 @@ private:
     bool failed_ = false;
     LoadError error_;
     std::map<std::string, GameObject*> ids_;
+    std::map<std::string, std::shared_ptr<const std::string>> texts_;
     std::vector<Pending> pending_;
     int anonymous_ = 0;
 };

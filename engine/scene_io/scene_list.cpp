@@ -1,39 +1,63 @@
 #include "engine/scene_io/scene_list.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/scene_io/json_fields.h"
+#include "engine/scene_io/json_text.h"
+
 namespace wobble {
+
+namespace {
+bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error);
+}  // namespace
 
 bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error) {
     const std::string file = dataDir + "/scenes.json";
     error = {file, "", ""};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error.message = "cannot be opened (is the data folder right?)";
+    std::string text;
+    if (!ReadDataFile(file, text, error.message)) {
+        if (error.message == "cannot be opened") error.message += " (is the data folder right?)";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        error.message = "is not valid JSON";
+    nlohmann::json doc;
+    JsonTextError parseError;
+    if (!ParseJsonText(text, doc, parseError)) {
+        error.message = "is not valid JSON: " + parseError.message;
+        error.line = parseError.line;
+        error.column = parseError.column;
         return false;
     }
+    if (ReadList(doc, out, error)) return true;
+    if (!error.path.empty()) {
+        TextPlace place = LocateJsonPointer(text, error.path);
+        error.line = place.line;
+        error.column = place.column;
+    }
+    return false;
+}
+
+namespace {
+
+bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error) {
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         error.message = "expected an object with a \"scenes\" array";
         return false;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "scenes") {
-            error.path = "/" + it.key();
-            error.message = "unknown field \"" + it.key() + "\"";
+            error.path = JsonPath("", it.key());
+            error.message = "unknown field " + Quoted(it.key());
             return false;
         }
     }
     const auto& arr = doc["scenes"];
+    // Every scene is checked at launch: a list of thousands would stall it.
+    constexpr std::size_t kMaxScenes = 1000;
+    if (arr.size() > kMaxScenes) {
+        error.path = "/scenes";
+        error.message = "expected at most " + std::to_string(kMaxScenes) + " scenes, got " + std::to_string(arr.size());
+        return false;
+    }
     if (arr.size() < 2) {
         error.path = "/scenes";
         error.message = "expected the entry scene and at least one level";
@@ -50,8 +74,8 @@ bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error)
         }
         for (auto it = e.begin(); it != e.end(); ++it) {
             if (it.key() != "name" && it.key() != "file") {
-                error.path = p + "/" + it.key();
-                error.message = "unknown field \"" + it.key() + "\"";
+                error.path = JsonPath(p, it.key());
+                error.message = "unknown field " + Quoted(it.key());
                 return false;
             }
         }
@@ -59,7 +83,7 @@ bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error)
         entry.file = e["file"].get<std::string>();
         if (!IsSafeDataPath(entry.file)) {
             error.path = p + "/file";
-            error.message = "expected a relative path inside the data folder, got \"" + entry.file + "\"";
+            error.message = "expected a relative path inside the data folder, got " + Quoted(entry.file);
             return false;
         }
         if (e.contains("name")) {
@@ -76,5 +100,7 @@ bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error)
     }
     return true;
 }
+
+}  // namespace
 
 }  // namespace wobble

@@ -6,10 +6,14 @@
 // or a prefab instance { "prefab": "name", <object keys to change>,
 //   "overrides": [ {"path": "Child/Path", "active", "layer", "transform",
 //                   "components": {"Type": {<fields>}}} ] }.
-// Loading is strict and all-or-nothing: on any error nothing stays in the World.
+// Loading is strict and all-or-nothing: on any error nothing stays in the
+// World, and the error names the file the fault is written in, its JSON path
+// there and its line. Files are read through json_text.h (size, depth and
+// duplicate-key limits); a scene holds at most kMaxObjects objects.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/scene_io/json_fields.h"
@@ -34,14 +38,20 @@ public:
 
     const std::string& dataDir() const { return dataDir_; }
 
+    // Objects in one scene, prefabs expanded: more is a prefab that holds itself over and over.
+    static constexpr std::size_t kMaxObjects = 20000;
+
+    // A prefab file, read and parsed once for every instance.
+    struct CachedFile {
+        std::shared_ptr<const std::string> text;
+        Json json;
+    };
+
 private:
-    bool ReadJsonFile(const std::string& relativeFile, Json& out, LoadError& error);
-    bool ExpandPrefab(Json& object, LoadContext& ctx, const std::string& path, int depth);
-    GameObject* BuildObject(const Json& j, Transform* parent, LoadContext& ctx, const std::string& path, int depth);
-    bool ApplyTransform(const Json& j, Transform& t, LoadContext& ctx, const std::string& path);
+    bool Load(const std::string& fileLabel, std::shared_ptr<const std::string> text, World& world, LoadError& error);
 
     std::string dataDir_;
-    std::map<std::string, Json> prefabCache_;
+    std::map<std::string, CachedFile> prefabCache_;
 };
 
 int LayerFromName(const std::string& name);

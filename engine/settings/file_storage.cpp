@@ -6,9 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace wobble {
 
@@ -39,24 +40,55 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 bool FileStorage::Read(std::string& out) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return false;  // nothing stored yet
+    // Something that is not a file (a folder in its place) holds no settings;
+    // the writes will fail on it and say so.
+    if (!S_ISREG(st.st_mode)) return false;
     std::ifstream in(path_, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    out.clear();
+    // A file that is there but cannot be read comes back empty, so that the
+    // store sets it aside (keeping it) instead of writing over it.
+    if (!in) return true;
+    // Read no further than one byte past the largest document the store
+    // accepts: enough for it to see the file is too big and set it aside,
+    // without pulling a huge (or endless) file into memory.
+    char buf[65536];
+    while (out.size() <= kMaxSettingsDocumentBytes && (in.read(buf, sizeof(buf)) || in.gcount() > 0)) {
+        out.append(buf, static_cast<std::size_t>(in.gcount()));
+    }
+    if (out.size() > kMaxSettingsDocumentBytes + 1) out.resize(kMaxSettingsDocumentBytes + 1);
     return true;
 }
 
 bool FileStorage::Write(const std::string& data) {
+    std::error_code ec;
+    std::string folder = DirectoryOf(path_);
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) {
+        lastWriteError_ = "the folder " + folder + " cannot be created";
+        return false;
+    }
     std::string tmp = path_ + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        lastWriteError_ = std::string("the folder refuses new files: ") + std::strerror(errno);
+        return false;
+    }
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    int writeErrno = errno;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (!ok) {
+        lastWriteError_ = std::string("writing failed: ") + std::strerror(writeErrno);
         std::remove(tmp.c_str());
         return false;
     }
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+        lastWriteError_ = std::string("the file cannot be replaced: ") + std::strerror(errno);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    lastWriteError_.clear();
     // Make the rename itself durable.
     int dfd = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

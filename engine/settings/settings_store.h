@@ -1,7 +1,11 @@
 // The settings store: ints, floats and strings by key, kept as one JSON
 // document in a Storage. Changes mark it dirty; Tick() writes at most once a
 // second while dirty, Flush() writes at once (at exit). A document that does
-// not parse is set aside, defaults are used, and one warning is logged.
+// not parse (or is over 1 MB) is set aside, defaults are used, and one
+// warning is logged. A single value of another kind or out of range (a
+// number past an int or a float) reads as missing and costs no other key.
+// When writes fail (a folder that cannot be made or refuses files) play goes
+// on with the values in memory: one warning, then quiet retries at the same pace.
 #pragma once
 
 #include <functional>
@@ -38,7 +42,13 @@ public:
     void Tick(double nowSeconds);
     // Writes now if dirty. Returns false when the write failed.
     bool Flush();
+    // True while changes are held in memory because the latest write failed.
+    bool saveFailing() const { return dirty_ && writeFailing_; }
+    // Why the latest write failed, for the message at exit.
+    std::string saveFailure() const;
 
+    // Every key and its value, in key order (for hashing and inspection).
+    const std::map<std::string, Value>& values() const { return values_; }
     bool dirty() const { return dirty_; }
     int writeCount() const { return writeCount_; }
     Storage& storage() { return *storage_; }
@@ -55,8 +65,12 @@ private:
     std::unique_ptr<Storage> storage_;
     Warn warn_;
     std::map<std::string, Value> values_;
+    // Stored values the store cannot read, as written (JSON text): kept in
+    // the document until the game sets or deletes their key.
+    std::map<std::string, std::string> unreadable_;
     bool dirty_ = false;
     bool loadedCorrupt_ = false;
+    bool writeFailing_ = false;  // the latest write failed; warned once for this run of failures
     bool everWritten_ = false;
     double lastWrite_ = 0.0;
     int writeCount_ = 0;

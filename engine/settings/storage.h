@@ -3,9 +3,14 @@
 // after a crash the previous document or the new one is there, never a mix.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace wobble {
+
+// The largest settings document the store reads; a bigger one is set aside.
+// Storages need read no more than one byte past it to show that it is too big.
+constexpr std::size_t kMaxSettingsDocumentBytes = std::size_t{1} << 20;
 
 class Storage {
 public:
@@ -17,6 +22,8 @@ public:
     virtual void SetAside() = 0;
     // Names the place in messages (a file path, a storage key).
     virtual std::string Describe() const = 0;
+    // Why the latest Write failed, in a few words ("the folder cannot be created"); empty if unknown.
+    virtual std::string LastWriteError() const { return {}; }
 };
 
 class MemoryStorage : public Storage {

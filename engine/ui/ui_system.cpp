@@ -84,7 +84,7 @@ void UiSystem::RegisterDispatcher(EventDispatcher& dispatcher) {
 
 bool UiSystem::HasActiveDispatcher() const {
     for (const Ref<EventDispatcher>& d : dispatchers_) {
-        if (d && d->IsActiveAndEnabled() && !d->gameObject().IsDestroyRequested()) return true;
+        if (d && d->IsActiveAndEnabled() && !d->gameObject().IsDestroyRequestedInHierarchy()) return true;
     }
     return false;
 }

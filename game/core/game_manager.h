@@ -32,6 +32,11 @@ public:
     void NextStage();
     void RestartStage();
     int GetTotalStagePlayed() const;
+    // True while the current scene's level runs (started, not yet ended).
+    static bool IsLevelRunning() {
+        GameManager* gm = instance.get();
+        return gm != nullptr && gm->isLevelActive;
+    }
     // True once EndGame has run in this scene.
     bool hasEnded() const { return ended_; }
 

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
 #include "game/core/feedback.h"
+#include "game/core/game_manager.h"
 #include "game/input/joystick_manager.h"
 
 namespace wobble {
@@ -48,7 +49,10 @@ void DoorController::OpenDoor() {
                   })
         .SetDelay(kSlideDelay)
         .OnComplete([this] {
-            if (JoystickManager* joystick = JoystickManager::instance.get()) joystick->SetActive(true);
+            // The level may have ended during the shot: the stick stays off then.
+            if (JoystickManager* joystick = JoystickManager::instance.get(); joystick != nullptr && GameManager::IsLevelRunning()) {
+                joystick->SetActive(true);
+            }
             if (vCam) vCam->priority = kHiddenPriority;
         });
 }

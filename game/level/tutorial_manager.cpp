@@ -79,9 +79,12 @@ Routine TutorialManager::TutorialRoutine() {
     if (keyCam) keyCam->priority = kShowPriority;
     co_await Seconds(kCameraShotSeconds);
 
-    // 5. Back to the game camera; wait for the player well below the last marker.
+    // 5. Back to the game camera (the stick too, unless the level ended during
+    // the shot); wait for the player well below the last marker.
     if (keyCam) keyCam->priority = kHiddenPriority;
-    if (JoystickManager* joystick = JoystickManager::instance.get()) joystick->SetActive(true);
+    if (JoystickManager* joystick = JoystickManager::instance.get(); joystick != nullptr && GameManager::IsLevelRunning()) {
+        joystick->SetActive(true);
+    }
     co_await Until([this] {
         if (!player || !upPoint) return false;
         return player->transform().position().y < upPoint->transform().position().y - kBelowUpPoint;

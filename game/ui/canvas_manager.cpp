@@ -39,14 +39,25 @@ void CanvasManager::OnCreate() {
     }
     FadeInScreen(1.0f, nullptr);
     ShowPanel(PanelType::MainMenu);
-    // One dispatcher routes the overlay's presses; a second one that came
-    // with this overlay goes.
-    if (world().FindComponents<EventDispatcher>(true).size() > 1) {
-        if (EventDispatcher* own = GetComponentInChildren<EventDispatcher>(true)) world().Destroy(&own->gameObject());
+}
+
+void CanvasManager::DropOwnDispatcherIfAnotherServes() {
+    EventDispatcher* own = GetComponentInChildren<EventDispatcher>(true);
+    if (own == nullptr) return;
+    for (EventDispatcher* d : world().FindComponents<EventDispatcher>(true)) {
+        if (d != own && !d->gameObject().IsDestroyRequestedInHierarchy()) {
+            world().Destroy(&own->gameObject());
+            return;
+        }
     }
 }
 
 void CanvasManager::OnStart() {
+    // One dispatcher routes the overlay's presses; the one that came with this
+    // overlay gives way to another. Decided at start, once every object of the
+    // scene is created and a stray overlay (with its dispatcher) is doomed, so
+    // that a stray never takes the survivor's dispatcher away.
+    DropOwnDispatcherIfAnotherServes();
     GameManager& gm = *GameManager::instance;
     if (levelText) levelText->text = "LEVEL " + std::to_string(gm.GetTotalStagePlayed());
     gm.LevelStartedEvent.Subscribe(this, &CanvasManager::ShowGamePanel);

@@ -48,6 +48,7 @@ public:
     PanelGroup* panel(PanelType type) const { return canvasArray[static_cast<std::size_t>(type)].get(); }
 
 private:
+    void DropOwnDispatcherIfAnotherServes();
     void FadePanelIn(PanelGroup& panel);
     void FadePanelOut(PanelGroup& panel);
     void ShowGamePanel() { ShowPanel(PanelType::Game); }

@@ -86,7 +86,9 @@ void ResourceController::OnUpdate() {
         }
     }
     float now = world().time().time;
-    if (!needsSave || !(lastSaveTimestamp < now)) return;
+    // Game time stands still while frozen (time scale 0): a save waits for it
+    // to move again, however long ago the last one was.
+    if (!needsSave || !(lastSaveTimestamp < now) || !(world().time().deltaTime > 0.0f)) return;
     lastSaveTimestamp = now + 0.2f;
     needsSave = false;
     if (SettingsStore* store = world().Get<SettingsStore>()) store->SetInt(saveName, resourceCount);

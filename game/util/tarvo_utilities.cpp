@@ -13,6 +13,9 @@ float TarvoUtilities::Decay(float from, float to, float lambda, float dt) {
     if (std::fabs(to - from) < threshold) return to;
     float k = 1.0f - std::exp(-lambda * dt);
     k = mathf::Clamp01(k);
+    // A complete approach lands on the target itself: (to - from) + from
+    // rounds away from `to` when the two are far apart in magnitude.
+    if (k >= 1.0f) return to;
     return (to - from) * k + from;
 }
 

@@ -63,6 +63,8 @@ TEST(WobbleProgramTest, BadOptionsAndBadDataExitWithTwoAndLeaveSettingsAlone) {
         {"--level -1", "--level expects"},
         {"--level 4", "outside the scene list"},
         {"--nonsense", "unknown option"},
+        {"--data-dir ''", "--data-dir expects a folder"},
+        {"--data ''", "--data expects a folder"},
         {"--data /nonexistent/folder", "scenes.json"},
         {"--data " + broken.path(), "scenes/s1.json: /objects/0/components/0/speed: unknown field"},
     };
@@ -75,6 +77,34 @@ TEST(WobbleProgramTest, BadOptionsAndBadDataExitWithTwoAndLeaveSettingsAlone) {
     RunResult help = RunWobble("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--data-dir"), std::string::npos);
+}
+
+// A settings folder that cannot be used does not stop the game: it plays with
+// its progress in memory, warns once (not once a second) and says at exit
+// that the progress was not saved.
+TEST(WobbleProgramTest, AnUnusableSettingsFolderPlaysWarnsOnceAndSaysProgressWasNotSaved) {
+    testing::TempDir dir;
+    dir.Write("afile", "in the way");
+    dir.Write("taken/settings.json/inside", "a folder where the file should be");
+    const std::string folders[] = {dir.File("afile"), dir.File("afile/deeper"), dir.File("taken")};
+    for (const std::string& folder : folders) {
+        // Five seconds of play reach level 1 and give the store five chances to write.
+        RunResult r = RunWobble("--headless --frames 300 --data-dir " + folder);
+        EXPECT_EQ(r.status, 0) << folder << "\n" << r.output;
+        EXPECT_NE(r.output.find("scene 1 \"Level 1\" level waiting after 300 frames"), std::string::npos) << r.output;
+        std::size_t first = r.output.find("progress cannot be saved to " + folder);
+        EXPECT_NE(first, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("progress cannot be saved", first + 1), std::string::npos) << "warned twice:\n" << r.output;
+        EXPECT_NE(r.output.find("progress was not saved: " + folder), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(dir.Read("afile"), "in the way");
+    EXPECT_TRUE(dir.Exists("taken/settings.json/inside"));
+
+    // A folder that does not exist yet is made, and nothing is said about it.
+    RunResult fresh = RunWobble("--headless --frames 30 --data-dir " + dir.File("new/deeper"));
+    EXPECT_EQ(fresh.status, 0) << fresh.output;
+    EXPECT_EQ(fresh.output.find("saved"), std::string::npos) << fresh.output;
+    EXPECT_TRUE(dir.Exists("new/deeper/settings.json"));
 }
 
 TEST(WobbleProgramTest, ALevelChosenOnTheCommandLineOpensAtOnce) {

@@ -74,6 +74,14 @@ ProgramRun RunProgram(const std::string& args, bool withoutDisplay) {
     return r;
 }
 
+long long EnvCount(const char* name, long long fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    long long n = std::strtoll(text, &end, 10);
+    return (end != nullptr && *end == '\0' && n > 0) ? n : fallback;
+}
+
 void WriteScenes(const TempDir& dir, const std::map<int, std::string>& objectsByScene, int count) {
     std::string list = "{\"scenes\": [";
     for (int i = 0; i < count; ++i) {

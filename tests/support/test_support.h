@@ -68,6 +68,10 @@ struct ProgramRun {
 };
 ProgramRun RunProgram(const std::string& args, bool withoutDisplay = false);
 
+// A positive whole number from the environment (how long a soak runs, how
+// many kills), or `fallback` when the variable is unset or not one.
+long long EnvCount(const char* name, long long fallback);
+
 // Writes data/scenes.json and one scene file per entry: scene i gets the given objects JSON array text.
 void WriteScenes(const TempDir& dir, const std::map<int, std::string>& objectsByScene, int count);
 

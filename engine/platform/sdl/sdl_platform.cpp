@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/finger_position.h"
+
 namespace wobble {
 
 namespace {
@@ -54,11 +56,12 @@ struct SdlPlatform::Impl {
         return nullptr;
     }
     void Down(int id, Vec2 p) {
-        if (Find(id) != nullptr) return;
+        if (Find(id) != nullptr || !AcceptFingerPosition(p, drawW, drawH)) return;
         fingers.push_back({id, p, true, false});
         if (listener) listener(id, p.x, p.y, 0);
     }
     void Move(int id, Vec2 p) {
+        if (!AcceptFingerPosition(p, drawW, drawH)) return;
         if (Finger* f = Find(id)) {
             f->position = p;
             if (listener) listener(id, p.x, p.y, 1);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/event_list.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
 
 namespace wobble {
 namespace {
@@ -55,6 +57,34 @@ TEST(EventListTest, ARaiseWalksTheListAsItStoodWhenItBegan) {
     e.Unsubscribe(EventKey::Tagged(&a, 1));
     e.Raise(2);
     EXPECT_EQ(log, (std::vector<std::string>{"late:2"}));
+}
+
+struct CountingComponent : Component {
+    int* calls = nullptr;
+    void OnValue(int) { ++*calls; }
+};
+
+// A component subscribed to a list it outlives no more (its object destroyed
+// while the list's owner lives on) is passed over, not called through a
+// dangling pointer.
+TEST(EventListTest, AComponentDestroyedWhileSubscribedIsNotCalled) {
+    World world;
+    EventList<int> e;
+    int keptCalls = 0, goneCalls = 0;
+    GameObject* kept = world.CreateObject("Kept");
+    GameObject* gone = world.CreateObject("Gone");
+    auto* k = kept->AddComponent<CountingComponent>();
+    auto* g = gone->AddComponent<CountingComponent>();
+    k->calls = &keptCalls;
+    g->calls = &goneCalls;
+    e.Subscribe(g, &CountingComponent::OnValue);
+    e.Subscribe(k, &CountingComponent::OnValue);
+    e.Raise(1);
+    world.Destroy(gone);
+    world.ProcessDestroys();
+    e.Raise(2);
+    EXPECT_EQ(goneCalls, 1);
+    EXPECT_EQ(keptCalls, 2);
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ TEST(FingerScriptTest, FaultsAreReportedWithTheirLineAndLeaveAnEmptyScript) {
         {"0 drag 0 1 1 50% 2 3\n", "f:1:", "same units"},
         {"999999999999 press 0 1 1\n", "f:1:", "too far"},
         {"0 press\n", "f:1:", "expected"},
+        {"0x10 press 0 1 2\n", "f:1:", "expected a time"},
+        {"0 press 0 0x1p4 2\n", "f:1:", "position"},
+        {"0 press 0 1 infinity\n", "f:1:", "position"},
     };
     for (const Case& c : cases) {
         FingerScript s;
@@ -101,6 +104,26 @@ TEST(FingerScriptTest, FaultsAreReportedWithTheirLineAndLeaveAnEmptyScript) {
     EXPECT_FALSE(s.Parse(std::string("0 press 0 1 2\0", 14), "bin", err));
     EXPECT_FALSE(s.Parse(std::string(FingerScript::kMaxBytes + 1, '#'), "big", err));
     EXPECT_NE(err.find("larger"), std::string::npos);
+    // A long token is shown cut short.
+    EXPECT_FALSE(s.Parse("0 " + std::string(500000, 'p') + " 0 1 2\n", "long", err));
+    EXPECT_NE(err.find("unknown action \"ppp"), std::string::npos) << err.substr(0, 200);
+    EXPECT_LT(err.size(), 200u);
+}
+
+TEST(FingerScriptTest, ShortLinesThatExpandIntoMillionsOfEventsAreRefused) {
+    // Each drag line is a press, a move a frame and a release: a few of the
+    // longest ones would fill tens of megabytes.
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += std::to_string(i * 100002) + " drag 0 1 1 500 500 100000\n";
+    FingerScript s;
+    std::string err;
+    EXPECT_FALSE(s.Parse(text, "bomb", err));
+    EXPECT_EQ(err.rfind("bomb:2:", 0), 0u) << err;
+    EXPECT_NE(err.find("more than " + std::to_string(FingerScript::kMaxEvents) + " events"), std::string::npos) << err;
+    EXPECT_TRUE(s.events().empty());
+    // A long drag alone is fine.
+    EXPECT_TRUE(s.Parse("0 drag 0 1 1 500 500 100000\n", "one", err)) << err;
+    EXPECT_EQ(s.lastFrame(), 100001);
 }
 
 TEST(FingerScriptTest, LoadingNamesTheFileAndRefusesWhatIsNotAReadableFile) {

@@ -65,5 +65,17 @@ TEST_F(DoorTest, WithoutAMeshTheViewAndTheStickStillComeBack) {
     EXPECT_EQ(level.doorCam->priority, 0);
 }
 
+// The level may end during the door's shot (a hit, the gate): the view comes
+// back, but the stick stays off over the end panel.
+TEST_F(DoorTest, ALevelThatEndedDuringTheShotKeepsTheStickOff) {
+    Build();
+    door->OpenDoor();
+    level.RunSeconds(1.0f);
+    level.rig.gm->EndGame(false);
+    level.RunSeconds(1.6f);
+    EXPECT_FALSE(joystick().isActive());
+    EXPECT_EQ(level.doorCam->priority, 0);
+}
+
 }  // namespace
 }  // namespace wobble

@@ -49,6 +49,16 @@ protected:
         level.RunSeconds(seconds);
     }
     JoystickManager& joystick() { return *level.rig.joystick; }
+    // Starts the level and walks the player past the down marker to the camera
+    // marker: the key camera shot begins.
+    void StartAndReachTheShot() {
+        level.StartLevel();
+        Go({-1.5f, 0, 0}, 0.1f);
+        Go({1.5f, 0, 0}, 0.1f);
+        level.PutPlayer(kCamPoint);
+        level.Frames(2);
+        ASSERT_EQ(keyCam->priority, 100);
+    }
 
     static constexpr Vec3 kDownPoint{0, 0, 0};
     static constexpr Vec3 kCamPoint{10, 0, 0};
@@ -118,12 +128,7 @@ TEST_F(TutorialTest, TheCameraMarkerCountsOnlyAfterTheDownMarker) {
 }
 
 TEST_F(TutorialTest, DuringTheShotAPressMovesNothingAndAfterItTheStickWorks) {
-    level.StartLevel();
-    Go({-1.5f, 0, 0}, 0.1f);
-    Go({1.5f, 0, 0}, 0.1f);
-    level.PutPlayer(kCamPoint);
-    level.Frames(2);
-    ASSERT_EQ(keyCam->priority, 100);
+    ASSERT_NO_FATAL_FAILURE(StartAndReachTheShot());
     const double shotStart = level.now();
     // A finger goes down and drags up and right during the shot.
     level.platform().Press(1, {270, 300});
@@ -148,13 +153,19 @@ TEST_F(TutorialTest, DuringTheShotAPressMovesNothingAndAfterItTheStickWorks) {
     EXPECT_GT(joystick().screenDelta.y, 0.1f);
 }
 
+// A level that ends during the key camera shot (a fall, a trap) keeps the
+// stick off after it: it must not come back over the end panel.
+TEST_F(TutorialTest, ALevelThatEndedDuringTheShotKeepsTheStickOff) {
+    ASSERT_NO_FATAL_FAILURE(StartAndReachTheShot());
+    level.RunSeconds(1.0f);
+    level.rig.gm->EndGame(false);
+    level.RunSeconds(1.6f);
+    EXPECT_EQ(keyCam->priority, 0);
+    EXPECT_FALSE(joystick().isActive());
+}
+
 TEST_F(TutorialTest, TheUpPromptShowsBelowTheMarkerAndGoesAboveIt) {
-    level.StartLevel();
-    Go({-1.5f, 0, 0}, 0.1f);
-    Go({1.5f, 0, 0}, 0.1f);
-    level.PutPlayer(kCamPoint);
-    level.Frames(2);
-    ASSERT_EQ(keyCam->priority, 100);
+    ASSERT_NO_FATAL_FAILURE(StartAndReachTheShot());
     // Already more than 1 below upPoint when the shot ends: the prompt comes at the next test.
     level.RunSeconds(2.5f);
     ASSERT_EQ(keyCam->priority, 0);

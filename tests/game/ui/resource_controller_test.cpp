@@ -322,5 +322,28 @@ TEST_F(ResourceTest, NoSaveIsWrittenWhileTheGameIsFrozen) {
     EXPECT_EQ(Stored(), 5);
 }
 
+// Long after the last save a change made while frozen is still not written,
+// neither into the store nor through it to its file, until game time moves.
+TEST_F(ResourceTest, AChangeWhileFrozenLongAfterTheLastSaveWaitsForGameTime) {
+    Boot(R"({"t_Gold_count": 1})");
+    gold().AddResource(1);
+    Seconds(1.5f);
+    ASSERT_EQ(Stored(), 2);
+    ASSERT_FALSE(gold().savePending());
+    const std::size_t delayedBefore = saves.size();
+    const int fileWritesBefore = t.storage->writes;
+    t.world().time().timeScale = 0.0f;
+    gold().AddResource(3);
+    t.Frames(150);  // two and a half seconds of wall time, none of game time
+    EXPECT_EQ(Stored(), 2);
+    EXPECT_EQ(saves.size(), delayedBefore);
+    EXPECT_EQ(t.storage->writes, fileWritesBefore);
+    EXPECT_TRUE(gold().savePending());
+    t.world().time().timeScale = 1.0f;
+    t.Frames(1);
+    EXPECT_EQ(Stored(), 5);
+    EXPECT_FALSE(gold().savePending());
+}
+
 }  // namespace
 }  // namespace wobble

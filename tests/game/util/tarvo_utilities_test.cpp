@@ -35,6 +35,24 @@ TEST(DecayTest, Table) {
     EXPECT_EQ(v, Vec3(1, 5, -2));
 }
 
+// Once the step is long enough that the approach is complete (k rounds to 1),
+// the result is the target itself, not the target plus rounding of the gap.
+TEST(DecayTest, AStepThatCompletesTheApproachReturnsTheTargetExactly) {
+    struct Case {
+        float from, to, lambda, dt;
+    } cases[] = {
+        {1000, 0.1f, 100, 1},  {1000, 0.1f, 1000, 0.1f}, {-3.7f, 123.456f, 1e6f, 1},
+        {1e-3f, -7.77e5f, 50, 2}, {0.3f, 1e7f, 6000, 1.0f / 60.0f}, {-1e9f, 0.7f, 100, 1},
+        {0.5f, 0.1f, 20, 1},  // e^-20 is below a float's rounding of 1
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TarvoUtilities::Decay(c.from, c.to, c.lambda, c.dt), c.to)
+            << c.from << " -> " << c.to << " at " << c.lambda << " x " << c.dt;
+    }
+    Vec3 v = TarvoUtilities::Decay(Vec3(1000, -1000, 0.3f), Vec3(0.1f, 0.7f, 1e7f), 100, 1);
+    EXPECT_EQ(v, Vec3(0.1f, 0.7f, 1e7f));
+}
+
 TEST(ParabolicLerpTest, EndsMidpointAndOvershoot) {
     Vec3 s{0, 1, 0}, e{10, 3, 2};
     EXPECT_EQ(TarvoUtilities::ParabolicLerp(s, e, 7, 0), s);

@@ -1,0 +1,45 @@
+#include "app/run_summary.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/runtime/engine.h"
+#include "engine/runtime/world_state.h"
+#include "game/core/game_manager.h"
+#include "game/player/player_controller.h"
+
+namespace wobble {
+
+namespace {
+
+const char* LevelState() {
+    GameManager* gm = GameManager::instance.get();
+    if (gm == nullptr) return "none";
+    if (gm->isLevelActive) return "running";
+    if (gm->hasEnded()) return gm->isLevelSuccessful ? "won" : "lost";
+    return "waiting";
+}
+
+// Two decimals, without a "-0.00" for a value that rounds to nothing.
+double Shown(float v) { return std::fabs(v) < 0.005f ? 0.0 : static_cast<double>(v); }
+
+}  // namespace
+
+std::string RunSummaryLine(Engine& engine, int frames) {
+    int index = engine.world().activeSceneIndex();
+    const SceneList& scenes = engine.sceneList();
+    std::string name = index >= 0 && index < scenes.count() ? scenes.scenes[static_cast<std::size_t>(index)].name : "?";
+    std::string line = "wobble: scene " + std::to_string(index) + " \"" + name + "\" level " + LevelState() + " after " +
+                       std::to_string(frames) + " frames; ";
+    if (PlayerController* player = PlayerController::instance.get()) {
+        Vec3 p = player->transform().position();
+        char where[96];
+        std::snprintf(where, sizeof where, "jelly at (%.2f, %.2f), health %d", Shown(p.x), Shown(p.y), player->health);
+        line += where;
+    } else {
+        line += "no jelly";
+    }
+    return line + "; hash " + WorldStateHashText(WorldStateHash(engine));
+}
+
+}  // namespace wobble

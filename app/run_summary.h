@@ -1,0 +1,16 @@
+// The line a run prints when it ends (`wobble --frames N`), read by tests and
+// scripts to judge a run from outside: where the game stands, where the jelly
+// is and how it fares, and a hash of the world state that equal runs share:
+//   wobble: scene 1 "Level 1" level running after 1200 frames; jelly at (12.40, 0.46), health 2; hash 8c1f03a94e5d2b70
+#pragma once
+
+#include <string>
+
+namespace wobble {
+
+class Engine;
+
+// `frames` is the number of frames the run played. Ends without a newline.
+std::string RunSummaryLine(Engine& engine, int frames);
+
+}  // namespace wobble
