@@ -216,22 +216,27 @@ void ClusterLayout::AddMembers(const std::vector<ClusterSource>& clusters, Actor
     out.memberEnd = static_cast<int>(memberClusters.size());
 }
 
+namespace {
+
+Quat LaneQuat(const float (&q)[4][kClusterLanes], int l) { return {q[0][l], q[1][l], q[2][l], q[3][l]}; }
+
+void SetLaneQuat(float (&q)[4][kClusterLanes], int l, const Quat& v) {
+    q[0][l] = v.x;
+    q[1][l] = v.y;
+    q[2][l] = v.z;
+    q[3][l] = v.w;
+}
+
+}  // namespace
+
 Quat ClusterLayout::rotation(int home) const {
-    if (IsLaneHome(home)) {
-        const ClusterGroup& g = groups[static_cast<std::size_t>(home / kClusterLanes)];
-        const int l = home % kClusterLanes;
-        return {g.rot[0][l], g.rot[1][l], g.rot[2][l], g.rot[3][l]};
-    }
+    if (IsLaneHome(home)) return LaneQuat(groups[static_cast<std::size_t>(home / kClusterLanes)].rot, home % kClusterLanes);
     if (home <= -2) return memberClusters[static_cast<std::size_t>(-2 - home)].rot;
     return {};
 }
 
 Quat ClusterLayout::turn(int home) const {
-    if (IsLaneHome(home)) {
-        const ClusterGroup& g = groups[static_cast<std::size_t>(home / kClusterLanes)];
-        const int l = home % kClusterLanes;
-        return {g.turn[0][l], g.turn[1][l], g.turn[2][l], g.turn[3][l]};
-    }
+    if (IsLaneHome(home)) return LaneQuat(groups[static_cast<std::size_t>(home / kClusterLanes)].turn, home % kClusterLanes);
     if (home <= -2) return memberClusters[static_cast<std::size_t>(-2 - home)].turn;
     return {};
 }
@@ -239,9 +244,8 @@ Quat ClusterLayout::turn(int home) const {
 void ClusterLayout::SetRotation(int home, const Quat& rot, const Quat& turn) {
     if (IsLaneHome(home)) {
         ClusterGroup& g = groups[static_cast<std::size_t>(home / kClusterLanes)];
-        const int l = home % kClusterLanes;
-        g.rot[0][l] = rot.x; g.rot[1][l] = rot.y; g.rot[2][l] = rot.z; g.rot[3][l] = rot.w;
-        g.turn[0][l] = turn.x; g.turn[1][l] = turn.y; g.turn[2][l] = turn.z; g.turn[3][l] = turn.w;
+        SetLaneQuat(g.rot, home % kClusterLanes, rot);
+        SetLaneQuat(g.turn, home % kClusterLanes, turn);
     } else if (home <= -2) {
         MemberCluster& c = memberClusters[static_cast<std::size_t>(-2 - home)];
         c.rot = rot;

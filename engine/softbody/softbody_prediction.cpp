@@ -14,6 +14,27 @@ namespace wobble {
 
 using namespace softbody_detail;
 
+namespace {
+
+// Keeps one velocity under the speed limit (one that is not a finite number
+// becomes zero) and returns its squared speed afterwards.
+float LimitSpeed(float& vx, float& vy, float& vz, float vmax) {
+    const float sp2 = vx * vx + vy * vy + vz * vz;
+    if (!std::isfinite(sp2)) {
+        vx = vy = vz = 0.0f;
+        return 0.0f;
+    }
+    if (sp2 <= vmax * vmax) return sp2;
+    const float f = vmax / std::sqrt(sp2);
+    vx *= f;
+    vy *= f;
+    vz *= f;
+    return vmax * vmax;
+}
+
+}  // namespace
+
+
 void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
     Vec3 g = toLocal * Vec3{Finite(gravity.x), Finite(gravity.y), Finite(gravity.z)};
     for (ActorRange& r : ranges_) {
@@ -61,6 +82,16 @@ void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
         }
     }
     (void)dt;
+}
+
+void SoftBodySolver::MoveToPredicted(std::size_t s, float scale) {
+    const float* q = q_.data() + 4 * s;
+    vx_[s] = (q[0] - px_[s]) * scale;
+    vy_[s] = (q[1] - py_[s]) * scale;
+    vz_[s] = (q[2] - pz_[s]) * scale;
+    px_[s] = q[0];
+    py_[s] = q[1];
+    pz_[s] = q[2];
 }
 
 void SoftBodySolver::HoldDepth(const ActorRange& r, const Vec3& n, float offset) {
@@ -139,14 +170,7 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
         maxSp2 = Max(maxSp2, Max(Max(m4[0], m4[1]), Max(m4[2], m4[3])));
         for (; i < r.end; ++i) {
             auto s = Idx(i);
-            if (finishScale > 0.0f) {
-                vx_[s] = (q[4 * s] - px_[s]) * finishScale;
-                vy_[s] = (q[4 * s + 1] - py_[s]) * finishScale;
-                vz_[s] = (q[4 * s + 2] - pz_[s]) * finishScale;
-                px_[s] = q[4 * s];
-                py_[s] = q[4 * s + 1];
-                pz_[s] = q[4 * s + 2];
-            }
+            if (finishScale > 0.0f) MoveToPredicted(s, finishScale);
             vx_[s] += ax_[s] * h;
             vy_[s] += ay_[s] * h;
             vz_[s] += az_[s] * h;
@@ -163,17 +187,7 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
             if (!r.active) continue;
             for (int i = r.begin; i < r.end; ++i) {
                 auto s = Idx(i);
-                float sp2 = vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s];
-                if (!std::isfinite(sp2)) {
-                    vx_[s] = vy_[s] = vz_[s] = 0.0f;
-                    sp2 = 0.0f;
-                } else if (sp2 > vmax * vmax) {
-                    float f = vmax / std::sqrt(sp2);
-                    vx_[s] *= f;
-                    vy_[s] *= f;
-                    vz_[s] *= f;
-                    sp2 = vmax * vmax;
-                }
+                const float sp2 = LimitSpeed(vx_[s], vy_[s], vz_[s], vmax);
                 q[4 * s] = px_[s] + vx_[s] * h;
                 q[4 * s + 1] = py_[s] + vy_[s] * h;
                 q[4 * s + 2] = pz_[s] + vz_[s] * h;
@@ -198,15 +212,7 @@ void SoftBodySolver::ClampSpeeds(const ActorRange& r, float vmax) {
         if (fine) continue;
         for (int l = 0; l < n; ++l) {
             auto s = Idx(i + l);
-            float sp2 = vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s];
-            if (!std::isfinite(sp2)) {
-                vx_[s] = vy_[s] = vz_[s] = 0.0f;
-            } else if (sp2 > vmax * vmax) {
-                float f = vmax / std::sqrt(sp2);
-                vx_[s] *= f;
-                vy_[s] *= f;
-                vz_[s] *= f;
-            }
+            LimitSpeed(vx_[s], vy_[s], vz_[s], vmax);
         }
     }
 }
@@ -217,17 +223,7 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
     const F4 k = Splat(scale);
     const F4 limit2 = Splat(vmax * vmax);
     const float* q = q_.data();
-    auto clampOne = [&](std::size_t s) {
-        float sp2 = vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s];
-        if (!std::isfinite(sp2)) {
-            vx_[s] = vy_[s] = vz_[s] = 0.0f;
-        } else if (sp2 > vmax * vmax) {
-            float f = vmax / std::sqrt(sp2);
-            vx_[s] *= f;
-            vy_[s] *= f;
-            vz_[s] *= f;
-        }
-    };
+    auto clampOne = [&](std::size_t s) { LimitSpeed(vx_[s], vy_[s], vz_[s], vmax); };
     for (const ActorRange& r : ranges_) {
         if (!r.active) continue;
         int i = r.begin;
@@ -249,12 +245,7 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
         }
         for (; i < r.end; ++i) {
             auto s = Idx(i);
-            vx_[s] = (q[4 * s] - px_[s]) * scale;
-            vy_[s] = (q[4 * s + 1] - py_[s]) * scale;
-            vz_[s] = (q[4 * s + 2] - pz_[s]) * scale;
-            px_[s] = q[4 * s];
-            py_[s] = q[4 * s + 1];
-            pz_[s] = q[4 * s + 2];
+            MoveToPredicted(s, scale);
             clampOne(s);
         }
     }

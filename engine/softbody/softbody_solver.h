@@ -183,6 +183,8 @@ private:
     void UpdateCandidates(float t0, float t1, float reach);
     float Integrate(float h, float vmax, float finishScale);
     void UpdateVelocities(float scale, float vmax);
+    // One particle's substep finished: v = (q - x) * scale, x = q.
+    void MoveToPredicted(std::size_t s, float scale);
     void ClampSpeeds(const ActorRange& r, float vmax);
     void GenerateContacts(float h);
     void ProjectShapes(const ActorRange& r, ShapePass pass);
