@@ -13,7 +13,9 @@
 // (each body's volume in the last pass), and applying friction against the
 // colliders' own motion. At the end: wobble damping, actor poses updated, external forces
 // cleared, and CollisionEvent raised once with the step's contacts measured
-// at the final positions.
+// at the final positions. Each stage has its file (softbody_prediction,
+// _contacts, _shape_matching, _volume, _friction); the shape matching and the
+// volume's faces run in SIMD lanes (softbody_kernels.h).
 //
 //   auto* solver = obj->GetComponent<SoftBodySolver>();
 //   solver->gravity = {0, 0, 0};                     // read and write at run time
