@@ -94,30 +94,36 @@ ActorClusters ClusterLayout::AddActor(const std::vector<ClusterSource>& clusters
         // moves into an earlier one that has room and shares none of its
         // particles, so fewer groups do the same work (clusters of one group
         // still share no particle; only the order the groups go in changes).
-        std::vector<std::vector<char>> uses(lanes.size(), std::vector<char>(taken.size(), 0));
+        // There is at most one such group per colour: a bit each per particle
+        // says which of them use it.
+        std::vector<std::size_t> partial;
         for (std::size_t g = 0; g < lanes.size(); ++g) {
-            for (int k : lanes[g]) {
-                for (int p : clusters[static_cast<std::size_t>(k)].particles) uses[g][static_cast<std::size_t>(p - lo)] = 1;
+            if (lanes[g].size() < static_cast<std::size_t>(kClusterLanes)) partial.push_back(g);
+        }
+        std::vector<std::uint64_t> usedBy(taken.size(), 0);
+        for (std::size_t j = 0; j < partial.size(); ++j) {
+            for (int k : lanes[partial[j]]) {
+                for (int p : clusters[static_cast<std::size_t>(k)].particles) usedBy[static_cast<std::size_t>(p - lo)] |= std::uint64_t{1} << j;
             }
         }
-        for (std::size_t g = 0; g < lanes.size(); ++g) {
-            for (std::size_t h = g + 1; h < lanes.size() && lanes[g].size() < static_cast<std::size_t>(kClusterLanes); ++h) {
-                if (lanes[h].size() == static_cast<std::size_t>(kClusterLanes)) continue;
-                for (std::size_t i = 0; i < lanes[h].size() && lanes[g].size() < static_cast<std::size_t>(kClusterLanes);) {
-                    const int k = lanes[h][i];
-                    const std::vector<int>& ps = clusters[static_cast<std::size_t>(k)].particles;
+        for (std::size_t j = 0; j < partial.size(); ++j) {
+            std::vector<int>& into = lanes[partial[j]];
+            for (std::size_t i = j + 1; i < partial.size() && into.size() < static_cast<std::size_t>(kClusterLanes); ++i) {
+                std::vector<int>& from = lanes[partial[i]];
+                for (std::size_t m = 0; m < from.size() && into.size() < static_cast<std::size_t>(kClusterLanes);) {
+                    const std::vector<int>& ps = clusters[static_cast<std::size_t>(from[m])].particles;
                     bool clash = false;
-                    for (int p : ps) clash = clash || uses[g][static_cast<std::size_t>(p - lo)] != 0;
+                    for (int p : ps) clash = clash || ((usedBy[static_cast<std::size_t>(p - lo)] >> j) & 1u) != 0;
                     if (clash) {
-                        ++i;
+                        ++m;
                         continue;
                     }
                     for (int p : ps) {
-                        uses[g][static_cast<std::size_t>(p - lo)] = 1;
-                        uses[h][static_cast<std::size_t>(p - lo)] = 0;
+                        std::uint64_t& bits = usedBy[static_cast<std::size_t>(p - lo)];
+                        bits = (bits | std::uint64_t{1} << j) & ~(std::uint64_t{1} << i);
                     }
-                    lanes[g].push_back(k);
-                    lanes[h].erase(lanes[h].begin() + static_cast<std::ptrdiff_t>(i));
+                    into.push_back(from[m]);
+                    from.erase(from.begin() + static_cast<std::ptrdiff_t>(m));
                 }
             }
         }
