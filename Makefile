@@ -12,9 +12,17 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PLAY_ARGS ?=
+WEB_BUILD ?= build-web
+# make web-serve: where the page is served (WEB_HOST=0.0.0.0 lets a phone on
+# the same network open it at http://<this machine's address>:WEB_PORT/).
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8080
+# Emscripten's cache of system libraries lives in the web build's folder.
+WEB_ENV = EM_CACHE=$(abspath $(WEB_BUILD))/em-cache EM_FROZEN_CACHE= NODE_PATH=/usr/share/nodejs
+
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz clean
+.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz clean web web-only web-serve web-test web-test-only web-bench
 
 deps:
 	@bash scripts/install_deps.sh
@@ -43,6 +51,35 @@ build-asan-only: $(ASAN_BUILD)/build.ninja
 build-asan: deps
 	@$(MAKE) --no-print-directory build-asan-only
 
+# The web build (cmake/web.cmake): the page, its code and its data in $(WEB_BUILD)/.
+$(WEB_BUILD)/build.ninja:
+	@echo "== configuring $(WEB_BUILD)/ (emscripten)"
+	mkdir -p $(WEB_BUILD)/em-cache
+	$(WEB_ENV) cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOBBLE_WERROR=ON \
+		-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+
+web-only: $(WEB_BUILD)/build.ninja
+	@echo "== building $(WEB_BUILD)/"
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web:
+	@bash scripts/install_deps.sh web
+	@$(MAKE) --no-print-directory web-only
+
+web-serve: web
+	@node web/serve.mjs --root $(WEB_BUILD) --host $(WEB_HOST) --port $(WEB_PORT)
+
+# Browser tests in headless Chromium (web/tests/), after the web build.
+web-test-only:
+	@bash scripts/web_test.sh $(WEB_BUILD)
+
+web-test: web
+	@$(MAKE) --no-print-directory web-test-only
+
+# The web page's figures (download size, first frame, frame CPU time).
+web-bench: web
+	@node bench/web_page_bench.mjs $(WEB_BUILD)
+
 play: build
 	@echo "== playing"
 	@bash scripts/play.sh $(BUILD)/wobble $(PLAY_ARGS)
@@ -60,4 +97,4 @@ fuzz: deps
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB_BUILD)

@@ -13,17 +13,18 @@
 #include "app/command_line.h"
 #include "app/default_folders.h"
 #include "app/editor_mode.h"
+#include "app/game_start.h"
 #include "app/run_summary.h"
 #include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
-#include "engine/math/random.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/image_io.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
+#include "engine/settings/storage.h"
 
 #if defined(WOBBLE_HAS_GL)
 #include "engine/render/gl/egl_offscreen.h"
@@ -160,13 +161,7 @@ int main(int argc, char** argv) {
         }
     }
 #endif
-    LoadError loadError;
-    if (!engine->LoadData(loadError)) return Fail("level data refused: " + loadError.ToString());
-    const SceneList& scenes = engine->sceneList();
-    if (options.level >= scenes.count()) {
-        return Fail("--level " + std::to_string(options.level) + " is outside the scene list (0 to " +
-                    std::to_string(scenes.count() - 1) + ")");
-    }
+    if (!LoadGameData(*engine, options.level, error)) return Fail(error);
     int sceneFileIndex = -1;
     if (!options.sceneFile.empty()) {
         sceneFileIndex = OpenSceneFile(*engine, dataDir, options.sceneFile, error);
@@ -175,20 +170,18 @@ int main(int argc, char** argv) {
 
     // A settings folder that cannot be made or written is no reason not to
     // play: the store keeps progress in memory, warns once and retries.
-    std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
-    auto storage = std::make_unique<FileStorage>(settingsDir + "/settings.json");
-    engine->AttachSettings(std::make_unique<SettingsStore>(
-        std::move(storage), [](const std::string& msg) { EngineLog(LogSeverity::Warning, msg); }));
-
+    // A scene opened by file is a designer's or a tester's run, outside the
+    // progression: unless a folder is named it keeps its settings in memory,
+    // so it can neither pay into nor move on the player's saved game.
+    auto openStorage = [&](std::string&) -> std::unique_ptr<Storage> {
+        if (sceneFileIndex >= 0 && options.settingsDir.empty()) return std::make_unique<MemoryStorage>();
+        std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
+        return std::make_unique<FileStorage>(settingsDir + "/settings.json");
+    };
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-
-    Random::Shared().Seed(0x5eed);
-    int start = sceneFileIndex >= 0 ? sceneFileIndex : (options.level >= 0 ? options.level : 0);
-    if (!engine->Boot(start, error)) {
-        engine->Shutdown();
-        return Fail("scene " + std::to_string(start) + " could not be loaded: " + error);
-    }
+    int start = sceneFileIndex >= 0 ? sceneFileIndex : options.level;
+    if (!BootGame(*engine, start, openStorage, error)) return Fail(error);
 
     const float frameDelta = 1.0f / 60.0f;
     int frame = 0;

@@ -3,22 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/game_start.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/world_state.h"
-#include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
 
 namespace wobble {
 
 namespace {
-
-const char* LevelState() {
-    GameManager* gm = GameManager::instance.get();
-    if (gm == nullptr) return "none";
-    if (gm->isLevelActive) return "running";
-    if (gm->hasEnded()) return gm->isLevelSuccessful ? "won" : "lost";
-    return "waiting";
-}
 
 // Two decimals, without a "-0.00" for a value that rounds to nothing.
 double Shown(float v) { return std::fabs(v) < 0.005f ? 0.0 : static_cast<double>(v); }

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need, when
 # they are missing. Uses sudo when not run as root.
+#   scripts/install_deps.sh        the desktop build, its tests and the game
+#   scripts/install_deps.sh web    also the web build and its browser tests
+#                                  (emscripten, Chromium, Node.js and npm);
+#                                  exits 3 when this system has no such packages
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +16,17 @@ PACKAGES=(
   libimgui-dev
   clang libclang-rt-14-dev llvm
 )
+
+WEB=0
+if [ "${1:-}" = "web" ]; then
+  WEB=1
+  # emscripten brings its clang, lld, binaryen and node-acorn along.
+  PACKAGES+=(emscripten chromium)
+  # Node.js may come from elsewhere than Debian (with its own npm): only a
+  # missing command asks for Debian's.
+  command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -25,10 +40,23 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+if [ "$WEB" = 1 ] && ! command -v apt-get >/dev/null 2>&1; then
+  echo "deps: the web build needs ${missing[*]}, and this system has no apt-get to install them"
+  exit 3
+fi
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 echo "deps: installing ${missing[*]}"
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+if [ "$WEB" = 1 ]; then
+  for p in "${missing[@]}"; do
+    if ! apt-cache policy "$p" 2>/dev/null | grep -q "Candidate: [0-9]"; then
+      echo "deps: the web build needs $p, which this system's package lists do not have"
+      exit 3
+    fi
+  done
+fi
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

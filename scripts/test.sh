@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
 BUILD="${BUILD:-build}"
 ASAN_BUILD="${ASAN_BUILD:-build-asan}"
-export JOBS BUILD ASAN_BUILD
+WEB_BUILD="${WEB_BUILD:-build-web}"
+export JOBS BUILD ASAN_BUILD WEB_BUILD
 
 declare -a SUMMARY=()
 TOTAL_START=$(date +%s)
@@ -43,6 +44,22 @@ stage "tests ($ASAN_BUILD/)" run_ctest "$ASAN_BUILD" env ASAN_OPTIONS=detect_lea
 stage "same hash in both builds" bash scripts/determinism.sh "$BUILD/wobble" "$ASAN_BUILD/wobble"
 stage "fuzz build (build-fuzz/)" bash scripts/fuzz.sh build
 stage "fuzz (30 s each target)" env FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash scripts/fuzz.sh run
+
+# The web build and its browser tests, where this machine can have emscripten
+# and Chromium (install_deps.sh web exits 3 where it cannot).
+web_deps_status=0
+web_deps() {
+  bash scripts/install_deps.sh web || web_deps_status=$?
+  [ "$web_deps_status" -eq 0 ] || [ "$web_deps_status" -eq 3 ]
+}
+stage "deps (web)" web_deps
+if [ "$web_deps_status" -eq 0 ]; then
+  stage "build ($WEB_BUILD/, emscripten)" make --no-print-directory web-only WEB_BUILD="$WEB_BUILD"
+  stage "browser tests ($WEB_BUILD/)" make --no-print-directory web-test-only WEB_BUILD="$WEB_BUILD"
+else
+  echo "== the web stages are skipped: this machine cannot install emscripten and Chromium"
+  SUMMARY+=("$(printf '%-36s %8s' "web build and browser tests" "skipped")")
+fi
 
 TOTAL_END=$(date +%s)
 echo "== make test: every stage passed"

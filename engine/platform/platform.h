@@ -1,6 +1,6 @@
 // The platform seam: what the engine needs from the machine it runs on. One
-// backend per file (SDL window, headless), each behind this interface, so every
-// test and benchmark runs without a display.
+// backend per file (SDL window, headless, the browser in web/), each behind
+// this interface, so every test and benchmark runs without a display.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/ref.h"
 #include "engine/math/vec2.h"
 
 namespace wobble {
@@ -37,7 +38,9 @@ private:
 
     World& world_;
     HeadlessPlatform& platform_;
-    const void* scene_ = nullptr;  // the GameManager of the scene being played
+    // The GameManager of the scene being played. A Ref, not an address: the
+    // next scene's manager may be built where the last one was freed.
+    Ref<GameManager> scene_;
     Phase phase_ = Phase::Menu;
     double phaseStart_ = 0.0;
     double stepStart_ = 0.0;

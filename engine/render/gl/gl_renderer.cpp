@@ -205,7 +205,7 @@ bool BuildProgram(const std::string& name, const Shader* shader, Program& out, s
 
 bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
     const char* prelude = gl::PreludeFor(gles);
-    for (const char* name : {"toon", "unlit", "sky", "particle", "overlay", "debug"}) {
+    for (const char* name : {"toon", "unlit", "sky", "particle", "overlay", "debug", "present"}) {
         std::string source;
         if (!ReadAssetFile(std::string("shaders/") + name + ".glsl", source)) {
             error = std::string(name) + ".glsl cannot be read";
@@ -226,6 +226,7 @@ struct GlRenderer::Impl {
     Program* sky = nullptr;
     Program* particles = nullptr;
     Program* overlay = nullptr;
+    Program* present = nullptr;  // only with encodeOnPresent
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     GLuint emptyVao = 0;
@@ -236,6 +237,7 @@ struct GlRenderer::Impl {
     // The frame: multisampled (or not) target, and the single-sampled copy read back or presented.
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     GLuint resolveFbo = 0, resolveRb = 0;
+    GLuint resolveTex = 0;  // the resolved frame as a texture, for an encoded present
     int width = 0, height = 0, samples = 0;
     int presentWidth = 0, presentHeight = 0;
     std::uint64_t frame = 0;
@@ -268,6 +270,7 @@ struct GlRenderer::Impl {
     void DrawItems(std::size_t begin, std::size_t end, bool transparent);
     void DrawParticles(const Camera& cam);
     void DrawOverlay();
+    void PresentEncoded(int pw, int ph);
     void Evict();
     void EnsureQuadIndices(std::size_t quads);
 };
@@ -295,6 +298,7 @@ GlRenderer::~GlRenderer() {
     if (I.resolveFbo != 0) glDeleteFramebuffers(1, &I.resolveFbo);
     GLuint rbs[] = {I.colorRb, I.depthRb, I.resolveRb};
     glDeleteRenderbuffers(3, rbs);
+    if (I.resolveTex != 0) glDeleteTextures(1, &I.resolveTex);
 }
 
 int GlRenderer::frameWidth() const { return impl_->width; }
@@ -311,6 +315,9 @@ bool GlRenderer::Init(std::string& error) {
         error = "no GL context is current";
         return false;
     }
+    // Errors still pending from before (a context lost and given back) are not this renderer's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     for (const char* name : {"sky", "particle", "overlay"}) {
         Program p;
         if (!BuildProgram(name, nullptr, p, error)) return false;
@@ -319,6 +326,11 @@ bool GlRenderer::Init(std::string& error) {
     I.sky = &I.programs["sky"];
     I.particles = &I.programs["particle"];
     I.overlay = &I.programs["overlay"];
+    if (I.options.presentToWindow && I.options.encodeOnPresent) {
+        Program p;
+        if (!BuildProgram("present", nullptr, p, error)) return false;
+        I.present = &(I.programs["present"] = p);
+    }
     glGenVertexArrays(1, &I.emptyVao);
 
     // Particles: position 3, uv 2, colour 4, shape 2. Overlay: position 2, uv 2, colour 4, mode 2.
@@ -371,7 +383,8 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
         GLuint rbs[] = {colorRb, depthRb, resolveRb};
         glDeleteRenderbuffers(3, rbs);
         if (resolveFbo != 0) glDeleteFramebuffers(1, &resolveFbo);
-        fbo = resolveFbo = colorRb = depthRb = resolveRb = 0;
+        if (resolveTex != 0) glDeleteTextures(1, &resolveTex);
+        fbo = resolveFbo = colorRb = depthRb = resolveRb = resolveTex = 0;
     }
     width = w;
     height = h;
@@ -395,7 +408,19 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
         EngineLog(LogSeverity::Error, "the frame buffer is incomplete");
         return false;
     }
-    if (samples > 1) {
+    if (present != nullptr) {
+        // An encoded present samples the frame: resolve it into a texture.
+        glGenFramebuffers(1, &resolveFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glGenTextures(1, &resolveTex);
+        glBindTexture(GL_TEXTURE_2D, resolveTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveTex, 0);
+    } else if (samples > 1) {
         glGenFramebuffers(1, &resolveFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
         glGenRenderbuffers(1, &resolveRb);
@@ -747,6 +772,24 @@ void GlRenderer::Impl::DrawOverlay() {
     glDepthMask(GL_TRUE);
 }
 
+void GlRenderer::Impl::PresentEncoded(int pw, int ph) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, pw, ph);
+#if !defined(WOBBLE_GLES)
+    glDisable(GL_FRAMEBUFFER_SRGB);  // the shader writes the encoded bytes itself
+#endif
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    UseProgram(*present);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resolveTex);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats->drawCalls;
+    ++stats->triangles;
+}
+
 void GlRenderer::Impl::Evict() {
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (frame - it->second.lastUsed > kEvictAfterFrames) {
@@ -813,13 +856,15 @@ void GlRenderer::Render(World& world) {
 
     // Resolve, then present.
     GLuint finished = I.fbo;
-    if (I.samples > 1) {
+    if (I.resolveFbo != 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.resolveFbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         finished = I.resolveFbo;
     }
-    if (I.options.presentToWindow) {
+    if (I.present != nullptr) {
+        I.PresentEncoded(I.presentWidth > 0 ? I.presentWidth : w, I.presentHeight > 0 ? I.presentHeight : h);
+    } else if (I.options.presentToWindow) {
 #if !defined(WOBBLE_GLES)
         // Copy the encoded bytes as they are.
         glDisable(GL_FRAMEBUFFER_SRGB);
@@ -855,7 +900,7 @@ void GlRenderer::Finish() {
 bool GlRenderer::ReadPixels(ImageRgba8& out) {
     Impl& I = *impl_;
     if (!I.ready || I.fbo == 0) return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.samples > 1 ? I.resolveFbo : I.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.resolveFbo != 0 ? I.resolveFbo : I.fbo);
     out.width = I.width;
     out.height = I.height;
     out.pixels.resize(static_cast<std::size_t>(I.width) * static_cast<std::size_t>(I.height) * 4);

@@ -20,6 +20,14 @@ namespace wobble {
 struct GlRendererOptions {
     int msaaSamples = 0;           // 0 or 1: no multisampling
     bool presentToWindow = false;  // copy each frame to framebuffer 0
+    // Copy to the window by drawing the frame's sRGB bytes instead of by a
+    // blit: for window buffers that are not sRGB (WebGL's canvas), which a blit
+    // out of the sRGB frame would fill with linear values, too dark.
+#if defined(WOBBLE_GLES)
+    bool encodeOnPresent = true;
+#else
+    bool encodeOnPresent = false;
+#endif
 };
 
 struct RenderStats {

@@ -1,0 +1,343 @@
+// The web page's program: the game on the browser platform. It reads the
+// page's query (?level=N, ?autoplay), checks the level data packed with the
+// page, opens the player's settings in the browser's storage, boots the entry
+// scene (or the level) and hands the frame loop to the browser. The page sees
+// how the game stands through wobble_state() (JSON), which the browser tests
+// and the page's own script read.
+#include <emscripten.h>
+#include <emscripten/heap.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/command_line.h"
+#include "app/game_start.h"
+#include "engine/camera/camera.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/platform/web/browser_storage.h"
+#include "engine/platform/web/web_audio.h"
+#include "engine/platform/web/web_local_storage.h"
+#include "engine/platform/web/web_platform.h"
+#include "engine/render/asset_paths.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/runtime/engine.h"
+#include "engine/ui/panel_group.h"
+#include "game/core/game_manager.h"
+#include "game/player/player_controller.h"
+#include "game/ui/canvas_manager.h"
+#include "game/testtools/route_bot.h"
+
+namespace {
+
+using namespace wobble;
+
+// Where the page's packed files sit in emscripten's file system.
+constexpr const char* kDataDir = "/data";
+constexpr const char* kAssetDir = "/assets";
+constexpr const char* kSettingsKey = "wobble/settings.json";
+constexpr const char* kGoldKey = "t_Gold_count";
+constexpr int kMsaaSamples = 4;
+// Frames whose CPU time the state reports (a rolling window).
+constexpr int kTimedFrames = 120;
+
+EM_JS(void, wobble_report_error, (const char* message), {
+    var text = UTF8ToString(message);
+    if (Module["wobbleError"]) Module["wobbleError"](text);
+    console.error("wobble: " + text);
+});
+
+EM_JS(void, wobble_report_first_frame, (), {
+    if (Module["wobbleFirstFrame"]) Module["wobbleFirstFrame"]();
+});
+
+EM_JS(char*, wobble_page_query, (), {
+    var q = (typeof location !== "undefined" && location.search) ? location.search : "";
+    var n = lengthBytesUTF8(q) + 1;
+    var p = _malloc(n);
+    stringToUTF8(q, p, n);
+    return p;
+});
+
+EM_JS(void, wobble_console, (int severity, const char* message), {
+    var text = UTF8ToString(message);
+    if (severity >= 2) {
+        console.error(text);
+    } else if (severity == 1) {
+        console.warn(text);
+    } else {
+        console.log(text);
+    }
+});
+
+// The engine's renderer on the page: draws through the GL renderer while
+// there is one (not while the context is lost) and while drawing is wanted
+// (a frame the bot's catch-up skips is not drawn), and times each draw.
+class PageRenderer : public Renderer {
+public:
+    void Render(World& world) override {
+        drewLast = false;
+        if (!gl || !drawing) return;
+        const double start = emscripten_get_now();
+        gl->Render(world);
+        lastMs = emscripten_get_now() - start;
+        drewLast = true;
+    }
+    std::unique_ptr<GlRenderer> gl;
+    bool drawing = true;
+    bool drewLast = false;
+    double lastMs = 0.0;
+};
+
+// The median of the last kTimedFrames values: a steady frame's time, which a
+// frame that builds a shader or loads a scene does not pull up.
+struct RollingMedian {
+    void Add(double v) {
+        values[next] = v;
+        next = (next + 1) % kTimedFrames;
+        count = std::min(count + 1, kTimedFrames);
+    }
+    double Median() const {
+        if (count == 0) return 0.0;
+        double sorted[kTimedFrames];
+        std::copy(values, values + count, sorted);
+        std::nth_element(sorted, sorted + count / 2, sorted + count);
+        return sorted[count / 2];
+    }
+    double values[kTimedFrames] = {};
+    int next = 0;
+    int count = 0;
+};
+
+struct WebGame {
+    std::unique_ptr<Engine> engine;
+    WebPlatform* platform = nullptr;
+    PageRenderer* renderer = nullptr;  // owned by the engine
+    WebAudioOutput* audio = nullptr;   // owned by the engine's audio; null when the page is silent
+    std::unique_ptr<RouteBot> bot;
+    double botClock = 0.0;  // seconds of wall time the bot's game has to catch up with
+    long long frames = 0;
+    long long drawn = 0;
+    double firstFrameMs = -1.0;
+    RollingMedian frameMs;  // time of a drawn frame: the game's and issuing its drawing (ms)
+    RollingMedian drawMs;   // of which issuing the drawing
+    std::string state;    // the last wobble_state() text, kept alive for the page to read
+};
+
+WebGame* gGame = nullptr;
+
+// The query's keys as the desktop program's options, so both check them alike;
+// keys the game does not know are left alone (pages get tracking keys added).
+std::vector<std::string> QueryAsOptions(const std::string& query) {
+    std::vector<std::string> args;
+    std::size_t i = query.empty() || query[0] != '?' ? 0 : 1;
+    while (i < query.size()) {
+        std::size_t end = query.find('&', i);
+        if (end == std::string::npos) end = query.size();
+        std::string pair = query.substr(i, end - i);
+        std::size_t eq = pair.find('=');
+        std::string key = pair.substr(0, eq);
+        if (key == "autoplay") {
+            args.push_back("--autoplay");
+        } else if (key == "level") {
+            args.push_back("--level");
+            args.push_back(eq == std::string::npos ? std::string() : pair.substr(eq + 1));
+        }
+        i = end + 1;
+    }
+    return args;
+}
+
+bool StartRenderer(WebGame& g, std::string& error) {
+    GlRendererOptions ro;
+    ro.msaaSamples = kMsaaSamples;
+    ro.presentToWindow = true;
+    auto r = std::make_unique<GlRenderer>(ro);
+    if (!r->Init(error)) return false;
+    g.renderer->gl = std::move(r);
+    return true;
+}
+
+void OnPageEvent(WebPlatform::PageEvent e) {
+    WebGame& g = *gGame;
+    switch (e) {
+        case WebPlatform::PageEvent::Hidden:
+            // The page may never come back: keep the progress now.
+            g.engine->settings().Flush();
+            if (g.audio != nullptr) g.audio->SetPageVisible(false);
+            break;
+        case WebPlatform::PageEvent::Shown:
+            if (g.audio != nullptr) g.audio->SetPageVisible(true);
+            break;
+        case WebPlatform::PageEvent::ContextLost:
+            // Every GL object is gone with the context; the level plays on
+            // once drawing is back.
+            g.renderer->gl.reset();
+            break;
+        case WebPlatform::PageEvent::ContextRestored: {
+            std::string error;
+            if (!StartRenderer(g, error)) wobble_report_error(("drawing could not start again: " + error).c_str());
+            break;
+        }
+    }
+}
+
+void RunGameFrame(WebGame& g, float seconds, bool draw) {
+    if (g.bot) g.bot->Drive();
+    g.renderer->drawing = draw;
+    const double start = emscripten_get_now();
+    g.engine->RunFrame(seconds);
+    const double end = emscripten_get_now();
+    ++g.frames;
+    if (!g.renderer->drewLast) return;
+    ++g.drawn;
+    g.frameMs.Add(end - start);
+    g.drawMs.Add(g.renderer->lastMs);
+    if (g.firstFrameMs < 0.0) {
+        g.firstFrameMs = end;
+        wobble_report_first_frame();
+    }
+}
+
+void Frame(float seconds) {
+    WebGame& g = *gGame;
+    // A lost context shows nothing: the level waits for it rather than play on unseen.
+    if (g.platform->contextLost()) return;
+    if (!g.bot) {
+        RunGameFrame(g, seconds, true);
+        return;
+    }
+    // The bot plays in fixed 1/60 s frames, as it does headless, as many as
+    // the wall clock has room for (a slow device plays slower than real time,
+    // never in longer steps); only the last of them is drawn.
+    constexpr double kStep = 1.0 / 60.0;
+    constexpr int kMostFramesPerDraw = 8;
+    g.botClock = std::min(g.botClock + seconds, kStep * kMostFramesPerDraw);
+    int n = std::max(1, static_cast<int>(g.botClock / kStep));
+    g.botClock = std::max(0.0, g.botClock - n * kStep);
+    for (int i = 0; i < n; ++i) RunGameFrame(g, static_cast<float>(kStep), i == n - 1);
+}
+
+// The level's panel that shows (menu, game, success or fail), or "".
+const char* ShownPanel() {
+    static const char* const kNames[CanvasManager::kPanelCount] = {"menu", "game", "success", "fail"};
+    CanvasManager* cm = CanvasManager::instance.get();
+    if (cm == nullptr) return "";
+    for (int i = 0; i < CanvasManager::kPanelCount; ++i) {
+        PanelGroup* p = cm->panel(static_cast<CanvasManager::PanelType>(i));
+        if (p != nullptr && p->gameObject().activeInHierarchy() && PanelGroup::EffectiveAlpha(p->gameObject()) > 0.5f) {
+            return kNames[i];
+        }
+    }
+    return "";
+}
+
+int Fail(const std::string& message) {
+    wobble_report_error(message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// How the game stands, as JSON: the scene, the level's state and panel, the
+// player's position (world units), progress, frames and their times (ms).
+EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
+    if (gGame == nullptr || !gGame->engine) return "{}";
+    WebGame& g = *gGame;
+    World& world = g.engine->world();
+    nlohmann::json s;
+    const int index = world.activeSceneIndex();
+    const auto& scenes = g.engine->sceneList().scenes;
+    s["scene"] = index;
+    s["sceneName"] = index >= 0 && index < static_cast<int>(scenes.size()) ? scenes[static_cast<std::size_t>(index)].name : "";
+    s["level"] = LevelState();
+    s["panel"] = ShownPanel();
+    if (PlayerController* pc = PlayerController::instance.get()) {
+        Vec3 p = pc->transform().position();
+        s["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
+        // Where it shows, in the screen's pixels (y up).
+        if (Camera* cam = Camera::Main(world)) {
+            Vec3 sp = cam->WorldToScreenPoint(p, g.platform->screenWidth(), g.platform->screenHeight());
+            s["playerOnScreen"] = {{"x", sp.x}, {"y", sp.y}};
+        }
+    } else {
+        s["player"] = nullptr;
+    }
+    SettingsStore& store = g.engine->settings();
+    s["gold"] = store.GetInt(kGoldKey, 0);
+    s["stageReached"] = store.GetInt(GameManager::lastPlayedStageKey, 0);
+    s["settingsWrites"] = store.writeCount();
+    s["settingsDirty"] = store.dirty();
+    s["frames"] = g.frames;
+    s["drawn"] = g.drawn;
+    s["paused"] = g.platform->paused();
+    s["contextLost"] = g.platform->contextLost();
+    s["screen"] = {{"width", g.platform->screenWidth()}, {"height", g.platform->screenHeight()}};
+    s["letterboxed"] = g.platform->layout().letterboxed;
+    s["fingers"] = g.platform->fingers().size();
+    s["firstFrameMs"] = g.firstFrameMs;
+    s["frameMs"] = g.frameMs.Median();
+    s["drawMs"] = g.drawMs.Median();
+    s["hapticPulses"] = g.platform->mediumPulses() + g.platform->heavyPulses();
+    s["heapBytes"] = emscripten_get_heap_size();  // the page's memory: it only grows
+    AudioMixer& mixer = g.engine->audio().mixer();
+    s["audio"] = {{"state", g.audio != nullptr ? g.audio->state() : "none"},
+                  {"renderedFrames", g.audio != nullptr ? g.audio->renderedFrames() : 0.0},
+                  {"sampleRate", mixer.sampleRate()},
+                  {"voices", mixer.activeVoices()},
+                  {"peak", mixer.lastPeak()}};
+    if (g.bot) s["bot"] = {{"won", g.bot->levelsWon()}, {"lost", g.bot->levelsLost()}, {"stuck", g.bot->stuck()}};
+    g.state = s.dump();
+    return g.state.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    SetLogSink([](LogSeverity severity, const std::string& message) {
+        wobble_console(severity == LogSeverity::Error ? 2 : severity == LogSeverity::Warning ? 1 : 0, message.c_str());
+    });
+    char* rawQuery = wobble_page_query();
+    std::string query = rawQuery != nullptr ? rawQuery : "";
+    std::free(rawQuery);
+    Options options;
+    std::string error;
+    if (!ParseOptions(QueryAsOptions(query), options, error)) return Fail("the page's address is not understood: " + error);
+
+    auto platform = WebPlatform::Create(WebPlatformOptions{}, error);
+    if (!platform) return Fail(error);
+    static WebGame game;
+    gGame = &game;
+    game.platform = platform.get();
+    SetAssetRoot(kAssetDir);
+    game.engine = std::make_unique<Engine>(std::move(platform), kDataDir);
+    auto renderer = std::make_unique<PageRenderer>();
+    game.renderer = renderer.get();
+    game.engine->SetRenderer(std::move(renderer));
+    // Sound is a nicety: a browser without Web Audio plays silent.
+    auto audio = std::make_unique<WebAudioOutput>();
+    game.audio = audio.get();
+    std::string audioError;
+    if (!game.engine->audio().SetOutput(std::move(audio), audioError)) {
+        game.audio = nullptr;
+        EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
+    }
+    if (!StartRenderer(game, error)) return Fail("the renderer cannot start: " + error);
+    auto openStorage = [](std::string&) -> std::unique_ptr<Storage> {
+        return std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey);
+    };
+    if (!LoadGameData(*game.engine, options.level, error) || !BootGame(*game.engine, options.level, openStorage, error)) {
+        return Fail(error);
+    }
+    if (options.autoplay) game.bot = std::make_unique<RouteBot>(game.engine->world(), *game.platform);
+
+    game.platform->SetPageListener(OnPageEvent);
+    game.platform->StartFrames(Frame);
+}

@@ -1,0 +1,81 @@
+// Fingers on the page: a tap starts the level, a drag rolls the jelly the way
+// it points, two fingers are two fingers, and on a desktop browser the mouse
+// is the finger. Touches are the page's real touch events, and no mouse
+// events of the browser's making reach the game.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { TouchScreen, desktop, openGame, phone, playLevelOne, runFrames, sharedBrowser, startLevel, state, waitForState, withPage } from "./harness.mjs";
+
+const browser = sharedBrowser();
+
+test("a tap on the start screen starts level 1, with touch events only", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page);
+    await page.evaluate(() => {
+      window.mouseEvents = 0;
+      for (const type of ["mousedown", "mouseup", "mousemove", "click"]) {
+        document.getElementById("canvas").addEventListener(type, () => ++window.mouseEvents);
+      }
+    });
+    const s = await startLevel(page, await TouchScreen.on(page));
+    assert.equal(s.scene, 1);
+    assert.equal(s.panel, "game");
+    assert.equal(await page.evaluate(() => window.mouseEvents), 0, "no mouse events made up from the tap");
+  }));
+
+test("a touch drag to the right rolls the jelly right, and to the left back left", () =>
+  withPage(browser, phone, async (page) => {
+    const { touch, start } = await playLevelOne(browser.env, page);
+
+    await touch.drag(1, 195, 650, 300, 650);
+    let s = await waitForState(page, (st) => st.player.x > start.x + 1.0, "the jelly to roll right", 60000);
+    assert.equal(s.fingers, 1, "the finger is down while it steers");
+    await touch.up(1);
+    s = await runFrames(page, 3);
+    assert.equal(s.fingers, 0);
+    const right = s.player;
+
+    await touch.drag(2, 195, 650, 90, 650);
+    s = await waitForState(page, (st) => st.player.x < right.x - 1.0, "the jelly to roll back left", 60000);
+    await touch.up(2);
+    assert.equal(s.level, "running");
+    assert.equal((await state(page)).scene, 1);
+  }));
+
+test("two fingers down are two fingers, and lifting one keeps the other", () =>
+  withPage(browser, phone, async (page) => {
+    await openGame(browser.env, page, "?level=1");
+    const touch = await TouchScreen.on(page);
+    await touch.down(7, 100, 600);
+    await touch.down(8, 300, 600);
+    await waitForState(page, (s) => s.fingers === 2, "two fingers");
+    await touch.up(7);
+    await runFrames(page, 3);
+    assert.equal((await state(page)).fingers, 1, "the second finger is still down");
+    await touch.up(8);
+    await waitForState(page, (s) => s.fingers === 0, "no fingers");
+  }));
+
+test("on a desktop browser the mouse is the finger", () =>
+  withPage(browser, desktop, async (page) => {
+    await openGame(browser.env, page, "?level=1");
+    let s = await state(page);
+    assert.equal(s.letterboxed, true, "a landscape window shows the portrait game in a strip");
+    const box = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
+    const cx = box.left + box.width / 2, cy = box.top + box.height * 0.7;
+    await waitForState(page, (st) => st.level === "waiting" && st.panel === "menu", "the start screen");
+    await runFrames(page, 3);
+    await page.mouse.click(cx, cy);
+    await waitForState(page, (st) => st.level === "running", "the level to start after a click");
+    const start = (await runFrames(page, 5)).player;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    for (let i = 1; i <= 10; ++i) await page.mouse.move(cx + i * 10, cy);
+    s = await waitForState(page, (st) => st.player.x > start.x + 1.0, "the jelly to roll right under the mouse", 60000);
+    assert.equal(s.fingers, 1);
+    // Released outside the canvas, the finger still lifts.
+    await page.mouse.move(5, 5);
+    await page.mouse.up();
+    await waitForState(page, (st) => st.fingers === 0, "the mouse finger to lift");
+  }));
