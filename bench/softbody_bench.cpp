@@ -7,7 +7,10 @@
 // same height (within 5 %), so neither side wins by being softer.
 // Counters: microseconds per step, nanoseconds per particle-iteration (step
 // time / (particles x constraint passes)), allocations per step counted at
-// malloc, the resting heights and the ratio.
+// malloc, the resting heights and the ratio. BM_SoftBodySimd runs our step on
+// each SIMD path the processor has (the others run on the widest), and every
+// run says how the shape matching was laid out: lane groups of up to eight
+// clusters side by side, and clusters solved member by member.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/softbody/softbody_actor.h"
+#include "engine/softbody/softbody_simd_path.h"
 #include "engine/softbody/softbody_solver.h"
 #include "engine/softbody/softbody_system.h"
 
@@ -218,6 +222,12 @@ void SetCounters(benchmark::State& state, const char* prefix, double seconds, do
     state.counters[std::string(prefix) + "_allocs_per_step"] = allocs / steps;
 }
 
+void LayoutCounters(benchmark::State& state, const SoftBodySolver& solver) {
+    state.counters["lane_groups"] = solver.laneGroupCount();
+    state.counters["lane_clusters"] = solver.laneClusterCount();
+    state.counters["member_clusters"] = solver.memberClusterCount();
+}
+
 void BodyCounters(benchmark::State& state, const BodyCase& body) {
     state.counters["particles"] = body.blueprint.particleCount();
     state.counters["clusters"] = static_cast<double>(body.blueprint.clusters.size());
@@ -248,6 +258,18 @@ void RunSoftBodyStep(benchmark::State& state, const BodyCase& body, const std::s
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / steps;
     state.counters["ours_height"] = scene.Height();
+    LayoutCounters(state, *scene.solver);
+}
+
+// The same step on one SIMD path, the one the program would pick restored afterwards.
+void RunOnSimdPath(benchmark::State& state, const BodyCase& body, const std::string& sceneText, SoftBodySimd simd) {
+    const SoftBodySimd was = CurrentSoftBodySimd();
+    if (!UseSoftBodySimd(simd)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    RunSoftBodyStep(state, body, sceneText);
+    UseSoftBodySimd(was);
 }
 
 #ifdef WOBBLE_HAVE_BULLET
@@ -409,6 +431,7 @@ void RunVersusBullet(benchmark::State& state, const BodyCase& body, const std::s
     state.counters["ours_height"] = ours.Height();
     state.counters["bullet_height"] = theirs.Height();
     state.counters["height_gap_pct"] = 100.0 * std::fabs(theirs.Height() - ours.Height()) / ours.Height();
+    LayoutCounters(state, *ours.solver);
     state.counters["bullet_link_stiffness"] = tuning.linkStiffness;
     state.counters["bullet_pose_stiffness"] = tuning.poseStiffness;
 }
@@ -452,6 +475,22 @@ void Register(const std::string& family, BodyRun run) {
 
 const bool kRegistered = [] {
     Register("BM_SoftBodyStep", RunSoftBodyStep);
+    for (SoftBodySimd simd : {SoftBodySimd::Scalar, SoftBodySimd::Vector4, SoftBodySimd::Avx2}) {
+        for (const char* name : {"player_jelly", "lattice_1000"}) {
+            std::string body = name;
+            benchmark::RegisterBenchmark((std::string("BM_SoftBodySimd/") + body + "/" + SoftBodySimdName(simd)).c_str(),
+                                         [body, simd](benchmark::State& s) {
+                                             std::string sceneText, error;
+                                             const BodyCase* c = FindBody(body, sceneText, error);
+                                             if (c == nullptr) {
+                                                 s.SkipWithError(error.c_str());
+                                                 return;
+                                             }
+                                             RunOnSimdPath(s, *c, sceneText, simd);
+                                         })
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
 #ifdef WOBBLE_HAVE_BULLET
     Register("BM_SoftBodyVersusBullet", RunVersusBullet);
 #endif
