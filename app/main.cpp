@@ -24,6 +24,7 @@
 #include "engine/render/image_io.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
+#include "engine/settings/storage.h"
 
 #if defined(WOBBLE_HAS_GL)
 #include "engine/render/gl/egl_offscreen.h"
@@ -169,7 +170,11 @@ int main(int argc, char** argv) {
 
     // A settings folder that cannot be made or written is no reason not to
     // play: the store keeps progress in memory, warns once and retries.
+    // A scene opened by file is a designer's or a tester's run, outside the
+    // progression: unless a folder is named it keeps its settings in memory,
+    // so it can neither pay into nor move on the player's saved game.
     auto openStorage = [&](std::string&) -> std::unique_ptr<Storage> {
+        if (sceneFileIndex >= 0 && options.settingsDir.empty()) return std::make_unique<MemoryStorage>();
         std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
         return std::make_unique<FileStorage>(settingsDir + "/settings.json");
     };

@@ -56,7 +56,9 @@ void LevelBounds::OnEditorDebugDraw() {
     if (dd == nullptr) return;
     dd->SetColor({1, 0.3f, 0.1f, 1});
     dd->SetMatrix(transform().localToWorldMatrix());
-    dd->DrawCube(center, size);
+    // Wire, not solid: the box holds the whole course, and a solid one would
+    // hide the level behind it.
+    dd->DrawWireCube(center, size);
 }
 
 }  // namespace wobble

@@ -234,7 +234,7 @@ void RouteBot::TapEndScreen(bool success) {
 void RouteBot::Drive() {
     GameManager* gm = GameManager::instance.get();
     if (gm == nullptr) return;  // the entry scene
-    if (gm != scene_) ResetForScene(gm);
+    if (gm != scene_.get()) ResetForScene(gm);
     const double now = world_.time().preciseTime;
 
     if (phase_ == Phase::Menu) {

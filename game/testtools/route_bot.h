@@ -67,7 +67,9 @@ private:
 
     World& world_;
     HeadlessPlatform& platform_;
-    const void* scene_ = nullptr;  // the GameManager of the scene being played
+    // The GameManager of the scene being played. A Ref, not an address: the
+    // next scene's manager may be built where the last one was freed.
+    Ref<GameManager> scene_;
     Ref<LevelRoute> route_;
     bool routeLooked_ = false;
     Phase phase_ = Phase::Menu;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/scene_io/scene_list.h"
@@ -122,6 +123,31 @@ TEST(WobbleProgramTest, ALevelChosenOnTheCommandLineOpensAtOnce) {
     RunResult r = RunWobble("--headless --frames 3 --level 3 --data-dir " + save.path());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find(Scene(3) + " level waiting after 3 frames"), std::string::npos) << r.output;
+}
+
+TEST(WobbleProgramTest, ASceneOpenedByFileLeavesThePlayersSavedGameAlone) {
+    // The currency test scene pays gold every two seconds; the player's own
+    // settings folder (found through HOME) must not see it, nor the scene's
+    // place outside the scene list.
+    testing::TempDir home;
+    const std::string env = "env HOME=" + home.path() + " XDG_DATA_HOME=" + home.path() + "/xdg ";
+    const std::string cmd = env + WOBBLE_BINARY + " --headless --frames 400 --scene scenes/tests/resource_example.json 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p) != nullptr) output += buf;
+    const int st = pclose(p);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << output;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.path())) {
+        EXPECT_NE(e.path().filename(), "settings.json") << e.path();
+    }
+
+    // Named explicitly, a folder does take the run's settings.
+    testing::TempDir save;
+    RunResult named = RunWobble("--headless --frames 400 --scene scenes/tests/resource_example.json --data-dir " + save.path());
+    ASSERT_EQ(named.status, 0) << named.output;
+    EXPECT_TRUE(save.Exists("settings.json"));
 }
 
 TEST(WobbleProgramTest, RunsAreDeterministic) {

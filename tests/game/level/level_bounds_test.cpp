@@ -117,12 +117,20 @@ TEST_F(LevelBoundsTest, TheEditorShowsTheBox) {
     dd.BeginFrame();
     DebugDraw::ActiveScope scope{dd};
     bounds->OnEditorDebugDraw();
-    ASSERT_EQ(dd.shapes().size(), 1u);
-    const DebugShape& s = dd.shapes()[0];
-    EXPECT_EQ(s.kind, DebugShape::Kind::Cube);
+    // Twelve edges and nothing solid: the box holds the whole course, and a
+    // solid one would hide the level in the editor.
+    EXPECT_TRUE(dd.shapes().empty());
+    ASSERT_EQ(dd.lines().size(), 12u);
     // Its corners are the box's: the floor 3 below the origin, the ends at -10 and 30.
-    ExpectNear(s.model.MultiplyPoint({-0.5f, -0.5f, -0.5f}), {-10, -3, -4});
-    ExpectNear(s.model.MultiplyPoint({0.5f, 0.5f, 0.5f}), {30, 37, 4});
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const DebugLine& l : dd.lines()) {
+        for (const Vec3& p : {l.a, l.b}) {
+            lo = Vec3::Min(lo, p);
+            hi = Vec3::Max(hi, p);
+        }
+    }
+    ExpectNear(lo, {-10, -3, -4});
+    ExpectNear(hi, {30, 37, 4});
 }
 
 // --- the game's levels ---

@@ -160,5 +160,34 @@ TEST(RouteBotTest, RetriesALostLevelAndContinuesAfterAWin) {
     EXPECT_EQ(t.settings().GetInt("t_cumulativeStages", 0), 2);  // the retry did not count as a new level
 }
 
+// Every scene load is a new scene to the bot, even when the new scene's
+// managers come back at the addresses of the old ones (the allocator reuses
+// them): won or lost over and over, every level is started again.
+TEST(RouteBotTest, StartsEveryLoadedLevelAgain) {
+    auto t = testing::MakeEngine(std::string(WOBBLE_SOURCE_DIR) + "/data");
+    std::string err;
+    ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+    RouteBot bot(t.world(), *t.platform);
+    constexpr int kEnds = 40;
+    int ends = 0;
+    int activeFrames = 0;
+    for (int frame = 0; frame < 60 * 20 * kEnds && ends < kEnds; ++frame) {
+        bot.Drive();
+        t.engine->RunFrame(1.0f / 60.0f);
+        GameManager* gm = GameManager::instance.get();
+        activeFrames = (gm != nullptr && gm->isLevelActive) ? activeFrames + 1 : 0;
+        if (activeFrames == 30) {
+            gm->EndGame(ends % 3 != 0);  // as if the gate or the last hit came half a second in
+            ++ends;
+        }
+    }
+    for (int frame = 0; frame < 5; ++frame) {  // the bot sees the last end in its next frames
+        bot.Drive();
+        t.engine->RunFrame(1.0f / 60.0f);
+    }
+    EXPECT_EQ(ends, kEnds);
+    EXPECT_EQ(bot.levelsWon() + bot.levelsLost(), kEnds);
+}
+
 }  // namespace
 }  // namespace wobble
