@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/camera/camera.h"
+#include "engine/core/transform.h"
 #include "engine/math/random.h"
 #include "engine/scene_io/scene_list.h"
 #include "game/core/game_manager.h"
@@ -40,8 +42,35 @@ struct Play {
     float authored = 0.0f;
     int health = 0, startHealth = 0;
     bool keysCollected = false;
+    // On the success screen: whether the gate's front post hides part of the
+    // jelly, and the two on the screen (pixels, left and right edges).
+    bool coveredByPost = false;
+    float postLeft = 0.0f, postRight = 0.0f, jellyLeft = 0.0f, jellyRight = 0.0f;
     std::string why;
 };
+
+// A second and a half after the win, as the success panel comes up: the
+// jelly has come to rest past the gate, and the post nearest the camera must
+// not stand in front of it. Edges are taken on the faces that face the camera.
+void LookAtTheEnd(testing::TestEngine& t, RouteBot& bot, Play& r) {
+    for (int frame = 0; frame < 90; ++frame) {
+        bot.Drive();
+        t.engine->RunFrame(1.0f / 60.0f);
+    }
+    Camera* cam = t.engine->cameraBrain().MainCamera();
+    FinishGateManager* gate = FinishGateManager::instance.get();
+    PlayerController* player = PlayerController::instance.get();
+    Transform* post = gate != nullptr ? gate->transform().Find("PostFront") : nullptr;
+    if (cam == nullptr || post == nullptr || player == nullptr) return;
+    constexpr float kPostHalf = 0.2f, kJellyHalf = 0.52f;
+    auto screenX = [&](const Vec3& p) { return cam->WorldToScreenPoint(p, t.platform->screenWidth(), t.platform->screenHeight()).x; };
+    const Vec3 postAt = post->position(), jellyAt = player->transform().position();
+    r.postLeft = screenX(postAt + Vec3{-kPostHalf, 0, -kPostHalf});
+    r.postRight = screenX(postAt + Vec3{kPostHalf, 0, -kPostHalf});
+    r.jellyLeft = screenX(jellyAt + Vec3{-kJellyHalf, 0, -kJellyHalf});
+    r.jellyRight = screenX(jellyAt + Vec3{kJellyHalf, 0, -kJellyHalf});
+    r.coveredByPost = r.postRight > r.jellyLeft && r.postLeft < r.jellyRight;
+}
 
 // Plays `level` with the bot, jittered when `seed` is not zero.
 Play PlayLevel(int level, std::uint64_t seed) {
@@ -74,6 +103,7 @@ Play PlayLevel(int level, std::uint64_t seed) {
     }
     r.keysCollected = t.world().FindComponents<KeyController>().empty() || FinishGateManager::instance == nullptr ||
                       FinishGateManager::instance->registeredKeys.empty();
+    if (r.won && seed == 0) LookAtTheEnd(t, bot, r);
     return r;
 }
 
@@ -94,6 +124,9 @@ TEST_P(LevelsWinnableTest, TheRouteBotWinsTheLevelInTime) {
     EXPECT_LE(p.seconds, 1.5 * p.authored) << "level " << level << " took " << p.seconds << " s, its route says "
                                            << p.authored << " s";
     EXPECT_LE(p.seconds, kLongestLevel) << "level " << level;
+    EXPECT_FALSE(p.coveredByPost) << "level " << level << ": on the success screen the gate's post (x " << p.postLeft
+                                  << " to " << p.postRight << ") stands in front of the jelly (x " << p.jellyLeft
+                                  << " to " << p.jellyRight << ")";
     std::printf("level %d won after %.1f s (authored %.0f s) with %d health left\n", level, p.seconds, p.authored, p.health);
 }
 
