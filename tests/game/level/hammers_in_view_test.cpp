@@ -2,7 +2,8 @@
 // along its route, whenever a hammer's head swings low across the path near
 // the jelly (on its striking swing, not on its harmless way back), the game
 // camera shows it below the counters at the top of the screen, not off to the
-// side or behind the overlay.
+// side or behind the overlay; and while the jelly is near a hammer, the mount
+// it swings from shows below the counters too, so the whole swing is seen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,7 +37,7 @@ TEST_P(HammersInViewTest, EverySweepNearTheJellyIsOnScreen) {
     auto hammers = t.world().FindComponents<HammerController>();
     if (hammers.empty()) GTEST_SKIP() << "level " << level << " has no hammers";
     RouteBot bot(t.world(), *t.platform);
-    int looked = 0;
+    int looked = 0, mountsLooked = 0;
     std::vector<float> lastTurn(hammers.size(), 0.0f);
     for (int f = 0; f < 60 * 120 && bot.levelsWon() == 0 && bot.levelsLost() == 0 && !bot.stuck(); ++f) {
         bot.Drive();
@@ -56,6 +57,15 @@ TEST_P(HammersInViewTest, EverySweepNearTheJellyIsOnScreen) {
             const float turn = (at.x - pivot.x) * (h->swingAngle >= 0.0f ? 1.0f : -1.0f);
             const bool striking = turn > lastTurn[i] + 1e-4f;
             lastTurn[i] = turn;
+            // The top of the mount, on its face towards the camera.
+            if (std::fabs(pivot.x - p.x) < 6.0f) {
+                ++mountsLooked;
+                const Vec3 m = cam->WorldToScreenPoint(pivot + Vec3{0, 0.6f, -0.45f}, kWidth, kHeight);
+                EXPECT_TRUE(m.z > 0.0f && m.y < kOverlayTop)
+                    << "level " << level << ", frame " << f << ": the hammer at x " << pivot.x
+                    << " hangs from behind the overlay (mount at screen y " << m.y << ")";
+                if (HasFailure()) return;
+            }
             const bool low = at.y < pivot.y - 2.0f;
             const bool near = std::fabs(at.x - p.x) < 4.0f && std::fabs(at.y - p.y) < 3.0f;
             if (!striking || !low || !near) continue;
@@ -69,6 +79,7 @@ TEST_P(HammersInViewTest, EverySweepNearTheJellyIsOnScreen) {
     }
     EXPECT_EQ(bot.levelsWon(), 1) << bot.stuckReason();
     EXPECT_GT(looked, 0) << "no hammer swept near the jelly: the test saw nothing";
+    EXPECT_GT(mountsLooked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, HammersInViewTest, ::testing::Range(1, testing::GameSceneCount()));
