@@ -140,3 +140,54 @@ TEST(ProgressionTest, TheBotPlaysAllLevelsInOrderBuysSkinsAndGoesOnIntoTheRandom
 
 }  // namespace
 }  // namespace wobble
+
+namespace wobble {
+namespace {
+
+// The same through the built program, as a player would run it:
+// `wobble --headless --autoplay` from a fresh settings folder plays the 24
+// levels and on into the random phase, and the settings file it leaves holds
+// the stage count, gold and unlock progress that the game's rules give for
+// the levels it won, and says the random phase has begun.
+TEST(ProgressionTest, TheProgramsAutoplayPlaysTheWholeGameAndSavesItsProgress) {
+    const int levels = testing::GameSceneCount() - 1;
+    ASSERT_GE(levels, 24);
+    // The economy, as the success screen of a level carries it.
+    float perFinish = 0.0f;
+    int payout = 0;
+    std::vector<int> costs;
+    {
+        auto t = testing::MakeEngine(testing::GameDataDir());
+        std::string err;
+        ASSERT_TRUE(t.engine->Boot(1, err)) << err;
+        t.Frames(1);
+        SuccessCanvasManager* scm = SuccessCanvasManager::instance.get();
+        ASSERT_NE(scm, nullptr);
+        perFinish = scm->percentPerFinish;
+        payout = scm->iconCount * scm->resourcePerIcon;
+        for (const SpriteInfo& s : scm->unlockSprites) costs.push_back(s.cost);
+    }
+    // Twenty minutes of game time: the whole first pass takes the bot about a quarter of an hour.
+    testing::TempDir save;
+    testing::ProgramRun run = testing::RunProgram("--headless --autoplay --frames 72000 --data-dir " + save.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(save.File("settings.json"));
+    ASSERT_TRUE(in.good());
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    const int wins = j.value("t_cumulativeStages", -1) - 1;
+    EXPECT_GT(wins, levels) << "the program's bot did not get through the first pass:\n" << run.output;
+    EXPECT_EQ(j.value("t_randomizeStages", -1), 1);
+    const int last = j.value("t_lastPlayedStage", -1);
+    EXPECT_GE(last, 3);
+    EXPECT_LE(last, levels);
+    Expected e = Simulate(wins, perFinish, payout, costs);
+    EXPECT_GE(e.bought, 2);
+    EXPECT_EQ(j.value("t_Gold_count", -1), e.gold);
+    EXPECT_EQ(j.value("qm_unlockIndex", -1), e.bought);
+    EXPECT_NEAR(j.value("qm_unlockPercentage", -1.0f), e.percent, 1e-4f);
+    std::printf("program autoplay: %d levels won, %d skins bought, %d gold\n", wins, e.bought, e.gold);
+}
+
+}  // namespace
+}  // namespace wobble
