@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/default_folders.h"
 #include "app/level_sheet/level_sheet.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/gl/egl_offscreen.h"
-
-#ifndef WOBBLE_DEFAULT_DATA_DIR
-#define WOBBLE_DEFAULT_DATA_DIR "data"
-#endif
-#ifndef WOBBLE_DEFAULT_ASSET_DIR
-#define WOBBLE_DEFAULT_ASSET_DIR "assets"
-#endif
 
 namespace {
 
