@@ -1,0 +1,30 @@
+// Where a launch spends its time: named marks taken from the start of main,
+// printed one line each by --timings so a slow start shows its slow step.
+//   LaunchTimings t; ... t.Mark("window"); ... std::fputs(t.Report().c_str(), stderr);
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace wobble {
+
+class LaunchTimings {
+public:
+    LaunchTimings();
+    // The time since the last mark (or the start) is charged to `step`.
+    void Mark(const char* step);
+    // One line a step, "  step  12.3 ms", then the total since the start.
+    std::string Report() const;
+    double totalMs() const;
+
+private:
+    struct Step {
+        const char* name;
+        double ms;
+    };
+    std::chrono::steady_clock::time_point start_, last_;
+    std::vector<Step> steps_;
+};
+
+}  // namespace wobble
