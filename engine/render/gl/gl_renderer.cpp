@@ -16,6 +16,7 @@
 #include "engine/render/font.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_debug_pass.h"
+#include "engine/render/gl/gl_driver_info.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -394,6 +395,7 @@ GlRenderer::~GlRenderer() {
 
 int GlRenderer::frameWidth() const { return impl_->width; }
 int GlRenderer::frameHeight() const { return impl_->height; }
+int GlRenderer::frameSamples() const { return impl_->samples > 1 ? impl_->samples : 1; }
 
 void GlRenderer::SetPresentSize(int width, int height) {
     impl_->presentWidth = width;
@@ -422,7 +424,8 @@ bool GlRenderer::Init(std::string& error) {
     MakeStreamingVao(I.particleVao, I.particleVbo, I.particleIbo, {3, 2, 4, 2});
     MakeStreamingVao(I.overlayVao, I.overlayVbo, I.overlayIbo, {2, 2, 4, 2});
     glBindVertexArray(0);
-    if (I.options.msaaSamples > 1) {
+    const bool software = gl::IsSoftwareRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (I.options.msaaSamples > 1 && (!software || I.options.multisampleInSoftware)) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         I.samples = std::min(I.options.msaaSamples, static_cast<int>(maxSamples));
