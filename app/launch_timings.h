@@ -1,5 +1,6 @@
 // Where a launch spends its time: named marks taken from the start of main,
-// printed one line each by --timings so a slow start shows its slow step.
+// printed one line each by --timings so a slow start shows its slow step,
+// with the process's peak resident memory so far (where Linux tells it).
 //   LaunchTimings t; ... t.Mark("window"); ... std::fputs(t.Report().c_str(), stderr);
 #pragma once
 
@@ -14,7 +15,7 @@ public:
     LaunchTimings();
     // The time since the last mark (or the start) is charged to `step`.
     void Mark(const char* step);
-    // One line a step, "  step  12.3 ms", then the total since the start.
+    // One line a step, "  step  12.3 ms  (peak 40 MB)", then the total since the start.
     std::string Report() const;
     double totalMs() const;
 
@@ -22,6 +23,7 @@ private:
     struct Step {
         const char* name;
         double ms;
+        long peakKb;  // -1: not known
     };
     std::chrono::steady_clock::time_point start_, last_;
     std::vector<Step> steps_;

@@ -23,6 +23,7 @@
 #include "engine/platform/headless_platform.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/image_io.h"
+#include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
 #include "engine/settings/storage.h"
@@ -240,7 +241,15 @@ int main(int argc, char** argv) {
 #if defined(WOBBLE_HAS_GL)
     if (screenshot) {
         ImageRgba8 shot;
-        if (gl == nullptr || !gl->ReadPixels(shot) || !WritePngFile(options.screenshotFile, shot)) {
+        const bool read = gl != nullptr && gl->ReadPixels(shot);
+        // The picture is out: the frame, the level's GPU copies and the
+        // driver's context go before the PNG is made, so they and the
+        // encoder's buffers never stand in memory together.
+        engine->SetRenderer(std::make_unique<NullRenderer>());
+        lastFrameRenderer.reset();
+        gl = nullptr;
+        egl.Destroy();
+        if (!read || !WritePngFile(options.screenshotFile, shot)) {
             return Fail("the screenshot could not be written to " + options.screenshotFile);
         }
     }

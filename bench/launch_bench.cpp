@@ -34,19 +34,19 @@ std::string TempDir(const char* what) {
     return dir;
 }
 
-// The steps of a --timings report ("  step name   12.3 ms" lines), added into `sums`.
+// The steps of a --timings report ("  step name     12.3 ms ..." lines: the
+// name in a column 28 wide), added into `sums`.
 void AddTimings(const std::string& file, std::map<std::string, double>& sums) {
+    constexpr std::size_t kNameWidth = 28;
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() < 4 || line.compare(0, 2, "  ") != 0 || line.compare(line.size() - 3, 3, " ms") != 0) continue;
-        std::size_t numEnd = line.size() - 3;
-        std::size_t numStart = line.find_last_of(' ', numEnd - 1);
-        if (numStart == std::string::npos) continue;
-        std::size_t nameEnd = line.find_last_not_of(' ', numStart);
+        if (line.size() <= kNameWidth + 2 || line.compare(0, 2, "  ") != 0) continue;
         double ms = 0.0;
-        if (nameEnd == std::string::npos || std::sscanf(line.c_str() + numStart, "%lf", &ms) != 1) continue;
-        std::string name = line.substr(2, nameEnd - 1);
+        char unit[3] = {0};
+        if (std::sscanf(line.c_str() + 2 + kNameWidth, "%lf %2s", &ms, unit) != 2 || std::string(unit) != "ms") continue;
+        std::string name = line.substr(2, kNameWidth);
+        name.erase(name.find_last_not_of(' ') + 1);
         std::replace(name.begin(), name.end(), ' ', '_');
         sums[name] += ms;
     }
