@@ -237,6 +237,7 @@ void Introspect(GLuint prog, const Shader* shader, Program& out) {
     out.tex = loc("u_tex");
     out.distanceRange = loc("u_distanceRange");
     if (out.tex >= 0) glUniform1i(out.tex, 0);
+    if (GLint font = loc("u_font"); font >= 0) glUniform1i(font, 1);  // the overlay's text
     GLint count = 0;
     glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
     int nextUnit = 0;
@@ -926,19 +927,41 @@ void GlRenderer::Impl::DrawOverlay() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
-    // One draw per run of quads on the same texture.
+    // Pictures on unit 0, text on unit 1: one draw per run of quads that
+    // needs neither unit changed. Both units are filled before the first
+    // draw, so every draw of the frame sees the same kinds of texture.
+    const Texture* picture = nullptr;
+    const Texture* text = nullptr;
+    for (const OverlayQuad& q : quads) {
+        const Texture*& first = q.mode == OverlayMode::Text ? text : picture;
+        if (first == nullptr) first = q.texture != nullptr ? q.texture : Texture::White();
+    }
+    auto bind = [&](GLenum unit, const Texture* t) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(t));
+    };
+    bind(GL_TEXTURE1, text != nullptr ? text : Texture::White());
+    bind(GL_TEXTURE0, picture != nullptr ? picture : Texture::White());
     std::size_t start = 0;
     while (start < quads.size()) {
-        std::size_t end = start + 1;
-        while (end < quads.size() && quads[end].texture == quads[start].texture) ++end;
-        glBindTexture(GL_TEXTURE_2D, TextureFor(quads[start].texture));
+        std::size_t end = start;
+        for (; end < quads.size(); ++end) {
+            const OverlayQuad& q = quads[end];
+            const Texture* t = q.texture != nullptr ? q.texture : Texture::White();
+            const bool isText = q.mode == OverlayMode::Text;
+            const Texture*& held = isText ? text : picture;
+            if (t == held) continue;
+            if (end > start) break;  // draw what is gathered, then change the unit
+            bind(isText ? GL_TEXTURE1 : GL_TEXTURE0, t);
+            held = t;
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - start) * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(start * 6 * sizeof(std::uint32_t)));
         ++stats->drawCalls;
         stats->triangles += static_cast<int>((end - start) * 2);
         start = end;
     }
+    glActiveTexture(GL_TEXTURE0);
     glDepthMask(GL_TRUE);
 }
 
