@@ -30,7 +30,14 @@ void LaunchTimings::Mark(const char* step) {
     last_ = std::chrono::steady_clock::now();  // the memory read is not the next step's
 }
 
-double LaunchTimings::totalMs() const { return std::chrono::duration<double, std::milli>(last_ - start_).count(); }
+void LaunchTimings::MarkFirstFrame(const char* step) {
+    Mark(step);
+    firstFrameMs_ = std::chrono::duration<double, std::milli>(last_ - start_).count();
+}
+
+double LaunchTimings::firstFrameMs() const {
+    return firstFrameMs_ >= 0.0 ? firstFrameMs_ : std::chrono::duration<double, std::milli>(last_ - start_).count();
+}
 
 std::string LaunchTimings::Report() const {
     std::string out = "wobble: launch timings (ms since main)\n";
@@ -43,7 +50,7 @@ std::string LaunchTimings::Report() const {
         }
         out += line;
     }
-    std::snprintf(line, sizeof line, "  %-28s %8.1f ms\n", "in all", totalMs());
+    std::snprintf(line, sizeof line, "  %-28s %8.1f ms\n", firstFrameMs_ >= 0.0 ? "to the first frame" : "in all", firstFrameMs());
     out += line;
     if (long kb = PeakResidentKb(); kb >= 0) {
         std::snprintf(line, sizeof line, "  peak resident memory of the whole run: %.1f MB\n", static_cast<double>(kb) / 1024.0);

@@ -15,9 +15,13 @@ public:
     LaunchTimings();
     // The time since the last mark (or the start) is charged to `step`.
     void Mark(const char* step);
-    // One line a step, "  step  12.3 ms  (peak 40 MB)", then the total since the start.
+    // A mark whose end is the first frame on the screen (or read back): the
+    // report's total runs to it; steps after it are listed but not counted.
+    void MarkFirstFrame(const char* step);
+    // One line a step, "  step  12.3 ms  (peak 40 MB)", then the time from
+    // the start to the first frame (to the last mark when none was drawn).
     std::string Report() const;
-    double totalMs() const;
+    double firstFrameMs() const;
 
 private:
     struct Step {
@@ -26,6 +30,7 @@ private:
         long peakKb;  // -1: not known
     };
     std::chrono::steady_clock::time_point start_, last_;
+    double firstFrameMs_ = -1.0;
     std::vector<Step> steps_;
 };
 

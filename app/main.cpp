@@ -137,17 +137,6 @@ int main(int argc, char** argv) {
     }
     auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
     timings.Mark("engine");
-#if defined(WOBBLE_HAS_DISPLAY)
-    // A window plays its sound on the machine's device; without one the game
-    // keeps to the headless output (silent, on the game's own clock).
-    if (window != nullptr) {
-        std::string audioError;
-        if (!engine->audio().SetOutput(std::make_unique<SdlAudioOutput>(), audioError)) {
-            EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
-        }
-        timings.Mark("audio device");
-    }
-#endif
 #if defined(WOBBLE_HAS_GL)
     GlRenderer* gl = nullptr;
     // A screenshot without a window draws only its last frame: the game runs
@@ -206,7 +195,17 @@ int main(int argc, char** argv) {
             window->Present();
             if (frame == 0) {
                 if (options.timings) gl->Finish();
-                timings.Mark("first frame, drawn and shown");
+                timings.MarkFirstFrame("first frame, drawn, shown");
+                // A window plays its sound on the machine's device (without
+                // one the game keeps to the headless output: silent, on the
+                // game's own clock). Opening it can take a tenth of a second,
+                // so it waits until the first frame is on the screen; the
+                // mixer keeps what started meanwhile and the device plays on.
+                std::string audioError;
+                if (!engine->audio().SetOutput(std::make_unique<SdlAudioOutput>(), audioError)) {
+                    EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
+                }
+                timings.Mark("audio device (deferred)");
             }
         }
         if (!options.recordFile.empty()) {
@@ -233,7 +232,7 @@ int main(int argc, char** argv) {
 #if defined(WOBBLE_HAS_GL)
         if (drawn) {
             gl->Finish();  // the frame is read back next: this wait is part of it anyway
-            timings.Mark("the drawn frame");
+            timings.MarkFirstFrame("the drawn frame");
         }
 #endif
     }

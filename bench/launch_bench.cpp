@@ -63,7 +63,7 @@ void Report(benchmark::State& state, const std::vector<ProgramRun>& runs, const 
     state.counters["wall_ms"] = wall / n;
     state.counters["cpu_ms"] = cpu / n;
     state.counters["peak_rss_MB"] = peak;
-    for (const auto& [name, ms] : timings) state.counters[name == "in_all" ? "first_frame_ms" : name + "_ms"] = ms / n;
+    for (const auto& [name, ms] : timings) state.counters[name == "to_the_first_frame" ? "first_frame_ms" : name + "_ms"] = ms / n;
 }
 
 // Runs the program once per iteration with these arguments ("{dir}" stands

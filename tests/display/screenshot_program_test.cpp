@@ -67,7 +67,7 @@ TEST(ScreenshotProgramTest, TimingsBreakTheLaunchIntoItsSteps) {
     }
     // Drawing needs a context and a compiled program: these steps take time.
     EXPECT_GT(StepMs(out, "offscreen GL context") + StepMs(out, "the drawn frame"), 0.0) << out;
-    EXPECT_GE(StepMs(out, "in all") + 0.2, sum) << out;
+    EXPECT_GE(StepMs(out, "to the first frame") + 0.2, sum) << out;
     // Each step also tells the peak memory so far, and the whole run's comes last.
     EXPECT_NE(out.find("ms  (peak "), std::string::npos) << out;
     EXPECT_NE(out.find("peak resident memory of the whole run: "), std::string::npos) << out;
