@@ -134,7 +134,6 @@ struct Program {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, invViewProj = -1;
     GLint screenSize = -1, tex = -1, distanceRange = -1, textured = -1;
-    GLint outlinePass = -1;  // set while the program draws outline hulls
     struct Slot {
         int property = -1;  // shader property identifier
         GLint location = -1;
@@ -208,6 +207,9 @@ void gl::MakeStreamingVao(unsigned& vao, unsigned& vbo, unsigned& ibo, const int
 
 namespace {
 
+// The outline hull of a shader that has one is the same file built with this define.
+const char* const kOutlineDefine = "#define OUTLINE_PASS 1\n";
+
 // Compiles and links assets/shaders/<name>.glsl with the given variant defines; 0 with `error`.
 GLuint LinkProgramFile(const std::string& name, const std::string& defines, std::string& error) {
     std::string source;
@@ -230,7 +232,6 @@ void Introspect(GLuint prog, const Shader* shader, Program& out) {
     out.cameraPos = loc("u_cameraPos");
     out.lightDir = loc("u_lightDir");
     out.textured = loc("u_textured");
-    out.outlinePass = loc("u_outlinePass");
     out.invViewProj = loc("u_invViewProj");
     out.screenSize = loc("u_screenSize");
     out.tex = loc("u_tex");
@@ -269,14 +270,22 @@ void Introspect(GLuint prog, const Shader* shader, Program& out) {
 
 bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
     const char* prelude = gl::PreludeFor(gles);
-    for (const char* name : {"toon", "unlit", "sky", "particle", "overlay", "debug", "present"}) {
+    struct Variant {
+        const char* name;
+        const char* defines;
+    };
+    for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
+                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""}}) {
         std::string source;
-        if (!ReadAssetFile(std::string("shaders/") + name + ".glsl", source)) {
-            error = std::string(name) + ".glsl cannot be read";
+        if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
+            error = std::string(v.name) + ".glsl cannot be read";
             return false;
         }
-        GLuint prog = CompileAndLink(name, source, error, prelude);
-        if (prog == 0) return false;
+        GLuint prog = CompileAndLink(v.name, source, error, prelude, v.defines);
+        if (prog == 0) {
+            if (v.defines[0] != '\0') error = "outline variant of " + error;
+            return false;
+        }
         glDeleteProgram(prog);
     }
     return true;
@@ -473,12 +482,7 @@ Program* GlRenderer::Impl::ProgramFor(const Shader* shader) {
 Program* GlRenderer::Impl::HullProgramFor(const Shader* shader) {
     auto found = hullByShader.find(shader);
     if (found != hullByShader.end()) return found->second;
-    // The body's own program draws the hull, switched by its outline uniform.
-    Program* result = nullptr;
-    if (shader->desc().outlinePass) {
-        Program* body = ProgramFor(shader);
-        if (body != nullptr && body->outlinePass >= 0) result = body;
-    }
+    Program* result = shader->desc().outlinePass ? Build(shader->desc().program, kOutlineDefine, shader) : nullptr;
     hullByShader[shader] = result;
     return result;
 }
@@ -738,9 +742,7 @@ void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
     glDepthMask(blend ? GL_FALSE : GL_TRUE);
-    glUniform1i(hull.outlinePass, 1);
     glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
-    glUniform1i(hull.outlinePass, 0);  // the body draws next with the same program
     ++stats->drawCalls;
     stats->triangles += gm->indexCount / 3;
 }
