@@ -20,7 +20,7 @@ namespace wobble {
 struct GlRendererOptions {
     int msaaSamples = 0;           // 0 or 1: no multisampling
     // A rasterizer on the processor pays for every sample in processor time,
-    // builds each shader for the samples at twice the cost on the first frame
+    // spends some 40% longer building the first frame's shaders for them
     // and keeps 16 MB of samples at 540x960: it draws single-sampled unless
     // this is set (tests and benchmarks of the multisampled path).
     bool multisampleInSoftware = false;
