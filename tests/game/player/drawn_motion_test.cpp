@@ -117,6 +117,15 @@ TEST_P(DrawnMotionTest, RollingAtSpeedTheJellyAndTheCameraMoveOnEveryDrawnFrame)
 INSTANTIATE_TEST_SUITE_P(ScreenRates, DrawnMotionTest, ::testing::Values(60, 90, 120, 144),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
 
+// How far the body has turned since `last`, in degrees (the short way); `last` becomes `now`.
+float TurnSince(Quat& last, Quat now) {
+    float radians = 0.0f;
+    Vec3 axis{};
+    (last.Inverse() * now).ToAngleAxis(radians, axis);
+    last = now;
+    return std::fmin(radians, 2.0f * mathf::kPi - radians) * mathf::kRad2Deg;
+}
+
 // The damage stages' bandages lie on the skin: through a squash and a roll
 // every vertex of every bandage stays just outside the drawn body, neither
 // sinking into it nor standing off it.
@@ -145,12 +154,7 @@ TEST(DrawnBandageTest, TheBandagesStayOnTheSkinThroughASquashAndARoll) {
             p.rig.Hold(stick, 1.0f / 60.0f);
             const Mesh& skin = *body->deformedMesh();
             lowest = std::fmin(lowest, skin.boundsMax().y - skin.boundsMin().y);
-            Quat now = player.transform().rotation();
-            float radians = 0.0f;
-            Vec3 axis{};
-            (last.Inverse() * now).ToAngleAxis(radians, axis);
-            turned += std::fmin(radians, 2.0f * mathf::kPi - radians) * mathf::kRad2Deg;
-            last = now;
+            turned += TurnSince(last, player.transform().rotation());
             if (frame % 5 != 0) continue;
             for (SurfacePieceRenderer* b : bandages) {
                 ASSERT_TRUE(b->bound());
@@ -208,12 +212,7 @@ TEST(DrawnFaceTest, TheFaceStaysOnTheSkinThroughAStretchSquashesAndARoll) {
                 tallest = std::fmax(tallest, size.y);
                 flattest = std::fmin(flattest, size.y);
                 if (stick.x > 0.0f) narrowest = std::fmin(narrowest, size.x);
-                Quat now = player.transform().rotation();
-                float radians = 0.0f;
-                Vec3 axis{};
-                (last.Inverse() * now).ToAngleAxis(radians, axis);
-                turned += std::fmin(radians, 2.0f * mathf::kPi - radians) * mathf::kRad2Deg;
-                last = now;
+                turned += TurnSince(last, player.transform().rotation());
                 if (frame % 6 != 0) continue;
                 for (SurfacePieceRenderer* piece : face) {
                     ASSERT_TRUE(piece->bound()) << piece->gameObject().name;
