@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/bench_data.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene_io/scene_loader.h"
@@ -19,15 +20,12 @@
 namespace wobble {
 namespace {
 
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
-
 // The game's data with the test level built in place of a listed scene.
 std::unique_ptr<Engine> LoadTestLevel() {
-    auto e = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(), kData);
+    auto e = bench::MakeEngine();
+    if (!e) return nullptr;
     LoadError err;
-    if (!e->LoadData(err)) return nullptr;
-    e->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>()));
-    SceneLoader loader(kData);
+    SceneLoader loader(bench::DataDir());
     World& w = e->world();
     w.BeginBuild();
     bool ok = loader.LoadFile("scenes/test_level.json", w, err);
@@ -59,14 +57,14 @@ void BM_PlayerFrame(benchmark::State& state) {
         joystick.screenDelta = Stick(frame);
         engine->RunFrame(0.02f);
     }
-    std::uint64_t allocBefore = bench::AllocationCount();
+    std::uint64_t allocBefore = bench::ProgramAllocationCount();
     std::int64_t frames = 0;
     for (auto _ : state) {
         joystick.screenDelta = Stick(frame++);
         engine->RunFrame(0.02f);  // one physics step per frame
         ++frames;
     }
-    std::uint64_t allocs = bench::AllocationCount() - allocBefore;
+    std::uint64_t allocs = bench::ProgramAllocationCount() - allocBefore;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
     state.counters["particles"] = PlayerController::instance->softbody->particleCount();
 }
@@ -86,7 +84,7 @@ void BM_PlayerControllerStep(benchmark::State& state) {
     joystick.screenDelta = {0.3f, 1.0f};  // push and stretch: every term of the step
     World& w = engine->world();
     w.time().inPhysicsStep = true;
-    std::uint64_t allocBefore = bench::AllocationCount();
+    std::uint64_t allocBefore = bench::ProgramAllocationCount();
     std::int64_t steps = 0;
     for (auto _ : state) {
         player.isGrounded = true;
@@ -94,7 +92,7 @@ void BM_PlayerControllerStep(benchmark::State& state) {
         ++steps;
     }
     w.time().inPhysicsStep = false;
-    std::uint64_t allocs = bench::AllocationCount() - allocBefore;
+    std::uint64_t allocs = bench::ProgramAllocationCount() - allocBefore;
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps ? steps : 1);
 }
 BENCHMARK(BM_PlayerControllerStep)->Unit(benchmark::kMicrosecond);

@@ -8,10 +8,13 @@
 
 #if defined(WOBBLE_HAS_GL)
 
+#include <time.h>
+
 #include <memory>
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/bench_data.h"
 #include "engine/editor/editor_session.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/render/asset_paths.h"
@@ -49,13 +52,8 @@ constexpr int kBiggestLevel = 3;
 
 Rig MakeRig(int msaa, int level, bool editor = false) {
     Rig r;
-    r.engine = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(540, 960), std::string(WOBBLE_SOURCE_DIR) + "/data");
-    LoadError err;
-    if (!r.engine->LoadData(err)) {
-        r.engine.reset();
-        return r;
-    }
-    r.engine->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>()));
+    r.engine = bench::MakeEngine(std::make_unique<HeadlessPlatform>(540, 960));
+    if (!r.engine) return r;
     GlRendererOptions o;
     o.msaaSamples = msaa;
     auto gl = std::make_unique<GlRenderer>(o);
@@ -75,13 +73,33 @@ Rig MakeRig(int msaa, int level, bool editor = false) {
     return r;
 }
 
-void Report(benchmark::State& state, const Rig& r, std::int64_t frames, std::uint64_t allocs) {
+// Processor time of the whole program (the driver's drawing threads
+// included) and of the calling thread alone, in milliseconds: on a busy
+// machine these move less than the wall-clock frames per second.
+struct CpuClock {
+    double process = 0.0, thread = 0.0;
+    static double Ms(clockid_t id) {
+        timespec t{};
+        clock_gettime(id, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    static CpuClock Now() { return {Ms(CLOCK_PROCESS_CPUTIME_ID), Ms(CLOCK_THREAD_CPUTIME_ID)}; }
+};
+
+// allocs: what our code allocated; all: the GL driver's allocations inside its calls included.
+void Report(benchmark::State& state, const Rig& r, std::int64_t frames, std::uint64_t allocs, std::uint64_t all,
+            const CpuClock& start) {
+    const CpuClock end = CpuClock::Now();
+    const double n = static_cast<double>(frames ? frames : 1);
+    state.counters["cpu_ms_per_frame"] = (end.process - start.process) / n;
+    state.counters["main_thread_ms_per_frame"] = (end.thread - start.thread) / n;
     const RenderStats& s = r.gl->lastFrameStats();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = s.triangles;
     state.counters["items"] = s.items;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
+    state.counters["driver_allocs_per_frame"] = static_cast<double>(all - allocs) / static_cast<double>(frames ? frames : 1);
 }
 
 // Whole frames: input, physics, game, then drawing, finished on the GPU.
@@ -97,12 +115,14 @@ void BM_LevelFrame(benchmark::State& state) {
     }
     std::int64_t frames = 0;
     std::uint64_t before = bench::AllocationCount();
+    std::uint64_t ownBefore = bench::ProgramAllocationCount();
+    const CpuClock cpu = CpuClock::Now();
     for (auto _ : state) {
         r.engine->RunFrame(1.0f / 60.0f);
         r.gl->Finish();
         ++frames;
     }
-    Report(state, r, frames, bench::AllocationCount() - before);
+    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -119,12 +139,14 @@ void BM_LevelDraw(benchmark::State& state) {
     }
     std::int64_t frames = 0;
     std::uint64_t before = bench::AllocationCount();
+    std::uint64_t ownBefore = bench::ProgramAllocationCount();
+    const CpuClock cpu = CpuClock::Now();
     for (auto _ : state) {
         r.gl->Render(r.engine->world());
         r.gl->Finish();
         ++frames;
     }
-    Report(state, r, frames, bench::AllocationCount() - before);
+    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
 }
 BENCHMARK(BM_LevelDraw)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -169,12 +191,13 @@ void BM_EditorDrawCollect(benchmark::State& state) {
         return;
     }
     std::int64_t frames = 0;
-    std::uint64_t before = bench::AllocationCount();
+    std::uint64_t before = bench::ProgramAllocationCount();
     for (auto _ : state) {
         e.rig.engine->CollectEditorDebugDraw();
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames ? frames : 1);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::ProgramAllocationCount() - before) / static_cast<double>(frames ? frames : 1);
     ReportOverlay(state, *e.rig.engine);
 }
 BENCHMARK(BM_EditorDrawCollect)->Unit(benchmark::kMicrosecond);
@@ -195,12 +218,14 @@ void BM_EditorFrame(benchmark::State& state) {
     }
     std::int64_t frames = 0;
     std::uint64_t before = bench::AllocationCount();
+    std::uint64_t ownBefore = bench::ProgramAllocationCount();
+    const CpuClock cpu = CpuClock::Now();
     for (auto _ : state) {
         e.rig.engine->RunFrame(editor ? e.session->NextFrameDelta(1.0f / 60.0f) : 1.0f / 60.0f);
         e.rig.gl->Finish();
         ++frames;
     }
-    Report(state, e.rig, frames, bench::AllocationCount() - before);
+    Report(state, e.rig, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
     ReportOverlay(state, *e.rig.engine);
 }
 BENCHMARK(BM_EditorFrame)

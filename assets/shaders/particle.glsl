@@ -1,5 +1,8 @@
 // Particle cards, built facing the camera on the CPU. a_shape.x: 0 soft blob,
-// 1 flat card (confetti, lit a little by its tumble in a_shape.y).
+// 1 flat card (confetti, lit a little by its tumble in a_shape.y), each plus 2
+// for a card that adds its light. The colour goes out premultiplied (blend
+// one, one minus source alpha), additive cards with zero alpha, so every
+// card draws in one batch whatever its blending.
 uniform mat4 u_viewProj;
 
 #ifdef VERTEX
@@ -24,12 +27,18 @@ in vec4 v_color;
 in vec2 v_shape;
 out vec4 o_color;
 void main() {
-    if (v_shape.x > 0.5) {
-        o_color = vec4(v_color.rgb * (0.7 + 0.3 * v_shape.y), v_color.a);
-        return;
+    bool additive = v_shape.x > 1.5;
+    float shape = additive ? v_shape.x - 2.0 : v_shape.x;
+    vec3 rgb;
+    float a;
+    if (shape > 0.5) {
+        rgb = v_color.rgb * (0.7 + 0.3 * v_shape.y);
+        a = v_color.a;
+    } else {
+        float r = length(v_uv * 2.0 - 1.0);
+        rgb = v_color.rgb;
+        a = v_color.a * smoothstep(1.0, 0.55, r);
     }
-    float r = length(v_uv * 2.0 - 1.0);
-    float a = smoothstep(1.0, 0.55, r);
-    o_color = vec4(v_color.rgb, v_color.a * a);
+    o_color = vec4(rgb * a, additive ? 0.0 : a);
 }
 #endif

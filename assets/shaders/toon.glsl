@@ -1,13 +1,16 @@
 // The game's toon shader. Lit side / shadow side in two bands, the shadow
 // side tinted by the level's shadow colour; a rim light, optional gloss; then
-// mask colour, exposure and pulse; then linear and vertical fog. The outline
-// pass pushes the mesh out along its outline normals and draws back faces.
+// mask colour, exposure and pulse; then linear and vertical fog.
+//
+// Built a second time with OUTLINE_PASS defined: the outline hull. It pushes
+// the mesh out along its outline normals and draws the back faces in the
+// outline colour, fogged like the body.
 
 uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraPos;
 uniform vec3 u_lightDir;     // towards the light, world space
-uniform int u_outlinePass;
+uniform int u_textured;      // 1 when the material has a texture; without one the texture is white
 
 uniform vec4 _tint;
 uniform sampler2D _tex;
@@ -44,56 +47,70 @@ layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec3 a_outlineNormal;
 
 out vec3 v_worldPos;
+#ifndef OUTLINE_PASS
 out vec3 v_normal;
 out vec2 v_uv;
+#endif
 
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     mat3 normalMatrix = mat3(u_model);
-    vec3 n = normalize(normalMatrix * a_normal);
-    if (u_outlinePass == 1) {
-        // World-space thickness, whatever the object's scale.
-        vec3 on = normalize(normalMatrix * a_outlineNormal);
-        world.xyz += on * _outlineThickness;
-    }
-    v_worldPos = world.xyz;
-    v_normal = n;
+#ifdef OUTLINE_PASS
+    // World-space thickness, whatever the object's scale.
+    vec3 on = normalize(normalMatrix * a_outlineNormal);
+    world.xyz += on * _outlineThickness;
+    // Level surfaces (textured in world units) meet flush: a ramp sinks into
+    // the ground, a wall stands on it. Their hulls sit back along the view
+    // ray by a few thicknesses, which leaves them where they are on screen but
+    // behind a face lying that close in front, so an edge buried in the next
+    // piece draws no line across that piece's face.
+    if (_worldUV > 0.5) world.xyz += normalize(world.xyz - u_cameraPos) * (4.0 * _outlineThickness);
+#else
+    v_normal = normalize(normalMatrix * a_normal);
     v_uv = a_uv;
+#endif
+    v_worldPos = world.xyz;
     gl_Position = u_viewProj * world;
 }
 #endif
 
 #ifdef FRAGMENT
 in vec3 v_worldPos;
+#ifndef OUTLINE_PASS
 in vec3 v_normal;
 in vec2 v_uv;
+#endif
 out vec4 o_color;
 
 float FogAmount() {
     float dist = length(v_worldPos - u_cameraPos);
     float lin = clamp((dist - _tarvoAmbiance_linearFogStart) / max(_tarvoAmbiance_linearFogDepth, 1e-4), 0.0, 1.0);
-    lin = pow(lin, max(_tarvoAmbiance_linearFogBlend, 1e-3));
     float ver = clamp((_tarvoAmbiance_verticalFogStartHeight - v_worldPos.y) / max(_tarvoAmbiance_verticalFogDepth, 1e-4), 0.0, 1.0);
-    ver = pow(ver, max(_tarvoAmbiance_verticalFogBlend, 1e-3));
+    // Most of a level is nearer and higher than its fog: no powers to take there.
+    if (lin > 0.0) lin = pow(lin, max(_tarvoAmbiance_linearFogBlend, 1e-3));
+    if (ver > 0.0) ver = pow(ver, max(_tarvoAmbiance_verticalFogBlend, 1e-3));
     return max(lin, ver) * _tarvoAmbiance_fogColor.a;
 }
 
+#ifdef OUTLINE_PASS
 void main() {
-    if (u_outlinePass == 1) {
-        vec3 oc = _outlineColor.rgb;
-        oc = mix(oc, _tarvoAmbiance_fogColor.rgb, FogAmount());
-        o_color = vec4(oc, _outlineColor.a * _outlineAlpha * _alpha);
-        return;
-    }
+    vec3 oc = mix(_outlineColor.rgb, _tarvoAmbiance_fogColor.rgb, FogAmount());
+    o_color = vec4(oc, _outlineColor.a * _outlineAlpha * _alpha);
+}
+#else
+void main() {
     vec3 n = normalize(v_normal);
     vec3 v = normalize(u_cameraPos - v_worldPos);
-    vec2 uv = v_uv;
-    if (_worldUV > 0.5) {
-        // Level surfaces: the texture is laid on in world units along the face's main axis.
-        vec3 an = abs(n);
-        uv = an.y > an.x && an.y > an.z ? v_worldPos.xz : (an.x > an.z ? v_worldPos.zy : v_worldPos.xy);
+    vec3 base = _tint.rgb;
+    if (u_textured != 0) {
+        vec2 uv = v_uv;
+        if (_worldUV > 0.5) {
+            // Level surfaces: the texture is laid on in world units along the face's main axis.
+            vec3 an = abs(n);
+            uv = an.y > an.x && an.y > an.z ? v_worldPos.xz : (an.x > an.z ? v_worldPos.zy : v_worldPos.xy);
+        }
+        base *= texture(_tex, uv * _texScale).rgb;
     }
-    vec3 base = _tint.rgb * texture(_tex, uv * _texScale).rgb;
     // Two-tone surfaces: faces that do not look up take the side colour.
     base *= mix(_sideColor.rgb, vec3(1.0), smoothstep(0.35, 0.75, n.y));
 
@@ -105,11 +122,19 @@ void main() {
     // Faces turned up read brighter than sides, so shapes keep their depth.
     col *= 0.84 + 0.2 * clamp(n.y, 0.0, 1.0);
 
-    float fres = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
+    // Powers by multiplying: the same values as pow() for less work per pixel.
+    float edge = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+    float fres = edge * edge * edge;
     col += vec3(_rim * fres * (0.35 + 0.65 * lit)) * mix(vec3(1.0), base, 0.4);
-    vec3 h = normalize(u_lightDir + v);
-    float highlight = smoothstep(0.82, 0.86, pow(max(dot(n, h), 0.0), 24.0));
-    col += vec3(_gloss * highlight * lit);
+    if (_gloss > 0.0) {
+        vec3 h = normalize(u_lightDir + v);
+        float s = max(dot(n, h), 0.0);
+        float s2 = s * s;
+        float s4 = s2 * s2;
+        float s8 = s4 * s4;
+        float highlight = smoothstep(0.82, 0.86, s8 * s8 * s8);  // s^24
+        col += vec3(_gloss * highlight * lit);
+    }
 
     col = mix(col, _alphaOverride.rgb, _alphaOverride.a);
     col *= _exposure;
@@ -117,4 +142,5 @@ void main() {
     col = mix(col, _tarvoAmbiance_fogColor.rgb, FogAmount());
     o_color = vec4(col, _alpha * _tint.a);
 }
+#endif
 #endif

@@ -37,6 +37,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
 }
 
 void World::ReparentRoot(GameObject& object, Transform* oldParent, Transform* newParent) {
+    ++hierarchyVersion_;
     if (oldParent == nullptr && newParent != nullptr) {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
     } else if (oldParent != nullptr && newParent == nullptr) {
@@ -45,6 +46,7 @@ void World::ReparentRoot(GameObject& object, Transform* oldParent, Transform* ne
 }
 
 void World::OnComponentAttached(Component& c) {
+    ++hierarchyVersion_;
     components_.push_back(&c);
     if (buildDepth_ > 0) {
         pendingCreate_.push_back(&c);
@@ -140,6 +142,7 @@ void World::MarkSurviveSceneLoads(GameObject* object) {
 }
 
 void World::DestroyTree(GameObject& object) {
+    ++hierarchyVersion_;
     object.destroyRequested_ = true;
     // Children first, so a parent's OnDestroy still finds a consistent world.
     std::vector<Transform*> kids = object.transform_.children_;

@@ -5,6 +5,7 @@
 // layer knowing any of them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +111,11 @@ public:
         return i < services_.size() ? static_cast<S*>(services_[i]) : nullptr;
     }
 
+    // Grows whenever a component is attached or destroyed or an object changes
+    // parent, so a service can keep what it found up or down the hierarchy
+    // until this moves on.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
     // Copies one component onto a new object; set by whoever knows the component types.
     using ComponentCloner = std::function<Component*(const Component& source, GameObject& target)>;
     void SetComponentCloner(ComponentCloner cloner) { cloner_ = std::move(cloner); }
@@ -156,6 +162,7 @@ private:
     int pendingScene_ = -1;
     int buildDepth_ = 0;
     bool componentsDirty_ = false;
+    std::uint64_t hierarchyVersion_ = 1;
     bool runningInEditor_ = false;
     std::string lastSceneError_;
 };

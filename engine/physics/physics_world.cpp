@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
@@ -22,7 +23,6 @@ int PairHigh(std::uint64_t k) { return static_cast<int>(k & 0xffffffffu); }
 PhysicsWorld::PhysicsWorld() {
     slots_.reserve(256);
     shapes_.reserve(256);
-    sweep_.reserve(256);
     pairs_.reserve(256);
     current_.reserve(256);
     reports_.reserve(64);
@@ -61,7 +61,7 @@ void PhysicsWorld::Register(Collider& c) {
     bodies_[u] = BodyCache{};
     c.physicsIndex_.value = index;
     c.registry_ = this;
-    sweep_.push_back(index);
+    gridStale_ = true;
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -72,8 +72,9 @@ void PhysicsWorld::Unregister(Collider& c) {
         auto u = static_cast<std::size_t>(index);
         slots_[u] = Slot{};
         shapes_[u] = ShapeEntry{};
-        sweep_.erase(std::remove(sweep_.begin(), sweep_.end(), index), sweep_.end());
+        bodies_[u] = BodyCache{};
     }
+    gridStale_ = true;
     c.physicsIndex_.value = -1;
     c.registry_ = nullptr;
 }
@@ -118,37 +119,38 @@ void PhysicsWorld::SyncShapes(bool advance) {
         e.isTrigger = c->isTrigger;
         if (e.isTrigger) ++triggerCount_;
     }
-    // Insertion sort: the order barely changes from one step to the next.
-    for (std::size_t i = 1; i < sweep_.size(); ++i) {
-        int v = sweep_[i];
-        float key = shapes_[static_cast<std::size_t>(v)].bounds.min.x;
-        std::size_t j = i;
-        while (j > 0 && shapes_[static_cast<std::size_t>(sweep_[j - 1])].bounds.min.x > key) {
-            sweep_[j] = sweep_[j - 1];
-            --j;
-        }
-        sweep_[j] = v;
+    gridStale_ = true;
+}
+
+void PhysicsWorld::EnsureGrid() const {
+    if (!gridStale_) return;
+    gridStale_ = false;
+    grid_.Clear();
+    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+        const ShapeEntry& e = shapes_[i];
+        if (e.live) grid_.Add(static_cast<int>(i), e.bounds, e.isTrigger);
     }
-    ++syncStamp_;
+    grid_.Build();
 }
 
 void PhysicsWorld::QuerySolids(const Aabb& box, std::vector<int>& out) const {
+    EnsureGrid();
     std::size_t first = out.size();
-    for (int idx : sweep_) {
-        const ShapeEntry& e = shapes_[static_cast<std::size_t>(idx)];
-        if (!e.live) continue;
-        if (e.bounds.min.x > box.max.x) break;
-        if (e.isTrigger || !e.bounds.Overlaps(box)) continue;
-        out.push_back(idx);
-    }
+    grid_.ForEachInBox(box, [&](int idx) {
+        if (!shapes_[static_cast<std::size_t>(idx)].isTrigger) out.push_back(idx);
+    });
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
 }
 
 const Rigidbody* PhysicsWorld::BodyOf(int index) {
+    // The nearest body up the parents changes only when the hierarchy does
+    // (a reparent, a component added or destroyed).
+    const Collider* c = slots_[static_cast<std::size_t>(index)].collider;
+    const std::uint64_t version = c->gameObject().world().hierarchyVersion();
     BodyCache& b = bodies_[static_cast<std::size_t>(index)];
-    if (b.stamp != syncStamp_) {
-        b.stamp = syncStamp_;
-        b.body = slots_[static_cast<std::size_t>(index)].collider->attachedRigidbody();
+    if (b.version != version) {
+        b.version = version;
+        b.body = c->attachedRigidbody();
     }
     return b.body;
 }
@@ -157,29 +159,18 @@ void PhysicsWorld::DetectTriggers(World&) {
     SyncShapes(false);
     current_.clear();
     if (triggerCount_ > 0) {
-        // Sweep and prune along x over the sorted world boxes.
-        const std::size_t n = sweep_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            int a = sweep_[i];
-            const ShapeEntry& ea = shapes_[static_cast<std::size_t>(a)];
-            if (!ea.live) continue;
-            for (std::size_t j = i + 1; j < n; ++j) {
-                int b = sweep_[j];
-                const ShapeEntry& eb = shapes_[static_cast<std::size_t>(b)];
-                if (eb.bounds.min.x > ea.bounds.max.x) break;
-                if (!eb.live || !(ea.isTrigger || eb.isTrigger)) continue;
-                if (!ea.bounds.Overlaps(eb.bounds)) continue;
-                const Rigidbody* ba = BodyOf(a);
-                const Rigidbody* bb = BodyOf(b);
-                if (ba == nullptr && bb == nullptr) continue;
-                if (ba == bb) continue;  // two colliders of one body
-                const Collider* ca = slots_[static_cast<std::size_t>(a)].collider;
-                const Collider* cb = slots_[static_cast<std::size_t>(b)].collider;
-                if (&ca->gameObject() == &cb->gameObject()) continue;
-                if (!ShapesOverlap(ea.current, eb.current)) continue;
-                current_.push_back(PairKey(a, b));
-            }
-        }
+        EnsureGrid();
+        grid_.ForEachPair(true, [&](int a, int b) {
+            const Rigidbody* ba = BodyOf(a);
+            const Rigidbody* bb = BodyOf(b);
+            if (ba == nullptr && bb == nullptr) return;
+            if (ba == bb) return;  // two colliders of one body
+            const Collider* ca = slots_[static_cast<std::size_t>(a)].collider;
+            const Collider* cb = slots_[static_cast<std::size_t>(b)].collider;
+            if (&ca->gameObject() == &cb->gameObject()) return;
+            if (!ShapesOverlap(shapes_[static_cast<std::size_t>(a)].current, shapes_[static_cast<std::size_t>(b)].current)) return;
+            current_.push_back(PairKey(a, b));
+        });
         std::sort(current_.begin(), current_.end());
     }
 

@@ -12,13 +12,16 @@
 // OnTriggerExit(other). Pairs whose collider was disabled, deactivated or
 // destroyed are dropped silently; back again, they report a fresh enter.
 // Reports come in a fixed order: by the pair's lower registry index, then the higher.
-// Broad phase: sweep and prune of world boxes along x; narrow phase: exact shape tests.
+// Broad phase: a grid over the world boxes in the level's plane
+// (BroadPhaseGrid); narrow phase: exact shape tests. Each collider's rigid
+// body is looked up once and kept until the scene's hierarchy changes.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/object_table.h"
+#include "engine/physics/broad_phase_grid.h"
 #include "engine/physics/collider_shape.h"
 
 namespace wobble {
@@ -78,22 +81,23 @@ private:
     };
     struct BodyCache {
         const Rigidbody* body = nullptr;
-        std::uint64_t stamp = 0;
+        std::uint64_t version = 0;  // the world's hierarchy version it was found at (0: never)
     };
     bool SlotLive(int index) const;
     const Rigidbody* BodyOf(int index);
+    void EnsureGrid() const;
     void Deliver(Collider& self, Collider& other, bool enter);
 
     std::vector<Slot> slots_;
-    std::vector<int> freeSlots_;
     std::vector<ShapeEntry> shapes_;
-    std::vector<int> sweep_;             // live collider indices sorted by bounds.min.x
+    // Built from the live shapes on first use after each sync.
+    mutable BroadPhaseGrid grid_;
+    mutable bool gridStale_ = true;
     std::vector<std::uint64_t> pairs_;   // sorted (low << 32 | high) overlapping last step
     std::vector<std::uint64_t> current_;
     std::vector<Report> reports_;
     std::vector<Component*> receivers_;
     std::vector<BodyCache> bodies_;
-    std::uint64_t syncStamp_ = 1;
     int triggerCount_ = 0;
 };
 

@@ -1,40 +1,16 @@
 #include "engine/render/font.h"
 
+#include <stb_image.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "engine/render/asset_paths.h"
+#include "engine/render/baked_font.h"
 #include "engine/render/texture.h"
 
-// Kept to this file: the editor's panels link the system's stb_truetype, and
-// ours (built with its own small rectangle packer) must not stand in for it.
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
-
 namespace wobble {
-
-namespace {
-
-constexpr float kBakePixelHeight = 44.0f;
-constexpr int kPadding = 6;
-constexpr unsigned char kOnEdge = 128;
-constexpr float kDistanceScale = 128.0f / kPadding;  // stored units per atlas pixel
-
-// What a label can show: ASCII, Latin-1 and a few symbols the screens use.
-std::vector<std::uint32_t> BakedCodepoints() {
-    std::vector<std::uint32_t> cps;
-    for (std::uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-    for (std::uint32_t c = 0xA0; c <= 0xFF; ++c) cps.push_back(c);
-    for (std::uint32_t c : {0x2022u, 0x2026u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2190u, 0x2192u,
-                            0x2605u, 0x2665u, 0x2713u, 0x2714u, 0x2716u, 0x221Eu, 0xFFFDu}) {
-        cps.push_back(c);
-    }
-    return cps;
-}
-
-}  // namespace
 
 void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out) {
     out.clear();
@@ -90,102 +66,56 @@ Font* Font::Default() {
     if (AssetRoot().empty()) return nullptr;  // try again once a folder is set
     tried = true;
     if (!ReadAssetFile("fonts/DejaVuSans.ttf", bytes)) return nullptr;
+    // The build baked the bundled face already; that atlas serves as long as
+    // it was baked from this very file. Otherwise bake it now.
+    FontAtlas atlas;
+    if (LoadBakedAtlas(atlas, FontSourceHash(bytes))) {
+        font = FromAtlas(std::move(atlas));
+        font->prebaked_ = true;
+        return font;
+    }
     font = FromTtf(bytes);
     return font;
 }
 
+bool Font::LoadBakedAtlas(FontAtlas& out, std::uint64_t sourceHash) {
+    if (kBakedFontAtlasSize == 0) return false;
+    int size = 0;
+    char* raw = stbi_zlib_decode_malloc(reinterpret_cast<const char*>(kBakedFontAtlas), static_cast<int>(kBakedFontAtlasSize), &size);
+    if (raw == nullptr) return false;
+    std::uint64_t bakedFrom = 0;
+    bool ok = LoadFontAtlas(reinterpret_cast<const unsigned char*>(raw), static_cast<std::size_t>(size), out, bakedFrom) &&
+              bakedFrom == sourceHash;
+    stbi_image_free(raw);
+    return ok;
+}
+
 Font* Font::FromTtf(const std::string& bytes) {
-    stbtt_fontinfo info;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 12 || stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) return nullptr;
+    FontAtlas atlas;
+    if (!BakeFontAtlas(bytes, atlas)) return nullptr;
+    return FromAtlas(std::move(atlas));
+}
+
+Font* Font::FromAtlas(FontAtlas atlas) {
     // Fonts are assets kept for the whole run.
     auto* font = new Font();
-    float scale = stbtt_ScaleForPixelHeight(&info, kBakePixelHeight);
-    int ascent = 0, descent = 0, lineGap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-    font->bakedAscent_ = static_cast<float>(ascent) * scale;
-    font->bakedLineHeight_ = static_cast<float>(ascent - descent) * scale;
-    font->distanceRange_ = kDistanceScale / 255.0f;
-
-    struct Baked {
-        Glyph g;
-        std::vector<unsigned char> pixels;
-        int w = 0, h = 0;
-    };
-    std::vector<Baked> baked;
-    for (std::uint32_t cp : BakedCodepoints()) {
-        int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-        if (index == 0 && cp != 0xFFFD && cp != ' ') continue;
-        Baked b;
-        b.g.codepoint = cp;
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
-        b.g.advance = static_cast<float>(adv) * scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, index, kPadding, kOnEdge, kDistanceScale, &w, &h, &xoff, &yoff);
-        if (sdf != nullptr && w > 0 && h > 0) {
-            b.pixels.assign(sdf, sdf + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-            b.w = w;
-            b.h = h;
-            b.g.visible = true;
-            // stb's offsets are y down from the baseline; ours are y up.
-            b.g.x0 = static_cast<float>(xoff);
-            b.g.x1 = static_cast<float>(xoff + w);
-            b.g.y1 = static_cast<float>(-yoff);
-            b.g.y0 = static_cast<float>(-yoff - h);
-        }
-        if (sdf != nullptr) stbtt_FreeSDF(sdf, nullptr);
-        baked.push_back(std::move(b));
-    }
-
-    // Shelf packing into a 1024-wide atlas.
-    const int atlasW = 1024;
-    int x = 1, y = 1, shelf = 0;
-    std::vector<std::pair<int, int>> at(baked.size());
-    for (std::size_t i = 0; i < baked.size(); ++i) {
-        if (!baked[i].g.visible) continue;
-        if (x + baked[i].w + 1 > atlasW) {
-            x = 1;
-            y += shelf + 1;
-            shelf = 0;
-        }
-        at[i] = {x, y};
-        x += baked[i].w + 1;
-        shelf = std::max(shelf, baked[i].h);
-    }
-    int atlasH = 64;
-    while (atlasH < y + shelf + 1) atlasH *= 2;
+    font->bakedAscent_ = atlas.ascent;
+    font->bakedLineHeight_ = atlas.lineHeight;
+    font->distanceRange_ = atlas.distanceRange;
+    font->glyphs_ = std::move(atlas.glyphs);
     ImageRgba8 img;
-    img.width = atlasW;
-    img.height = atlasH;
-    img.pixels.assign(static_cast<std::size_t>(atlasW) * static_cast<std::size_t>(atlasH) * 4, 0);
-    for (std::size_t i = 0; i < baked.size(); ++i) {
-        Baked& b = baked[i];
-        if (b.g.visible) {
-            auto [px, py] = at[i];
-            // Atlas rows run bottom to top: the glyph's top row (row 0 of stb's
-            // bitmap) goes to the highest atlas row it covers.
-            for (int r = 0; r < b.h; ++r) {
-                int ay = py + (b.h - 1 - r);
-                for (int c = 0; c < b.w; ++c) {
-                    unsigned char v = b.pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(b.w) + static_cast<std::size_t>(c)];
-                    std::size_t o = (static_cast<std::size_t>(ay) * atlasW + static_cast<std::size_t>(px + c)) * 4;
-                    img.pixels[o] = img.pixels[o + 1] = img.pixels[o + 2] = v;
-                    img.pixels[o + 3] = 255;
-                }
-            }
-            b.g.u0 = static_cast<float>(px) / atlasW;
-            b.g.u1 = static_cast<float>(px + b.w) / atlasW;
-            b.g.v0 = static_cast<float>(py) / static_cast<float>(atlasH);
-            b.g.v1 = static_cast<float>(py + b.h) / static_cast<float>(atlasH);
-        }
-        font->glyphs_.push_back(b.g);
+    img.width = atlas.width;
+    img.height = atlas.height;
+    img.pixels.resize(atlas.pixels.size() * 4);
+    for (std::size_t i = 0; i < atlas.pixels.size(); ++i) {
+        const std::uint8_t v = atlas.pixels[i];
+        img.pixels[i * 4] = img.pixels[i * 4 + 1] = img.pixels[i * 4 + 2] = v;
+        img.pixels[i * 4 + 3] = 255;
     }
-    std::sort(font->glyphs_.begin(), font->glyphs_.end(), [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
-    Texture* atlas = Texture::Create("font atlas", std::move(img));
-    atlas->srgb = false;
-    atlas->singleChannel = true;
-    font->atlas_ = atlas;
+    Texture* t = Texture::Create("font atlas", std::move(img));
+    t->srgb = false;
+    t->singleChannel = true;
+    font->atlas_ = t;
     if (const Glyph* space = font->Find(' ')) font->spaceAdvance_ = space->advance;
     return font;
 }

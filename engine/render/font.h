@@ -1,5 +1,6 @@
-// Font: a TrueType face (stb_truetype) baked once into a signed-distance atlas,
-// so one texture draws crisp text at any size. Layout turns a label into
+// Font: a TrueType face baked into a signed-distance atlas (FontAtlas), so
+// one texture draws crisp text at any size. The bundled face comes baked by
+// the build. Layout turns a label into
 // glyph and inline-sprite quads in the label's own pixel space: lines break
 // at '\n' and, when a line is wider than the box, at spaces; the block is
 // centred vertically and each line aligned left, centre or right.
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/math/vec2.h"
+#include "engine/render/font_atlas.h"
 
 namespace wobble {
 
@@ -27,11 +29,16 @@ enum class TextAlign { Left, Center, Right };
 
 class Font {
 public:
-    // The bundled face (assets/fonts/DejaVuSans.ttf), baked on first use;
-    // null when the asset folder is not set or the file is missing.
+    // The bundled face (assets/fonts/DejaVuSans.ttf): the atlas the build
+    // baked from it, or baked on first use when that one is missing or was
+    // made from another file; null when the asset folder is not set or the
+    // file is missing.
     static Font* Default();
     // Bakes a face from TrueType bytes; null when they are not a usable font.
     static Font* FromTtf(const std::string& bytes);
+    static Font* FromAtlas(FontAtlas atlas);
+    // True when this face came baked by the build rather than at run time.
+    bool prebaked() const { return prebaked_; }
 
     const Texture* atlas() const { return atlas_; }
     // Distance-field spread of the atlas: one unit of the stored value's
@@ -48,14 +55,10 @@ public:
                 std::vector<GlyphQuad>& out) const;
 
 private:
-    struct Glyph {
-        std::uint32_t codepoint = 0;
-        float advance = 0;          // baked pixels
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // quad relative to the pen on the baseline, baked pixels, y up
-        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-        bool visible = false;
-    };
+    using Glyph = FontAtlasGlyph;
     const Glyph* Find(std::uint32_t cp) const;
+    // The build's atlas of the bundled face, when it was baked from a file with this fingerprint.
+    static bool LoadBakedAtlas(FontAtlas& out, std::uint64_t sourceHash);
 
     std::vector<Glyph> glyphs_;  // sorted by codepoint
     Texture* atlas_ = nullptr;
@@ -63,6 +66,7 @@ private:
     float bakedAscent_ = 0;
     float distanceRange_ = 1;
     float spaceAdvance_ = 0;
+    bool prebaked_ = false;
 };
 
 // UTF-8 to codepoints; malformed bytes become U+FFFD.

@@ -66,8 +66,11 @@ bool WritePngFile(const std::string& path, const ImageRgba8& image) {
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    // PNG rows run top to bottom, ours bottom to top.
+    // PNG rows run top to bottom, ours bottom to top. A light compression:
+    // a screenshot is written once and the default level spends several
+    // times longer for files a few per cent smaller.
     stbi_flip_vertically_on_write(1);
+    stbi_write_png_compression_level = 3;
     int ok = stbi_write_png_to_func(&WriteToStream, &out, image.width, image.height, 4, image.pixels.data(), image.width * 4);
     out.flush();
     return ok != 0 && static_cast<bool>(out);

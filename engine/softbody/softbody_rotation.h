@@ -62,6 +62,26 @@ inline Quat RefineRotation(const float* A, const Quat& q) {
     return {t.x * inv, t.y * inv, t.z * inv, t.w * inv};
 }
 
+// Back to unit length a quaternion that is already within rounding of it
+// (a product of unit quaternions): one Newton step for 1 / |q|, without a
+// square root or a division, and exact to a float's precision.
+inline Quat Renormalized(const Quat& q) {
+    const float k = 1.5f - 0.5f * (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x * k, q.y * k, q.z * k, q.w * k};
+}
+
+// Where a cluster's rotation starts a substep: turned on from rot by its
+// turn over the last substep (both unit quaternions).
+inline Quat CarriedOn(const Quat& rot, const Quat& turn) { return Renormalized(turn * rot); }
+
+// The turn that carries a cluster from start to rot, kept on the short way
+// round: the next substep's rotation starts from rot turned by it again.
+inline Quat CarriedTurn(const Quat& rot, const Quat& start) {
+    Quat t = rot * start.Conjugate();
+    if (t.w < 0.0f) t = {-t.x, -t.y, -t.z, -t.w};
+    return Renormalized(t);
+}
+
 // Solves I * x = b for a symmetric 3x3 I given as {xx, yy, zz, xy, xz, yz}
 // (an inertia tensor). A near-singular I (a flat or one-particle body) falls
 // back to the mean of its diagonal; a zero I gives zero.

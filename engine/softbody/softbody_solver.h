@@ -13,7 +13,9 @@
 // (each body's volume in the last pass), and applying friction against the
 // colliders' own motion. At the end: wobble damping, actor poses updated, external forces
 // cleared, and CollisionEvent raised once with the step's contacts measured
-// at the final positions.
+// at the final positions. Each stage has its file (softbody_prediction,
+// _contacts, _shape_matching, _volume, _friction); the shape matching and the
+// volume's faces run in SIMD lanes (softbody_kernels.h).
 //
 //   auto* solver = obj->GetComponent<SoftBodySolver>();
 //   solver->gravity = {0, 0, 0};                     // read and write at run time
@@ -30,7 +32,9 @@
 #include "engine/math/quat.h"
 #include "engine/math/vec3.h"
 #include "engine/softbody/force_mode.h"
+#include "engine/softbody/softbody_cluster_layout.h"
 #include "engine/softbody/softbody_contact.h"
+#include "engine/softbody/softbody_kernels.h"
 
 namespace wobble {
 
@@ -114,6 +118,13 @@ public:
     // Contacts that did not fit the contact buffer in the latest step (0 in normal play).
     int droppedContacts() const { return droppedContacts_; }
 
+    // How the shape matching is laid out (for tests and the benchmark): groups
+    // of up to eight clusters solved side by side, the clusters in them, and
+    // the clusters solved member by member.
+    int laneGroupCount() const { return static_cast<int>(clusters_.groups.size()); }
+    int laneClusterCount() const;
+    int memberClusterCount() const { return static_cast<int>(clusters_.memberClusters.size()); }
+
     // Used by SoftBodyActor.
     void AddActor(SoftBodyActor& actor);
     void RemoveActor(SoftBodyActor& actor);
@@ -131,9 +142,11 @@ private:
     struct ActorRange {
         SoftBodyActor* actor = nullptr;
         int begin = 0, end = 0;                // particles
-        int clusterBegin = 0, clusterEnd = 0;  // clusters
+        int clusterBegin = 0, clusterEnd = 0;  // clusters of the blueprint (slots of clusterHome_)
+        int groupBegin = 0, groupEnd = 0;      // lane groups of clusters_
+        int memberBegin = 0, memberEnd = 0;    // member clusters of clusters_
         int surfBegin = 0, surfEnd = 0;        // surface particles (slots of surfParticle_)
-        int faceBegin = 0, faceEnd = 0;        // surface faces
+        int faceBegin = 0, faceEnd = 0;        // blocks of surface faces
         float restVolume = 0.0f;
         bool active = false;                   // stepped this step
         float alpha = 0.0f;                    // shape-matching stiffness per pass
@@ -172,9 +185,11 @@ private:
     void UpdateCandidates(float t0, float t1, float reach);
     float Integrate(float h, float vmax, float finishScale);
     void UpdateVelocities(float scale, float vmax);
+    // One particle's substep finished: v = (q - x) * scale, x = q.
+    void MoveToPredicted(std::size_t s, float scale);
     void ClampSpeeds(const ActorRange& r, float vmax);
     void GenerateContacts(float h);
-    void ProjectShapes(const ActorRange& r, bool refineRotation);
+    void ProjectShapes(const ActorRange& r, ShapePass pass);
     void ProjectVolume(ActorRange& r);
     void HoldDepth(const ActorRange& r, const Vec3& normal, float offset);
     void PlaceContactPlanes();
@@ -189,29 +204,32 @@ private:
 
     // Particle state, solver space, structure of arrays.
     std::vector<float> px_, py_, pz_;   // positions
-    std::vector<float> qx_, qy_, qz_;   // predicted positions within a substep
     std::vector<float> vx_, vy_, vz_;   // velocities
     std::vector<float> ax_, ay_, az_;   // this step's acceleration (external + gravity)
     std::vector<float> mass_, invMass_, radius_;
     std::vector<float> invMembership_;  // 1 / number of clusters a particle is in
     std::vector<float> restX_, restY_, restZ_;  // rest position about its actor's rest centre
+    // Predicted positions within a substep, four floats a particle (x, y, z,
+    // unused) so that a cluster pass moves a whole position with one load and
+    // one store; one slot past the particles: the zero particle, for padding.
+    std::vector<float> q_;
 
-    // Clusters: members [memberStart_[c], memberStart_[c+1]) of the member arrays.
-    std::vector<int> memberStart_;      // padded to multiples of four
-    std::vector<int> memberCount_;      // real members of each cluster
-    std::vector<int> memberParticle_;
-    std::vector<float> memberRx_, memberRy_, memberRz_;  // rest offset from the cluster's rest centre
-    std::vector<float> memberMass_;
-    std::vector<float> memberShare_;   // 1 / clusters the member's particle is in (0: pinned, padding)
-    std::vector<float> clusterInvMass_;
-    std::vector<Quat> clusterRotation_;  // warm start of the polar decomposition
-    std::vector<Quat> clusterTurn_;      // its change over the last substep
-    std::vector<Quat> clusterStart_;     // at the start of the current substep
+    // Shape-matching clusters, laid out for the kernels; clusterHome_[c] is
+    // where cluster c (counted over the actors' blueprints in order) lives.
+    ClusterLayout clusters_;
+    std::vector<int> clusterHome_;
 
-    // Surfaces: the particles on them and their faces (corners are solver particle indices).
+    // Surfaces: the particles on them (surface slots), their faces eight to a
+    // block, what each face gives each of its corners towards the volume's
+    // gradient (softbody_kernels::FaceCornerAt), and which of those each
+    // surface slot sums: entries [surfEntryStart_[k], surfEntryStart_[k + 1])
+    // of surfEntry_, in the order of the faces.
     std::vector<int> surfParticle_;
-    std::vector<int> faceA_, faceB_, faceC_, faceD_;
-    std::vector<float> sgx_, sgy_, sgz_;  // the volume's gradient at each particle (surface ones only)
+    std::vector<FaceBlock> faceBlocks_;
+    std::vector<float> faceCorners_;
+    std::vector<int> surfEntryStart_;
+    std::vector<std::uint32_t> surfEntry_;
+    std::vector<float> surfGradient_;  // the volume's gradient at each surface slot, four floats each
     // 1 for a particle that a contact pushed in this substep, else 0: the
     // volume is kept by the particles that are free to move.
     std::vector<float> held_;

@@ -40,7 +40,16 @@ const std::vector<GameObject*>& OverlayOrder::Of(const World& world) {
         entries_.push_back({OverlayScaler::SortOrderOf(*r), r});
         mixed = mixed || entries_.back().order != entries_.front().order;
     }
-    if (mixed) std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    if (mixed) {
+        // Stable, and in place: std::stable_sort takes a buffer from the heap
+        // on every call, and this runs every drawn frame over a few roots.
+        for (std::size_t i = 1; i < entries_.size(); ++i) {
+            Entry e = entries_[i];
+            std::size_t j = i;
+            for (; j > 0 && entries_[j - 1].order > e.order; --j) entries_[j] = entries_[j - 1];
+            entries_[j] = e;
+        }
+    }
     roots_.clear();
     for (const Entry& e : entries_) roots_.push_back(e.root);
     return roots_;

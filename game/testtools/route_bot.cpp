@@ -45,7 +45,18 @@ void RouteBot::ResetForScene(GameManager* gm) {
     stepStart_ = phaseStart_;
     walkDirection_ = 0;
     tapped_ = false;
+    route_.reset();
+    routeLooked_ = false;
     if (stickDown_) LiftStick();
+}
+
+LevelRoute* RouteBot::Route() {
+    if (!routeLooked_) {
+        routeLooked_ = true;
+        // The last route in hierarchy order, as a level holds one.
+        for (LevelRoute* r : world_.FindComponents<LevelRoute>()) route_ = r;
+    }
+    return route_.get();
 }
 
 void RouteBot::Tap(const std::string& elementPath) {
@@ -114,8 +125,7 @@ void RouteBot::Drive() {
             if (stickDown_) LiftStick();
             return;
         }
-        LevelRoute* route = nullptr;
-        for (LevelRoute* r : world_.FindComponents<LevelRoute>()) route = r;
+        LevelRoute* route = Route();
         PlayerController* player = PlayerController::instance.get();
         if (route == nullptr || player == nullptr || step_ >= route->steps.size()) {
             if (stickDown_) LiftStick();

@@ -16,6 +16,7 @@ namespace wobble {
 class World;
 class HeadlessPlatform;
 class GameManager;
+class LevelRoute;
 
 class RouteBot {
 public:
@@ -35,12 +36,16 @@ private:
     void Tap(const std::string& elementPath);
     void Steer(Vec2 stick);
     void LiftStick();
+    // The scene's route, looked up once per scene: a frame of play allocates nothing.
+    LevelRoute* Route();
 
     World& world_;
     HeadlessPlatform& platform_;
     // The GameManager of the scene being played. A Ref, not an address: the
     // next scene's manager may be built where the last one was freed.
     Ref<GameManager> scene_;
+    Ref<LevelRoute> route_;
+    bool routeLooked_ = false;
     Phase phase_ = Phase::Menu;
     double phaseStart_ = 0.0;
     double stepStart_ = 0.0;

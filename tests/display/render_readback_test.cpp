@@ -85,6 +85,21 @@ protected:
         o->AddComponent<Image>()->color = color;
         return o;
     }
+    // A burst of still particles that last, all of one colour and size.
+    ParticleEffect* Burst(const char* name, Vec3 pos, Rgba color, int count, float radius, float size, bool additive = false) {
+        GameObject* o = t.world().CreateObject(name);
+        o->transform().SetPosition(pos);
+        auto* p = o->AddComponent<ParticleEffect>();
+        p->startColor = p->endColor = color;
+        p->additive = additive;
+        p->burstCount = count;
+        p->speed = 0.0f;
+        p->emitRadius = radius;
+        p->startSize = p->endSize = size;
+        p->lifetime = 10.0f;
+        p->Play();
+        return p;
+    }
 
     testing::TempDir dir;
     testing::TestEngine t;
@@ -181,6 +196,77 @@ TEST_F(ReadbackTest, TheOutlinePassDrawsAHullInTheOutlineColour) {
     EXPECT_EQ(gl->lastFrameStats().drawCalls, callsWithout + 1);
 }
 
+// The hull program is built on the first outlined item, which may come in
+// the middle of a run of items drawn with the toon program: the run's
+// program must still be the one their materials go to.
+TEST_F(ReadbackTest, AHullBuiltInTheMiddleOfARunLeavesTheRunsProgramBound) {
+    Material* plain = NewMaterial("Shader Graphs/Toon-v5");
+    plain->SetColor(Shader::PropertyToID("_tint"), {1, 0, 0, 1});
+    plain->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+    Material* outlined = NewMaterial("Shader Graphs/Toon-v5");
+    outlined->SetColor(Shader::PropertyToID("_tint"), {0, 1, 0, 1});
+    outlined->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+    outlined->SetColor(Shader::PropertyToID("_outlineColor"), {0, 0, 1, 1});
+    outlined->SetFloat(Shader::PropertyToID("_outlineThickness"), 0.05f);
+    // Nearer first: the plain box binds the toon program, then the outlined one needs its hull.
+    Object("Box", plain, {-1.2f, 0, -2}, {1.5f, 1.5f, 1.5f});
+    Object("Box", outlined, {1.2f, 0, 0}, {1.5f, 1.5f, 1.5f});
+    ImageRgba8 img = Draw();  // fails on a GL error too
+    const int xRight = kW / 2 + static_cast<int>(std::lround(1.2f / 10.0f / std::tan(0.5236f) * kH / 2.0f));
+    testing::Pixel c = testing::At(img, xRight, kH / 2);
+    EXPECT_GT(c.g, 100) << "the outlined box has its own green tint";
+    EXPECT_LT(c.r, 60) << "not the plain box's red";
+}
+
+// A level piece sunk into another, front faces flush (a ramp into the
+// ground): the buried edge of the ramp must not outline itself across the
+// ground's front face. The same pieces as plain objects still outline there,
+// which shows the scene does reach the case.
+TEST_F(ReadbackTest, ABuriedEdgeOfALevelPieceDrawsNoOutlineOnTheFaceItMeets) {
+    GameObject* cam = t.world().FindObject("Camera");
+    cam->transform().SetPosition({0, 4, -10});
+    cam->transform().SetRotation(Quat::Euler(20, 0, 0));
+    auto countOutline = [&](bool levelPieces) {
+        for (Material* m : made) Material::Destroy(m);
+        made.clear();
+        Material* m = NewMaterial("Shader Graphs/Toon-v5");
+        m->SetColor(Shader::PropertyToID("_tint"), {0, 0, 1, 1});
+        m->SetColor(Shader::PropertyToID("_outlineColor"), {1, 0, 0, 1});
+        m->SetFloat(Shader::PropertyToID("_outlineThickness"), 0.06f);
+        m->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+        m->SetFloat(Shader::PropertyToID("_worldUV"), levelPieces ? 1.0f : 0.0f);
+        // Ground: top at y = 0, front face at z = -2. Ramp: turned 20 degrees,
+        // its lower end deep in the ground, its front face flush with the ground's.
+        MeshRenderer* ground = Object("Box", m, {0, -2, 0}, {40, 4, 4});
+        MeshRenderer* ramp = Object("Box", m, {0, 0.2f, 0}, {6, 1, 4});
+        ramp->transform().SetRotation(Quat::Euler(0, 0, 20));
+        ImageRgba8 img = Draw();
+        // Red around the ramp's front bottom edge where it lies deep in the
+        // ground's front face (pixels, row 0 at the bottom like the frame).
+        const Camera* c = cam->GetComponent<Camera>();
+        int red = 0;
+        for (float u = -0.45f; u < 0.45f; u += 0.02f) {
+            Vec3 edge = ramp->transform().TransformPoint({u, -0.5f, -0.5f});
+            if (edge.y > -0.4f) continue;
+            Vec3 sp = c->WorldToScreenPoint(edge, kW, kH);
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    int x = static_cast<int>(sp.x) + dx, y = static_cast<int>(sp.y) + dy;
+                    if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
+                    testing::Pixel p = testing::At(img, x, y);
+                    if (p.r > 120 && p.g < 100 && p.b < 120) ++red;
+                }
+            }
+        }
+        t.world().Destroy(&ground->gameObject());
+        t.world().Destroy(&ramp->gameObject());
+        t.Frames(1);
+        return red;
+    };
+    EXPECT_GT(countOutline(false), 0) << "plain objects outline the buried edge (the case is in the frame)";
+    EXPECT_EQ(countOutline(true), 0) << "level pieces do not";
+}
+
 TEST_F(ReadbackTest, AnOpaqueFaderCoversEverythingAndFadesWithItsGroup) {
     Material* m = NewMaterial("Unlit/Color");
     Object("Box", m, {0, 0, 0}, {3, 3, 3});
@@ -223,21 +309,33 @@ TEST_F(ReadbackTest, ALabelDrawsTextFromTheBundledFont) {
 }
 
 TEST_F(ReadbackTest, ParticlesDrawAfterTheScene) {
-    GameObject* o = t.world().CreateObject("Burst");
-    auto* p = o->AddComponent<ParticleEffect>();
-    p->startColor = {1, 0, 1, 1};
-    p->endColor = {1, 0, 1, 1};
-    p->burstCount = 30;
-    p->speed = 0.0f;
-    p->emitRadius = 0.5f;
-    p->startSize = p->endSize = 1.0f;
-    p->lifetime = 10.0f;
-    p->Play();
+    Burst("Burst", {0, 0, 0}, {1, 0, 1, 1}, 30, 0.5f, 1.0f);
     ImageRgba8 img = Draw();
     testing::Pixel c = testing::At(img, kW / 2, kH / 2);
     EXPECT_GT(c.r, 150);
     EXPECT_LT(c.g, 80);
     EXPECT_EQ(gl->lastFrameStats().particles, 30);
+}
+
+// Every effect's cards go out in one draw, whatever their blending: an
+// additive effect adds its light over what is behind, a blended one covers it.
+TEST_F(ReadbackTest, ParticleEffectsOfBothBlendingsDrawInOneBatch) {
+    ImageRgba8 before = Draw();
+    // High in the frame, where the sky is blue.
+    const int y = kH / 2 + static_cast<int>(std::lround(2.5f / 10.0f / std::tan(0.5236f) * kH / 2.0f));
+    const testing::Pixel skyLeft = testing::At(before, kW / 4, y);
+    Burst("Glow", {-1.5f, 2.5f, 0}, {0, 1, 0, 0.5f}, 20, 0.2f, 1.5f, true);
+    Burst("Dust", {1.5f, 2.5f, 0}, {1, 0, 1, 1}, 20, 0.2f, 1.5f);
+    ImageRgba8 img = Draw();
+    EXPECT_EQ(gl->lastFrameStats().drawCalls, 2) << "the sky, then all particles in one draw";
+    EXPECT_EQ(gl->lastFrameStats().particles, 40);
+    testing::Pixel glow = testing::At(img, kW / 4, y);
+    EXPECT_GT(glow.g, skyLeft.g + 40) << "the additive cards add green";
+    EXPECT_GE(glow.r, skyLeft.r - 2) << "and take nothing away";
+    EXPECT_GE(glow.b, skyLeft.b - 2);
+    testing::Pixel dust = testing::At(img, kW * 3 / 4, y);
+    EXPECT_GT(dust.r, 150);
+    EXPECT_LT(dust.g, 80) << "the blended cards cover what is behind";
 }
 
 }  // namespace

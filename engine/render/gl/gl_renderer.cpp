@@ -48,6 +48,60 @@ void MakeStreamingVao(GLuint& vao, GLuint& vbo, GLuint& ibo, const int (&sizes)[
     }
 }
 
+// Uploads an RGBA8 picture with its whole mip chain, made here rather than
+// by glGenerateMipmap: the software driver builds shader programs for that
+// on the first use of every format, which a launch pays for. Each level is
+// the average of 2 x 2 texels of the one above, in linear light for sRGB
+// colours (as the driver would), alpha and non-colour data as they are.
+void UploadWithMips(GLenum internalFormat, int width, int height, const std::uint8_t* rgba, bool srgb) {
+    static const auto tables = [] {
+        struct Tables {
+            float toLinear[256];
+            std::uint8_t toSrgb[4096];
+        } t{};
+        for (int i = 0; i < 256; ++i) {
+            float c = static_cast<float>(i) / 255.0f;
+            t.toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        }
+        for (int i = 0; i < 4096; ++i) {
+            float l = static_cast<float>(i) / 4095.0f;
+            float c = l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
+            t.toSrgb[i] = static_cast<std::uint8_t>(std::lround(std::fmin(std::fmax(c, 0.0f), 1.0f) * 255.0f));
+        }
+        return t;
+    }();
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    std::vector<std::uint8_t> above(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::vector<std::uint8_t> level;
+    int w = width, h = height;
+    for (GLint mip = 1; w > 1 || h > 1; ++mip) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        level.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
+        for (int y = 0; y < nh; ++y) {
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                const std::uint8_t* src[4] = {&above[(static_cast<std::size_t>(y0) * w + x0) * 4], &above[(static_cast<std::size_t>(y0) * w + x1) * 4],
+                                              &above[(static_cast<std::size_t>(y1) * w + x0) * 4], &above[(static_cast<std::size_t>(y1) * w + x1) * 4]};
+                std::uint8_t* dst = &level[(static_cast<std::size_t>(y) * nw + x) * 4];
+                for (int c = 0; c < 4; ++c) {
+                    if (srgb && c < 3) {
+                        float l = 0.25f * (tables.toLinear[src[0][c]] + tables.toLinear[src[1][c]] + tables.toLinear[src[2][c]] +
+                                           tables.toLinear[src[3][c]]);
+                        dst[c] = tables.toSrgb[static_cast<int>(std::lround(l * 4095.0f))];
+                    } else {
+                        dst[c] = static_cast<std::uint8_t>((src[0][c] + src[1][c] + src[2][c] + src[3][c] + 2) / 4);
+                    }
+                }
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLint>(internalFormat), nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        above.swap(level);
+        w = nw;
+        h = nh;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -77,8 +131,8 @@ struct GpuTexture {
 // A compiled program and where its uniforms are.
 struct Program {
     GLuint id = 0;
-    GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, outlinePass = -1, invViewProj = -1;
-    GLint screenSize = -1, tex = -1, distanceRange = -1;
+    GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, invViewProj = -1;
+    GLint screenSize = -1, tex = -1, distanceRange = -1, textured = -1;
     struct Slot {
         int property = -1;  // shader property identifier
         GLint location = -1;
@@ -90,9 +144,10 @@ struct Program {
     std::vector<Slot> slots;
 };
 
+// `defines` are extra lines after the stage's own define (a variant of the program).
 bool Compile(GLenum stage, const std::string& source, const char* define, GLuint& out, std::string& error,
-             const char* prelude = gl::VersionPrelude()) {
-    std::string text = std::string(prelude) + "#define " + define + " 1\n#line 1\n" + source;
+             const char* prelude, const std::string& defines) {
+    std::string text = std::string(prelude) + "#define " + define + " 1\n" + defines + "#line 1\n" + source;
     GLuint s = glCreateShader(stage);
     const char* p = text.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -113,10 +168,10 @@ bool Compile(GLenum stage, const std::string& source, const char* define, GLuint
 // Compiles both stages of one program file and links them; 0 with `error`
 // naming the file when either step fails.
 GLuint CompileAndLink(const std::string& name, const std::string& source, std::string& error,
-                      const char* prelude = gl::VersionPrelude()) {
+                      const char* prelude = gl::VersionPrelude(), const std::string& defines = std::string()) {
     GLuint vs = 0, fs = 0;
-    if (!Compile(GL_VERTEX_SHADER, source, "VERTEX", vs, error, prelude) ||
-        !Compile(GL_FRAGMENT_SHADER, source, "FRAGMENT", fs, error, prelude)) {
+    if (!Compile(GL_VERTEX_SHADER, source, "VERTEX", vs, error, prelude, defines) ||
+        !Compile(GL_FRAGMENT_SHADER, source, "FRAGMENT", fs, error, prelude, defines)) {
         if (vs != 0) glDeleteShader(vs);
         error = name + ".glsl: " + error;
         return 0;
@@ -151,14 +206,23 @@ void gl::MakeStreamingVao(unsigned& vao, unsigned& vbo, unsigned& ibo, const int
 
 namespace {
 
-bool BuildProgram(const std::string& name, const Shader* shader, Program& out, std::string& error) {
+// The outline hull of a shader that has one is the same file built with this define.
+const char* const kOutlineDefine = "#define OUTLINE_PASS 1\n";
+
+// Compiles and links assets/shaders/<name>.glsl with the given variant defines; 0 with `error`.
+GLuint LinkProgramFile(const std::string& name, const std::string& defines, std::string& error) {
     std::string source;
     if (!ReadAssetFile("shaders/" + name + ".glsl", source)) {
         error = "shader program assets/shaders/" + name + ".glsl cannot be read";
-        return false;
+        return 0;
     }
-    GLuint prog = CompileAndLink(name, source, error);
-    if (prog == 0) return false;
+    return CompileAndLink(name, source, error, gl::VersionPrelude(), defines);
+}
+
+// Where a linked program's uniforms are, and which of them are the shader's
+// declared properties (the rest come from the globals).
+void Introspect(GLuint prog, const Shader* shader, Program& out) {
+    out = Program{};
     out.id = prog;
     glUseProgram(prog);
     auto loc = [&](const char* n) { return glGetUniformLocation(prog, n); };
@@ -166,7 +230,7 @@ bool BuildProgram(const std::string& name, const Shader* shader, Program& out, s
     out.viewProj = loc("u_viewProj");
     out.cameraPos = loc("u_cameraPos");
     out.lightDir = loc("u_lightDir");
-    out.outlinePass = loc("u_outlinePass");
+    out.textured = loc("u_textured");
     out.invViewProj = loc("u_invViewProj");
     out.screenSize = loc("u_screenSize");
     out.tex = loc("u_tex");
@@ -198,21 +262,28 @@ bool BuildProgram(const std::string& name, const Shader* shader, Program& out, s
         }
         out.slots.push_back(slot);
     }
-    return true;
 }
 
 }  // namespace
 
 bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
     const char* prelude = gl::PreludeFor(gles);
-    for (const char* name : {"toon", "unlit", "sky", "particle", "overlay", "debug", "present"}) {
+    struct Variant {
+        const char* name;
+        const char* defines;
+    };
+    for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
+                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""}}) {
         std::string source;
-        if (!ReadAssetFile(std::string("shaders/") + name + ".glsl", source)) {
-            error = std::string(name) + ".glsl cannot be read";
+        if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
+            error = std::string(v.name) + ".glsl cannot be read";
             return false;
         }
-        GLuint prog = CompileAndLink(name, source, error, prelude);
-        if (prog == 0) return false;
+        GLuint prog = CompileAndLink(v.name, source, error, prelude, v.defines);
+        if (prog == 0) {
+            if (v.defines[0] != '\0') error = "outline variant of " + error;
+            return false;
+        }
         glDeleteProgram(prog);
     }
     return true;
@@ -221,8 +292,14 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
 struct GlRenderer::Impl {
     GlRendererOptions options;
     bool ready = false;
-    std::unordered_map<std::string, Program> programs;  // by program file name
+    // Linked GL programs by file and variant: the opaque and the blended
+    // variant of a shader share one. Compiled on first use, so a level pays
+    // only for the programs it draws with.
+    std::unordered_map<std::string, GLuint> linked;
+    std::unordered_map<std::string, Program> programs;  // by file, variant and shader
     std::unordered_map<const Shader*, Program*> byShader;
+    std::unordered_map<const Shader*, Program*> hullByShader;  // outline hulls
+    std::vector<std::size_t> hulls;  // opaque items whose hulls follow the opaque pass
     Program* sky = nullptr;
     Program* particles = nullptr;
     Program* overlay = nullptr;
@@ -253,10 +330,18 @@ struct GlRenderer::Impl {
     RenderStats* stats = nullptr;
     // Render state shadows, so repeated draws change nothing.
     GLuint boundProgram = 0;
+    std::string lastBuildError;
 
+    // The program of a shader (null when it does not build; the reason is logged once).
     Program* ProgramFor(const Shader* shader);
+    Program* HullProgramFor(const Shader* shader);
+    Program* BuiltIn(Program*& slot, const char* name);
+    Program* Build(const std::string& file, const std::string& defines, const Shader* shader);
     bool EnsureTarget(int w, int h);
     GLuint TextureFor(const Texture* t);
+    // White, sRGB, mipmapped and repeating, like the level's surface textures.
+    GLuint BlankRepeat();
+    GLuint blankRepeat = 0;
     GpuMesh* MeshFor(const Mesh* m);
     void UseProgram(const Program& p) {
         if (boundProgram != p.id) {
@@ -268,6 +353,9 @@ struct GlRenderer::Impl {
     void SetMaterial(const Program& p, const Material& m, const PropertySheet* block);
     void DrawSky(const Mat4& invViewProj);
     void DrawItems(std::size_t begin, std::size_t end, bool transparent);
+    void BeginProgram(const Program& p);
+    float OutlineThickness(const DrawItem& it) const;
+    void DrawHull(const DrawItem& it, Program& hull, bool blend);
     void DrawParticles(const Camera& cam);
     void DrawOverlay();
     void PresentEncoded(int pw, int ph);
@@ -280,13 +368,16 @@ GlRenderer::GlRenderer(GlRendererOptions options) : impl_(std::make_unique<Impl>
 GlRenderer::~GlRenderer() {
     Impl& I = *impl_;
     if (!I.ready) return;
-    for (auto& [k, p] : I.programs) glDeleteProgram(p.id);
+    for (auto& [k, id] : I.linked) {
+        if (id != 0) glDeleteProgram(id);
+    }
     for (auto& [k, m] : I.meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [k, t] : I.textures) glDeleteTextures(1, &t.id);
+    if (I.blankRepeat != 0) glDeleteTextures(1, &I.blankRepeat);
     glDeleteVertexArrays(1, &I.emptyVao);
     glDeleteVertexArrays(1, &I.particleVao);
     glDeleteBuffers(1, &I.particleVbo);
@@ -318,18 +409,12 @@ bool GlRenderer::Init(std::string& error) {
     // Errors still pending from before (a context lost and given back) are not this renderer's.
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
-    for (const char* name : {"sky", "particle", "overlay"}) {
-        Program p;
-        if (!BuildProgram(name, nullptr, p, error)) return false;
-        I.programs[name] = p;
-    }
-    I.sky = &I.programs["sky"];
-    I.particles = &I.programs["particle"];
-    I.overlay = &I.programs["overlay"];
-    if (I.options.presentToWindow && I.options.encodeOnPresent) {
-        Program p;
-        if (!BuildProgram("present", nullptr, p, error)) return false;
-        I.present = &(I.programs["present"] = p);
+    // The programs every frame draws with: a broken one fails here, not later.
+    // The particle program waits for the first particle.
+    if (I.BuiltIn(I.sky, "sky") == nullptr || I.BuiltIn(I.overlay, "overlay") == nullptr ||
+        (I.options.presentToWindow && I.options.encodeOnPresent && I.BuiltIn(I.present, "present") == nullptr)) {
+        error = I.lastBuildError;
+        return false;
     }
     glGenVertexArrays(1, &I.emptyVao);
 
@@ -353,25 +438,48 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
+Program* GlRenderer::Impl::Build(const std::string& file, const std::string& defines, const Shader* shader) {
+    const std::string linkKey = file + "#" + defines;
+    const std::string key = linkKey + "#" + (shader != nullptr ? shader->name() : std::string());
+    auto it = programs.find(key);
+    if (it != programs.end()) return it->second.id != 0 ? &it->second : nullptr;
+    auto l = linked.find(linkKey);
+    if (l == linked.end()) {
+        std::string error;
+        GLuint id = LinkProgramFile(file, defines, error);
+        if (id == 0) {
+            lastBuildError = error;
+            EngineLog(LogSeverity::Error, (shader != nullptr ? "shader \"" + shader->name() + "\": " : std::string()) + error);
+        }
+        l = linked.emplace(linkKey, id).first;
+    }
+    Program& p = programs[key];
+    if (l->second == 0) return nullptr;  // remembered, so the failure is logged once
+    // Introspection binds the new program; a build in the middle of a run of
+    // draws must leave the one they are using bound.
+    Introspect(l->second, shader, p);
+    glUseProgram(boundProgram);
+    return &p;
+}
+
+Program* GlRenderer::Impl::BuiltIn(Program*& slot, const char* name) {
+    if (slot == nullptr) slot = Build(name, std::string(), nullptr);
+    return slot;
+}
+
 Program* GlRenderer::Impl::ProgramFor(const Shader* shader) {
     auto found = byShader.find(shader);
     if (found != byShader.end()) return found->second;
-    const std::string& name = shader->desc().program;
-    Program* result = nullptr;
-    auto it = programs.find(name + "#" + shader->name());
-    if (it == programs.end()) {
-        Program p;
-        std::string error;
-        if (BuildProgram(name, shader, p, error)) {
-            result = &programs.emplace(name + "#" + shader->name(), p).first->second;
-        } else {
-            EngineLog(LogSeverity::Error, "shader \"" + shader->name() + "\": " + error);
-        }
-    } else {
-        result = &it->second;
-    }
-    boundProgram = 0;
+    Program* result = Build(shader->desc().program, std::string(), shader);
     byShader[shader] = result;
+    return result;
+}
+
+Program* GlRenderer::Impl::HullProgramFor(const Shader* shader) {
+    auto found = hullByShader.find(shader);
+    if (found != hullByShader.end()) return found->second;
+    Program* result = shader->desc().outlinePass ? Build(shader->desc().program, kOutlineDefine, shader) : nullptr;
+    hullByShader[shader] = result;
     return result;
 }
 
@@ -447,11 +555,15 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     }
     bool mips = !t->singleChannel && t->filter == Texture::Filter::Linear;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    if (!t->singleChannel) {
+        if (mips) {
+            UploadWithMips(internal, t->width(), t->height(), px.data(), t->srgb);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        }
+    }
     GLint minFilter = t->filter == Texture::Filter::Nearest ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filter == Texture::Filter::Nearest ? GL_NEAREST : GL_LINEAR);
@@ -459,6 +571,22 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     return g.id;
+}
+
+GLuint GlRenderer::Impl::BlankRepeat() {
+    if (blankRepeat != 0) return blankRepeat;
+    const std::uint8_t white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    glGenTextures(1, &blankRepeat);
+    glBindTexture(GL_TEXTURE_2D, blankRepeat);
+    UploadWithMips(GL_SRGB8_ALPHA8, 4, 4, white, true);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return blankRepeat;
 }
 
 GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
@@ -536,6 +664,7 @@ void GlRenderer::Impl::SetGlobals(const Program& p) {
 
 void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const PropertySheet* block) {
     const Shader* shader = m.shader();
+    bool textured = false;
     for (const Program::Slot& s : p.slots) {
         if (s.global) continue;
         const PropertyValue* v = block != nullptr ? block->Find(s.property) : nullptr;
@@ -550,13 +679,22 @@ void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const Pr
                 glUniform4f(s.location, c.r, c.g, c.b, c.a);
                 break;
             }
-            case GL_SAMPLER_2D:
+            case GL_SAMPLER_2D: {
+                const bool has = v != nullptr && v->texture != nullptr;
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.unit));
-                glBindTexture(GL_TEXTURE_2D, TextureFor(v != nullptr ? v->texture : nullptr));
+                // A program that skips an absent texture still declares the
+                // sampler, and the driver builds its code for the kind of
+                // texture bound: a blank one like the level's textures keeps
+                // it to one build.
+                glBindTexture(GL_TEXTURE_2D, has ? TextureFor(v->texture) : (p.textured >= 0 ? BlankRepeat() : TextureFor(nullptr)));
+                textured = textured || has;
                 break;
+            }
             default: break;
         }
     }
+    // Without a texture the sampler reads plain white: a program may skip it.
+    if (p.textured >= 0) glUniform1i(p.textured, textured ? 1 : 0);
 }
 
 void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
@@ -575,31 +713,58 @@ void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
     ++stats->triangles;
 }
 
-void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transparent) {
+// Per-program state that stays for a run of items: camera, light, globals.
+void GlRenderer::Impl::BeginProgram(const Program& p) {
+    UseProgram(p);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.Data());
+    if (p.cameraPos >= 0) glUniform3f(p.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+    if (p.lightDir >= 0) glUniform3f(p.lightDir, kLightDir.x, kLightDir.y, kLightDir.z);
+    SetGlobals(p);
+}
+
+float GlRenderer::Impl::OutlineThickness(const DrawItem& it) const {
     static const int kThickness = Shader::PropertyToID("_outlineThickness");
+    if (!it.outline) return 0.0f;
+    const PropertyValue* v = it.block != nullptr ? it.block->Find(kThickness) : nullptr;
+    return v != nullptr ? v->value.r : it.material->GetFloat(kThickness);
+}
+
+// The outline hull: the pushed-out mesh's back faces in the outline colour.
+void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
+    GpuMesh* gm = MeshFor(it.mesh);
+    glBindVertexArray(gm->vao);
+    glUniformMatrix4fv(hull.model, 1, GL_FALSE, it.model.Data());
+    SetMaterial(hull, *it.material, it.block);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glDepthMask(blend ? GL_FALSE : GL_TRUE);
+    glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats->drawCalls;
+    stats->triangles += gm->indexCount / 3;
+}
+
+void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transparent) {
     const auto& items = scene.items();
-    const Shader* lastShader = nullptr;
+    const Program* lastProgram = nullptr;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    hulls.clear();
     for (std::size_t i = begin; i < end; ++i) {
         const DrawItem& it = items[i];
         const Shader* shader = it.material->shader();
+        const ShaderDesc& d = shader->desc();
         Program* prog = ProgramFor(shader);
         if (prog == nullptr) continue;
-        UseProgram(*prog);
-        if (shader != lastShader) {
-            glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, viewProj.Data());
-            if (prog->cameraPos >= 0) glUniform3f(prog->cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
-            if (prog->lightDir >= 0) glUniform3f(prog->lightDir, kLightDir.x, kLightDir.y, kLightDir.z);
-            SetGlobals(*prog);
-            lastShader = shader;
-        }
-        const ShaderDesc& d = shader->desc();
-        GpuMesh* gm = MeshFor(it.mesh);
-        glBindVertexArray(gm->vao);
-        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
-        SetMaterial(*prog, *it.material, it.block);
         bool blend = transparent || d.blend != BlendMode::Opaque;
+        Program* hull = OutlineThickness(it) > 0.0f ? HullProgramFor(shader) : nullptr;
+        if (hull != nullptr && !blend) {
+            // Behind opaque bodies a hull shows only at the rim: all of them go
+            // after the opaque pass, where the depth test throws the rest away
+            // (the same picture as drawing each right after its body, with
+            // one program switch instead of two per item).
+            hulls.push_back(i);
+            hull = nullptr;
+        }
         if (blend) {
             glEnable(GL_BLEND);
             if (d.blend == BlendMode::Additive) {
@@ -610,27 +775,20 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
         } else {
             glDisable(GL_BLEND);
         }
-        float thickness = 0.0f;
-        if (it.outline) {
-            const PropertyValue* v = it.block != nullptr ? it.block->Find(kThickness) : nullptr;
-            thickness = v != nullptr ? v->value.r : it.material->GetFloat(kThickness);
+        // A blended body is drawn over its own hull.
+        if (hull != nullptr) {
+            BeginProgram(*hull);
+            DrawHull(it, *hull, true);
+            lastProgram = hull;
         }
-        bool outline = it.outline && thickness > 0.0f && prog->outlinePass >= 0;
-        auto drawHull = [&] {
-            glUniform1i(prog->outlinePass, 1);
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            glDepthMask(blend ? GL_FALSE : GL_TRUE);
-            glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
-            glUniform1i(prog->outlinePass, 0);
-            ++stats->drawCalls;
-            stats->triangles += gm->indexCount / 3;
-        };
-        // The outline hull is the pushed-out mesh's back faces. Behind an opaque
-        // body it goes second, so the depth test throws away all of it but the
-        // rim; a blended body is drawn over its hull instead.
-        if (outline && blend) drawHull();
-        if (prog->outlinePass >= 0) glUniform1i(prog->outlinePass, 0);
+        if (prog != lastProgram) {
+            BeginProgram(*prog);
+            lastProgram = prog;
+        }
+        GpuMesh* gm = MeshFor(it.mesh);
+        glBindVertexArray(gm->vao);
+        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
+        SetMaterial(*prog, *it.material, it.block);
         if (d.cull == CullMode::Off) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -641,8 +799,20 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
         stats->triangles += gm->indexCount / 3;
-        if (outline && !blend) drawHull();
         ++stats->items;
+    }
+    if (!hulls.empty()) {
+        glDisable(GL_BLEND);
+        lastProgram = nullptr;
+        for (std::size_t i : hulls) {
+            const DrawItem& it = items[i];
+            Program* hull = HullProgramFor(it.material->shader());
+            if (hull != lastProgram) {
+                BeginProgram(*hull);
+                lastProgram = hull;
+            }
+            DrawHull(it, *hull, false);
+        }
     }
     glDepthMask(GL_TRUE);
 }
@@ -658,22 +828,18 @@ void GlRenderer::Impl::EnsureQuadIndices(std::size_t quads) {
     }
 }
 
+// Every effect's cards in one buffer and one draw, in effect order. Colours
+// are premultiplied by the program, so one blend state serves both kinds: an
+// additive card leaves the alpha at zero and simply adds its light.
 void GlRenderer::Impl::DrawParticles(const Camera& cam) {
     const auto& effects = scene.particleEffects();
-    if (effects.empty()) return;
+    if (effects.empty() || BuiltIn(particles, "particle") == nullptr) return;
     Vec3 right = cam.transform().right();
     Vec3 up = cam.transform().up();
-    Vec3 fwd = cam.transform().forward();
-    UseProgram(*particles);
-    glUniformMatrix4fv(particles->viewProj, 1, GL_FALSE, viewProj.Data());
-    glBindVertexArray(particleVao);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+    particleVerts.clear();
     for (const ParticleEffect* e : effects) {
-        particleVerts.clear();
         const bool square = e->shape == ParticleShape::Square;
+        const float kind = (square ? 1.0f : 0.0f) + (e->additive ? 2.0f : 0.0f);
         for (const Particle& p : e->particles()) {
             float size = e->SizeOf(p) * 0.5f;
             if (size <= 0.0f) continue;
@@ -694,32 +860,33 @@ void GlRenderer::Impl::DrawParticles(const Camera& cam) {
             const Vec3 corners[4] = {p.position - ax - ay, p.position - ax + ay, p.position + ax + ay, p.position + ax - ay};
             const float uvs[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
             for (int k = 0; k < 4; ++k) {
-                const float v[11] = {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a,
-                                     square ? 1.0f : 0.0f, light};
+                const float v[11] = {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a, kind, light};
                 particleVerts.insert(particleVerts.end(), v, v + 11);
             }
         }
-        (void)fwd;
-        std::size_t quads = particleVerts.size() / 44;
-        if (quads == 0) continue;
-        stats->particles += static_cast<int>(quads);
-        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(float)), particleVerts.data(), GL_STREAM_DRAW);
-        if (quads > particleCapacity) {
-            EnsureQuadIndices(quads);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint32_t)), quadIndices.data(), GL_STATIC_DRAW);
-            particleCapacity = quadIndices.size() / 6;
-        }
-        if (e->additive) {
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        } else {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-        ++stats->drawCalls;
-        stats->triangles += static_cast<int>(quads * 2);
     }
+    std::size_t quads = particleVerts.size() / 44;
+    if (quads == 0) return;
+    stats->particles += static_cast<int>(quads);
+    UseProgram(*particles);
+    glUniformMatrix4fv(particles->viewProj, 1, GL_FALSE, viewProj.Data());
+    glBindVertexArray(particleVao);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(float)), particleVerts.data(), GL_STREAM_DRAW);
+    if (quads > particleCapacity) {
+        EnsureQuadIndices(quads);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint32_t)), quadIndices.data(), GL_STATIC_DRAW);
+        particleCapacity = quadIndices.size() / 6;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    ++stats->drawCalls;
+    stats->triangles += static_cast<int>(quads * 2);
     glDepthMask(GL_TRUE);
 }
 
@@ -852,16 +1019,19 @@ void GlRenderer::Render(World& world) {
         // The authoring aids over the scene (only the editor fills them).
         if (const DebugDraw* dd = world.Get<DebugDraw>()) stats_.drawCalls += I.debug.Draw(*dd, I.viewProj, w, h);
     }
-    I.DrawOverlay();
 
-    // Resolve, then present.
+    // Resolve the 3D picture, then the overlay on top of it. The overlay is
+    // flat and smoothed by its own pictures and distance-field text, so
+    // drawing it on every sample would only multiply its blending work.
     GLuint finished = I.fbo;
     if (I.resolveFbo != 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, I.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.resolveFbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         finished = I.resolveFbo;
+        glBindFramebuffer(GL_FRAMEBUFFER, finished);
     }
+    I.DrawOverlay();
     if (I.present != nullptr) {
         I.PresentEncoded(I.presentWidth > 0 ? I.presentWidth : w, I.presentHeight > 0 ? I.presentHeight : h);
     } else if (I.options.presentToWindow) {

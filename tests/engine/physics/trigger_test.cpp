@@ -174,6 +174,43 @@ TEST_F(TriggerScene, APairNeedsARigidBodyOnAtLeastOneSide) {
     EXPECT_EQ(std::count(l.begin(), l.end(), "volume+loose"), 0);
 }
 
+TEST_F(TriggerScene, ABodyFoundUpTheParentsFollowsReparenting) {
+    Volume();
+    GameObject* carrier = Object("carrier", {0, 0, 0});
+    carrier->AddComponent<Rigidbody>();
+    GameObject* loose = Object("loose", {0.5f, 0, 0});
+    Box(loose, {1, 1, 1}, false);
+    Step();
+    EXPECT_TRUE(Take().empty()) << "a bare solid does not pair with a bare trigger";
+    loose->transform().SetParent(&carrier->transform());
+    Step();
+    Log l = Take();
+    EXPECT_EQ(std::count(l.begin(), l.end(), "volume+loose"), 1) << "under a body now";
+    EXPECT_EQ(std::count(l.begin(), l.end(), "carrier+volume"), 1) << "and the body's object hears of it";
+    loose->transform().SetParent(nullptr);
+    Step();
+    EXPECT_EQ(Take(), (Log{"volume-loose", "loose-volume"})) << "loose again: the pair no longer counts, and ends";
+    EXPECT_EQ(physics.TriggerPairCount(), 0);
+}
+
+TEST_F(TriggerScene, ManyBodiesInStackedColumnsPairWithTheRightVolumes) {
+    // Towers of bodies, each column with a trigger volume around its third
+    // box: every body that touches its column's volume pairs with it, and none
+    // pairs with another column's.
+    for (int c = 0; c < 6; ++c) {
+        GameObject* v = Object("v" + std::to_string(c), {static_cast<float>(c) * 4.0f, 2.0f, 0});
+        Box(v, {1.5f, 1.5f, 1.5f}, true);
+    }
+    for (int c = 0; c < 6; ++c) {
+        for (int k = 0; k < 20; ++k) Body(static_cast<float>(c) * 4.0f, "b")->transform().SetPosition({static_cast<float>(c) * 4.0f, static_cast<float>(k) * 1.0f, 0});
+    }
+    Step();
+    // Volume from y 1.25 to 2.75; unit boxes at k touch it for k = 1, 2, 3.
+    EXPECT_EQ(physics.TriggerPairCount(), 6 * 3);
+    Log l = Take();
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(std::count(l.begin(), l.end(), "v" + std::to_string(c) + "+b"), 3) << c;
+}
+
 TEST_F(TriggerScene, TwoSolidsNeverReport) {
     GameObject* a = Body(0.0f, "a");
     GameObject* b = Body(0.3f, "b");

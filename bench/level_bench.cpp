@@ -1,0 +1,118 @@
+// The real levels headless, as `wobble --autoplay` runs them: 1/60 s frames
+// with the route bot at the stick, start screen, play, end screen and the next
+// level included. Counters: microseconds per frame over all frames and over
+// the frames of play (the level running, no scene load), and allocations in
+// those frames of play (steady play should make none; events such as a hit or
+// a jump may). And a level restart:
+// how long reloading the level takes and how much it allocates.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "bench/alloc_counter.h"
+#include "bench/bench_data.h"
+#include "engine/math/random.h"
+#include "game/core/game_manager.h"
+#include "game/testtools/route_bot.h"
+
+namespace wobble {
+namespace {
+
+struct Playing {
+    std::unique_ptr<Engine> engine;
+    HeadlessPlatform* platform = nullptr;
+    std::unique_ptr<RouteBot> bot;
+};
+
+Playing StartLevel(int level) {
+    Playing p;
+    auto platform = std::make_unique<HeadlessPlatform>();
+    p.platform = platform.get();
+    p.engine = bench::MakeEngine(std::move(platform));
+    if (!p.engine) return p;
+    Random::Shared().Seed(0x5eed);
+    std::string err;
+    if (!p.engine->Boot(level, err)) {
+        p.engine.reset();
+        return p;
+    }
+    p.bot = std::make_unique<RouteBot>(p.engine->world(), *p.platform);
+    return p;
+}
+
+void BM_LevelPlayHeadless(benchmark::State& state) {
+    Playing p = StartLevel(static_cast<int>(state.range(0)));
+    if (!p.engine) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const float dt = 1.0f / 60.0f;
+    // The first seconds: start screen, the first tap, buffers reach their size.
+    for (int i = 0; i < 240; ++i) {
+        p.bot->Drive();
+        p.engine->RunFrame(dt);
+    }
+    double seconds = 0.0, playSeconds = 0.0;
+    std::int64_t frames = 0, playFrames = 0, allocatingPlayFrames = 0;
+    std::uint64_t playAllocs = 0;
+    for (auto _ : state) {
+        const GameManager* before = GameManager::instance.get();
+        const bool wasPlaying = before != nullptr && before->isLevelActive;
+        std::uint64_t a0 = bench::ProgramAllocationCount();
+        auto t0 = Clock::now();
+        p.bot->Drive();
+        p.engine->RunFrame(dt);
+        auto t1 = Clock::now();
+        std::uint64_t a1 = bench::ProgramAllocationCount();
+        const GameManager* after = GameManager::instance.get();
+        ++frames;
+        seconds += std::chrono::duration<double>(t1 - t0).count();
+        if (wasPlaying && after == before && after->isLevelActive) {
+            ++playFrames;
+            playSeconds += std::chrono::duration<double>(t1 - t0).count();
+            playAllocs += a1 - a0;
+            if (a1 != a0) ++allocatingPlayFrames;
+        }
+    }
+    state.counters["us_per_frame"] = frames > 0 ? seconds * 1e6 / static_cast<double>(frames) : 0.0;
+    state.counters["play_frames"] = static_cast<double>(playFrames);
+    state.counters["play_us_per_frame"] = playFrames > 0 ? playSeconds * 1e6 / static_cast<double>(playFrames) : 0.0;
+    state.counters["allocs_per_play_frame"] = playFrames > 0 ? static_cast<double>(playAllocs) / static_cast<double>(playFrames) : 0.0;
+    // Events allocate now and then (a hit changes the jelly's look, a jump
+    // starts a routine); this says in how many frames of play anything did.
+    state.counters["allocating_play_frames"] = static_cast<double>(allocatingPlayFrames);
+    state.counters["levels_won"] = p.bot->levelsWon();
+}
+BENCHMARK(BM_LevelPlayHeadless)->DenseRange(1, 3)->ArgName("level")->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// Retry on a level: the scene is torn down and built again from its file.
+void BM_LevelRestart(benchmark::State& state) {
+    Playing p = StartLevel(static_cast<int>(state.range(0)));
+    if (!p.engine) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    World& w = p.engine->world();
+    for (int i = 0; i < 3; ++i) p.engine->RunFrame(1.0f / 60.0f);
+    std::uint64_t allocs = 0;
+    double ms = 0.0;
+    for (auto _ : state) {
+        std::uint64_t a0 = bench::ProgramAllocationCount();
+        auto t0 = std::chrono::steady_clock::now();
+        w.LoadScene(w.activeSceneIndex());
+        w.ProcessSceneLoad();
+        p.engine->RunFrame(1.0f / 60.0f);  // the first frame starts what the load made
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        allocs += bench::ProgramAllocationCount() - a0;
+    }
+    state.counters["allocs_per_restart"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["ms_per_restart"] = ms / static_cast<double>(state.iterations());
+    state.counters["objects"] = static_cast<double>(w.ObjectCount());
+}
+BENCHMARK(BM_LevelRestart)->DenseRange(1, 3)->ArgName("level")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wobble

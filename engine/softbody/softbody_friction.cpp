@@ -1,0 +1,52 @@
+// The soft-body solver's friction: particles that a contact pushed drag
+// along the collider's surface, static up to a grip limit, then sliding.
+#include "engine/softbody/softbody_solver.h"
+
+#include <algorithm>
+#include <cmath>
+
+
+#include "engine/softbody/softbody_solver_math.h"
+
+namespace wobble {
+
+using namespace softbody_detail;
+
+namespace {
+// The largest push into a collider, in particle radii per substep, that still counts fully for friction.
+constexpr float kMaxGrip = 0.5f;
+}  // namespace
+
+void SoftBodySolver::ApplyFriction() {
+    const float mus = std::fmax(0.0f, Finite(staticFriction));
+    const float muk = std::fmax(0.0f, Finite(dynamicFriction));
+    for (int k = 0; k < contactCount_; ++k) {
+        auto kk = static_cast<std::size_t>(k);
+        float lambda = cLambda_[kk];
+        if (lambda <= 0.0f) continue;
+        auto s = static_cast<std::size_t>(cParticle_[kk]);
+        if (invMass_[s] == 0.0f) continue;
+        // Grip has a limit: a particle pulled into a collider by more than half
+        // its radius in one substep (its body tearing at it from the far side,
+        // hundreds of g) slips, instead of hooking the body on that point for ever.
+        lambda = std::fmin(lambda, kMaxGrip * radius_[s]);
+        const Candidate& c = candidates_[static_cast<std::size_t>(cCandidate_[kk])];
+        // Motion of the particle relative to the collider's surface point it touches.
+        Vec3 p{cPx_[kk], cPy_[kk], cPz_[kk]};
+        Vec3 surf = Apply3(c.Mown, p) + c.tOwn;
+        float rx = (q_[4 * s] - px_[s]) - surf.x;
+        float ry = (q_[4 * s + 1] - py_[s]) - surf.y;
+        float rz = (q_[4 * s + 2] - pz_[s]) - surf.z;
+        float nx = cNx_[kk], ny = cNy_[kk], nz = cNz_[kk];
+        float dn = rx * nx + ry * ny + rz * nz;
+        float tx = rx - dn * nx, ty = ry - dn * ny, tz = rz - dn * nz;
+        float lt = std::sqrt(tx * tx + ty * ty + tz * tz);
+        if (lt <= 1e-12f) continue;
+        float f = lt < mus * lambda ? 1.0f : std::fmin(muk * lambda / lt, 1.0f);
+        q_[4 * s] -= tx * f;
+        q_[4 * s + 1] -= ty * f;
+        q_[4 * s + 2] -= tz * f;
+    }
+}
+
+}  // namespace wobble
