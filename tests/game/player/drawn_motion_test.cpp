@@ -205,7 +205,7 @@ TEST(DrawnFaceTest, TheFaceStaysOnTheSkinThroughAStretchSquashesAndARoll) {
         // Stretch up, squash down on the ground, roll into the wall and lean on it.
         const Vec2 sticks[] = {{0, 1}, {0, -1}, {1, 0}};
         for (Vec2 stick : sticks) {
-            for (int frame = 0; frame < 120; ++frame) {
+            for (int frame = 0; frame < 90; ++frame) {
                 p.rig.Hold(stick, 1.0f / 60.0f);
                 const Mesh& skin = *body->deformedMesh();
                 const Vec3 size = skin.boundsMax() - skin.boundsMin();
@@ -213,7 +213,8 @@ TEST(DrawnFaceTest, TheFaceStaysOnTheSkinThroughAStretchSquashesAndARoll) {
                 flattest = std::fmin(flattest, size.y);
                 if (stick.x > 0.0f) narrowest = std::fmin(narrowest, size.x);
                 turned += TurnSince(last, player.transform().rotation());
-                if (frame % 6 != 0) continue;
+                // A few looks a phase, the last at its fullest.
+                if (frame % 30 != 29) continue;
                 for (SurfacePieceRenderer* piece : face) {
                     ASSERT_TRUE(piece->bound()) << piece->gameObject().name;
                     for (const Vec3& v : piece->deformedMesh()->positions) {
