@@ -20,6 +20,16 @@ bool ReadText(const std::string& path, std::string& out) {
     return true;
 }
 
+// FNV-1a: enough to tell an edited file from the one it was.
+std::uint64_t HashOf(const std::string& text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 }  // namespace
 
 std::vector<std::string> SceneWatch::StringLiterals(const std::string& text) {
@@ -78,14 +88,10 @@ void SceneWatch::Rebuild() {
 
 SceneWatch::Stamp SceneWatch::StampOf(const std::string& relative) const {
     Stamp s;
-    std::error_code ec;
-    std::filesystem::path p(dataDir_ + "/" + relative);
-    auto t = std::filesystem::last_write_time(p, ec);
-    if (ec) return s;
-    auto size = std::filesystem::file_size(p, ec);
-    if (ec) return s;
-    s.time = static_cast<std::int64_t>(t.time_since_epoch().count());
-    s.size = static_cast<std::int64_t>(size);
+    std::string text;
+    if (!ReadText(dataDir_ + "/" + relative, text)) return s;
+    s.size = static_cast<std::int64_t>(text.size());
+    s.hash = HashOf(text);
     return s;
 }
 
@@ -94,8 +100,7 @@ bool SceneWatch::Poll(double nowSeconds) {
     lastPoll_ = nowSeconds;
     bool changed = false;
     for (std::size_t i = 0; i < files_.size() && !changed; ++i) {
-        Stamp s = StampOf(files_[i]);
-        changed = s.time != stamps_[i].time || s.size != stamps_[i].size;
+        changed = !(StampOf(files_[i]) == stamps_[i]);
     }
     if (changed) Rebuild();
     return changed;
