@@ -137,12 +137,20 @@ export class FrameClock {
     await page.clock.install();
     return new FrameClock(page);
   }
-  // Stops the page's time. It is set a second ahead of where the page's time
-  // stood when asked, since that time runs on while the request travels: the
+  // Stops the page's time. It stops a little ahead of where the page's time
+  // stood when asked, since that time runs on while the request travels (on
+  // a loaded machine, for seconds: then it tries again further ahead). The
   // frame due then runs once (the engine caps a frame's time), then no more.
   async hold() {
-    const now = await this.page.evaluate(() => Date.now());
-    await this.page.clock.pauseAt(now + 1000);
+    for (let ahead = 1000; ; ahead *= 2) {
+      const now = await this.page.evaluate(() => Date.now());
+      try {
+        await this.page.clock.pauseAt(now + ahead);
+        return;
+      } catch (e) {
+        if (!/to the past/.test(e.message) || ahead >= 64000) throw e;
+      }
+    }
   }
   // Lets `ms` of the page's time pass (an animation frame each 16 ms).
   async advance(ms) {
