@@ -167,15 +167,22 @@ export class FrameClock {
     }
     return s;
   }
-  // One animation frame at a time until `test(state)` holds, at most `most`
-  // of them (ten seconds of the game by default); fails naming `what`.
-  async stepUntil(test, what, most = 600) {
+  // Lets `ms` of the page's time pass in one animation frame, as a slow
+  // device has them (the bot then plays several fixed steps in it).
+  async leap(ms) {
+    await this.page.clock.fastForward(ms);
+  }
+  // Runs the page's clock on, `every` ms at a time (one animation frame by
+  // default; with `leap`, in one frame that long), until `test(state)` holds,
+  // for at most `within` ms of the page's time (ten seconds by default);
+  // fails naming `what`.
+  async stepUntil(test, what, { within = 10000, every = 16, leap = false } = {}) {
     let s = await state(this.page);
-    for (let i = 0; i < most && !test(s); ++i) {
-      await this.advance(16);
+    for (let t = 0; t < within && !test(s); t += every) {
+      await (leap ? this.leap(every) : this.advance(every));
       s = await state(this.page);
     }
-    if (!test(s)) throw new Error(`no ${what} in ${most} frames; the game stands at ${JSON.stringify(s)}`);
+    if (!test(s)) throw new Error(`no ${what} in ${within} ms of the page's time; the game stands at ${JSON.stringify(s)}`);
     return s;
   }
   // The page's time runs with the wall clock again.
