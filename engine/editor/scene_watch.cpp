@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/data_path.h"
+#include "engine/core/fnv1a.h"
 
 namespace wobble {
 
@@ -18,16 +19,6 @@ bool ReadText(const std::string& path, std::string& out) {
     ss << in.rdbuf();
     out = ss.str();
     return true;
-}
-
-// FNV-1a: enough to tell an edited file from the one it was.
-std::uint64_t HashOf(const std::string& text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 }  // namespace
@@ -91,7 +82,7 @@ SceneWatch::Stamp SceneWatch::StampOf(const std::string& relative) const {
     std::string text;
     if (!ReadText(dataDir_ + "/" + relative, text)) return s;
     s.size = static_cast<std::int64_t>(text.size());
-    s.hash = HashOf(text);
+    s.hash = Fnv1a64(text);
     return s;
 }
 
