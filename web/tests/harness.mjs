@@ -1,8 +1,9 @@
 // What the browser tests share: headless Chromium through playwright-core, a
 // phone's context (390 x 844 CSS pixels at device pixel ratio 3, touch,
 // mobile), the built page served from its folder, the game's state as the
-// page reports it, real touch events (Chromium's input domain, no mouse made
-// up from them) and a PNG reader for screenshots.
+// page reports it, the page's clock held and stepped frame by frame, real
+// touch events (Chromium's input domain, no mouse made up from them) and a
+// PNG reader for screenshots.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
@@ -161,7 +162,9 @@ export class FrameClock {
     let s = await state(this.page);
     const target = s.frames + frames;
     for (let tick = 0; s.frames < target; ++tick) {
-      if (tick > frames * 4 + 8) throw new Error(`the game ran no frames as the clock was stepped; it stands at ${JSON.stringify(s)}`);
+      if (tick > frames * 4 + 8) {
+        throw new Error(`the game ran ${s.frames - target + frames} of ${frames} frames as the clock was stepped; it stands at ${JSON.stringify(s)}`);
+      }
       await this.advance(16);
       s = await state(this.page);
     }
