@@ -38,6 +38,7 @@ std::string UsageText() {
            "                      gizmo overlays, inspector and hot reload (with --screenshot: its view, offscreen)\n"
            "  --scene FILE        open FILE, a scene under the data folder (e.g. scenes/tests/gizmo_tester.json),\n"
            "                      instead of a scene of the list\n"
+           "  --timings           print where the launch spent its time, step by step, up to the first frame\n"
            "  --help              show this text\n";
 }
 
@@ -113,6 +114,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
         } else if (a == "--editor") {
             out.editor = true;
+        } else if (a == "--timings") {
+            out.timings = true;
         } else if (a == "--scene") {
             if (!value(out.sceneFile)) return false;
             if (out.sceneFile.empty()) {

@@ -23,6 +23,7 @@ struct Options {
     std::string recordFile;      // write the window's fingers as a finger script (--record)
     bool editor = false;         // the level designer's window (--editor)
     std::string sceneFile;       // a scene file under the data folder instead of --level (--scene)
+    bool timings = false;        // print where the launch spent its time (--timings)
 };
 
 // argv without the program name. Returns false with error set on bad input.

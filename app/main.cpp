@@ -14,6 +14,7 @@
 #include "app/default_folders.h"
 #include "app/editor_mode.h"
 #include "app/game_start.h"
+#include "app/launch_timings.h"
 #include "app/run_summary.h"
 #include "app/scene_file.h"
 #include "game/testtools/route_bot.h"
@@ -22,6 +23,7 @@
 #include "engine/platform/headless_platform.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/image_io.h"
+#include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
 #include "engine/settings/storage.h"
@@ -64,6 +66,7 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     using namespace wobble;
+    LaunchTimings timings;
     std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
     std::string error;
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
 #if defined(WOBBLE_HAS_GL)
     EglOffscreen egl;  // outlives the engine: its renderer needs the context to the end
 #endif
+    timings.Mark("arguments and replay");
     std::unique_ptr<Platform> platformOwned;
     HeadlessPlatform* headless = nullptr;
 #if defined(WOBBLE_HAS_DISPLAY)
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
         window = sdl.get();
         window->SetFrameRateCap(options.fps);
         platformOwned = std::move(sdl);
+        timings.Mark("window and GL context");
     }
 #endif
     if (!platformOwned) {
@@ -131,16 +136,7 @@ int main(int argc, char** argv) {
         platformOwned = std::move(h);
     }
     auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
-#if defined(WOBBLE_HAS_DISPLAY)
-    // A window plays its sound on the machine's device; without one the game
-    // keeps to the headless output (silent, on the game's own clock).
-    if (window != nullptr) {
-        std::string audioError;
-        if (!engine->audio().SetOutput(std::make_unique<SdlAudioOutput>(), audioError)) {
-            EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
-        }
-    }
-#endif
+    timings.Mark("engine");
 #if defined(WOBBLE_HAS_GL)
     GlRenderer* gl = nullptr;
     // A screenshot without a window draws only its last frame: the game runs
@@ -148,11 +144,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<Renderer> lastFrameRenderer;
     if (windowed || screenshot) {
         if (screenshot && !egl.Create(error)) return Fail("no offscreen drawing: " + error);
+        if (screenshot) timings.Mark("offscreen GL context");
         GlRendererOptions ro;
         ro.msaaSamples = 4;
         ro.presentToWindow = windowed;
         auto r = std::make_unique<GlRenderer>(ro);
         if (!r->Init(error)) return Fail("the renderer cannot start: " + error);
+        timings.Mark("renderer");
         gl = r.get();
         if (windowed) {
             engine->SetRenderer(std::move(r));
@@ -162,6 +160,7 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!LoadGameData(*engine, options.level, error)) return Fail(error);
+    timings.Mark("level data");
     int sceneFileIndex = -1;
     if (!options.sceneFile.empty()) {
         sceneFileIndex = OpenSceneFile(*engine, dataDir, options.sceneFile, error);
@@ -182,6 +181,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     int start = sceneFileIndex >= 0 ? sceneFileIndex : options.level;
     if (!BootGame(*engine, start, openStorage, error)) return Fail(error);
+    timings.Mark("settings and first scene");
 
     const float frameDelta = 1.0f / 60.0f;
     int frame = 0;
@@ -193,6 +193,20 @@ int main(int argc, char** argv) {
             if (!options.recordFile.empty()) recorder.Observe(frame, window->fingers());
             gl->SetPresentSize(window->screenWidth(), window->screenHeight());
             window->Present();
+            if (frame == 0) {
+                if (options.timings) gl->Finish();
+                timings.MarkFirstFrame("first frame, drawn, shown");
+                // A window plays its sound on the machine's device (without
+                // one the game keeps to the headless output: silent, on the
+                // game's own clock). Opening it can take a tenth of a second,
+                // so it waits until the first frame is on the screen; the
+                // mixer keeps what started meanwhile and the device plays on.
+                std::string audioError;
+                if (!engine->audio().SetOutput(std::make_unique<SdlAudioOutput>(), audioError)) {
+                    EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
+                }
+                timings.Mark("audio device (deferred)");
+            }
         }
         if (!options.recordFile.empty()) {
             std::FILE* f = std::fopen(options.recordFile.c_str(), "wb");
@@ -207,16 +221,34 @@ int main(int argc, char** argv) {
     for (; headless != nullptr && frame < options.frames && !gStop; ++frame) {
         replay.Apply(frame, *headless);
 #if defined(WOBBLE_HAS_GL)
-        if (lastFrameRenderer && frame + 1 == options.frames) engine->SetRenderer(std::move(lastFrameRenderer));
+        const bool drawn = lastFrameRenderer && frame + 1 == options.frames;
+        if (drawn) {
+            if (frame > 0) timings.Mark("frames before the drawn one");
+            engine->SetRenderer(std::move(lastFrameRenderer));
+        }
 #endif
         if (bot) bot->Drive();
         engine->RunFrame(frameDelta);
+#if defined(WOBBLE_HAS_GL)
+        if (drawn) {
+            gl->Finish();  // the frame is read back next: this wait is part of it anyway
+            timings.MarkFirstFrame("the drawn frame");
+        }
+#endif
     }
     engine->Shutdown();
 #if defined(WOBBLE_HAS_GL)
     if (screenshot) {
         ImageRgba8 shot;
-        if (gl == nullptr || !gl->ReadPixels(shot) || !WritePngFile(options.screenshotFile, shot)) {
+        const bool read = gl != nullptr && gl->ReadPixels(shot);
+        // The picture is out: the frame, the level's GPU copies and the
+        // driver's context go before the PNG is made, so they and the
+        // encoder's buffers never stand in memory together.
+        engine->SetRenderer(std::make_unique<NullRenderer>());
+        lastFrameRenderer.reset();
+        gl = nullptr;
+        egl.Destroy();
+        if (!read || !WritePngFile(options.screenshotFile, shot)) {
             return Fail("the screenshot could not be written to " + options.screenshotFile);
         }
     }
@@ -226,5 +258,6 @@ int main(int argc, char** argv) {
         EngineLog(LogSeverity::Warning, "progress was not saved: " + engine->settings().saveFailure());
     }
     std::printf("%s\n", RunSummaryLine(*engine, frame).c_str());
+    if (options.timings) std::fputs(timings.Report().c_str(), stderr);
     return 0;
 }

@@ -136,6 +136,14 @@ void PrintTable(const RecordingReporter& rec) {
            "wall_ms", 300.0, "ms");
     atMost("screenshot run of level 3, later launches (driver cache on)", "BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time",
            "wall_ms", 300.0, "ms");
+    // The same runs from main to the drawn frame read back (no process start, PNG or exit), and its two big steps.
+    for (const char* run : {"Cold", "Warm"}) {
+        const std::string b = std::string("BM_LaunchScreenshotRun_") + run + "Shaders/iterations:5/real_time";
+        const char* label = run[0] == 'C' ? "first launch" : "later launches";
+        atMost(std::string("  main to first drawn frame, ") + label, b, "first_frame_ms", 300.0, "ms");
+        auto ctx = get(b, "offscreen_GL_context_ms"), frame = get(b, "the_drawn_frame_ms");
+        if (ctx && frame) rows.push_back({"    of it GL context / the drawn frame", Num(*ctx, "ms") + " / " + Num(*frame, "ms"), "-", "-"});
+    }
     atMost("peak memory, a minute of headless play", "BM_HeadlessAutoplayPeakMemory/iterations:1/real_time", "peak_rss_MB", 100.0, "MB");
     atMost("peak memory, screenshot run (software GL driver included)", "BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time",
            "peak_rss_MB", 100.0, "MB");

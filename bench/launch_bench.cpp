@@ -3,13 +3,19 @@
 // with the GL driver's shader cache switched off (a first launch on a
 // machine) and on (every launch after), and a headless run of the bot
 // through the levels for the peak memory. Counters: wall-clock and
-// processor milliseconds of the whole run, and its peak resident memory.
+// processor milliseconds of the whole run, its peak resident memory and, for
+// drawn runs, the milliseconds from main to the first frame read back and
+// the steps of that (the program's --timings).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +34,25 @@ std::string TempDir(const char* what) {
     return dir;
 }
 
-void Report(benchmark::State& state, const std::vector<ProgramRun>& runs) {
+// The steps of a --timings report ("  step name     12.3 ms ..." lines: the
+// name in a column 28 wide), added into `sums`.
+void AddTimings(const std::string& file, std::map<std::string, double>& sums) {
+    constexpr std::size_t kNameWidth = 28;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() <= kNameWidth + 2 || line.compare(0, 2, "  ") != 0) continue;
+        double ms = 0.0;
+        char unit[3] = {0};
+        if (std::sscanf(line.c_str() + 2 + kNameWidth, "%lf %2s", &ms, unit) != 2 || std::string(unit) != "ms") continue;
+        std::string name = line.substr(2, kNameWidth);
+        name.erase(name.find_last_not_of(' ') + 1);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        sums[name] += ms;
+    }
+}
+
+void Report(benchmark::State& state, const std::vector<ProgramRun>& runs, const std::map<std::string, double>& timings) {
     double wall = 0, cpu = 0, peak = 0;
     for (const ProgramRun& r : runs) {
         wall += r.wallMs;
@@ -39,6 +63,7 @@ void Report(benchmark::State& state, const std::vector<ProgramRun>& runs) {
     state.counters["wall_ms"] = wall / n;
     state.counters["cpu_ms"] = cpu / n;
     state.counters["peak_rss_MB"] = peak;
+    for (const auto& [name, ms] : timings) state.counters[name == "to_the_first_frame" ? "first_frame_ms" : name + "_ms"] = ms / n;
 }
 
 // Runs the program once per iteration with these arguments ("{dir}" stands
@@ -50,21 +75,26 @@ void RunEach(benchmark::State& state, const char* what, std::vector<std::string>
     for (std::string& a : args) {
         if (std::size_t at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir);
     }
+    const bool timed = std::find(args.begin(), args.end(), "--timings") != args.end();
+    const std::string errorFile = timed ? dir + "/timings.txt" : std::string();
     if (warmUp) RunProgram(args, env);
     std::vector<ProgramRun> runs;
+    std::map<std::string, double> timings;
     for (auto _ : state) {
-        ProgramRun r = RunProgram(args, env);
+        ProgramRun r = RunProgram(args, env, errorFile);
         if (!r.ok) {
             state.SkipWithError((std::string("the ") + what + " run failed").c_str());
             break;
         }
         runs.push_back(r);
+        if (timed) AddTimings(errorFile, timings);
     }
-    Report(state, runs);
+    Report(state, runs, timings);
     std::filesystem::remove_all(dir);
 }
 
-const std::vector<std::string> kScreenshotArgs = {"--screenshot", "{dir}/shot.png", "--level", "3", "--frames", "1", "--data-dir", "{dir}"};
+const std::vector<std::string> kScreenshotArgs = {"--screenshot", "{dir}/shot.png", "--level", "3", "--frames", "1",
+                                                  "--data-dir", "{dir}", "--timings"};
 
 void BM_LaunchScreenshotRun_ColdShaders(benchmark::State& state) {
     RunEach(state, "screenshot", kScreenshotArgs, {"MESA_SHADER_CACHE_DISABLE=true"}, false);

@@ -60,7 +60,7 @@ bool ReadStrings(int fd, std::vector<std::string>& v) {
     return true;
 }
 
-ProgramRun Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+ProgramRun Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& errorFile) {
     ProgramRun r;
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
@@ -72,7 +72,8 @@ ProgramRun Spawn(const std::vector<std::string>& args, const std::vector<std::st
         argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
+        const char* errors = errorFile.empty() ? "/dev/null" : errorFile.c_str();
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen(errors, "w", stderr) == nullptr) _exit(127);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
@@ -106,9 +107,9 @@ void StartProgramRunner() {
         close(requests[1]);
         close(answers[0]);
         for (;;) {
-            std::vector<std::string> args, env;
-            if (!ReadStrings(requests[0], args) || !ReadStrings(requests[0], env)) _exit(0);
-            ProgramRun r = Spawn(args, env);
+            std::vector<std::string> args, env, errorFile;
+            if (!ReadStrings(requests[0], args) || !ReadStrings(requests[0], env) || !ReadStrings(requests[0], errorFile)) _exit(0);
+            ProgramRun r = Spawn(args, env, errorFile.empty() ? std::string() : errorFile[0]);
             if (!WriteAll(answers[1], &r, sizeof(r))) _exit(0);
         }
     }
@@ -118,10 +119,13 @@ void StartProgramRunner() {
     gFromRunner = answers[0];
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    if (gToRunner < 0) return Spawn(args, env);  // no helper: the peak may be overstated
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& errorFile) {
+    if (gToRunner < 0) return Spawn(args, env, errorFile);  // no helper: the peak may be overstated
     ProgramRun r;
-    if (!WriteStrings(gToRunner, args) || !WriteStrings(gToRunner, env) || !ReadAll(gFromRunner, &r, sizeof(r))) return ProgramRun{};
+    if (!WriteStrings(gToRunner, args) || !WriteStrings(gToRunner, env) || !WriteStrings(gToRunner, {errorFile}) ||
+        !ReadAll(gFromRunner, &r, sizeof(r))) {
+        return ProgramRun{};
+    }
     return r;
 }
 

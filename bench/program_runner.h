@@ -17,7 +17,9 @@ struct ProgramRun {
 };
 
 void StartProgramRunner();
-// The program (WOBBLE_BINARY) with these arguments and environment additions, its output thrown away.
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env);
+// The program (WOBBLE_BINARY) with these arguments and environment additions,
+// its output thrown away, or its error output written to `errorFile` when one is named.
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const std::string& errorFile = std::string());
 
 }  // namespace wobble::bench

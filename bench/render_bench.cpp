@@ -56,6 +56,7 @@ Rig MakeRig(int msaa, int level, bool editor = false) {
     if (!r.engine) return r;
     GlRendererOptions o;
     o.msaaSamples = msaa;
+    o.multisampleInSoftware = true;  // the rows say 4x MSAA: measure that, whatever the driver
     auto gl = std::make_unique<GlRenderer>(o);
     std::string e;
     if (!gl->Init(e)) {

@@ -3,9 +3,12 @@
 // Every label is drawn with an outline and a soft halo around it, dark for
 // light text and light for dark text, so it reads over a pale sky and over the
 // darkest ground alike. Both are measured in atlas pixels, so they grow with
-// the text.
+// the text. Pictures and text read from two units, each keeping its texture
+// while the other kind draws: the driver sees the same kinds of texture all
+// frame long, and a run of quads is not cut where text meets a picture.
 uniform vec2 u_screenSize;
-uniform sampler2D u_tex;
+uniform sampler2D u_tex;   // pictures
+uniform sampler2D u_font;  // the text's distance-field atlas
 uniform float u_distanceRange;  // atlas 0..1 units per atlas pixel
 
 #ifdef VERTEX
@@ -34,7 +37,7 @@ void main() {
         o_color = texture(u_tex, v_uv) * v_color;
         return;
     }
-    float d = texture(u_tex, v_uv).r;
+    float d = texture(u_font, v_uv).r;
     // One screen pixel in distance units.
     float px = u_distanceRange / max(v_mode.y, 1e-3);
     float edge = 0.47;  // a touch past the glyph's edge: labels read bolder

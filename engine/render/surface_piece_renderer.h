@@ -1,14 +1,22 @@
-// SurfacePieceRenderer: a piece that lies on a skinned mesh (a bandage on the
-// jelly). Its mesh, placed by this object's pose relative to the surface's
-// object, is pressed onto the surface's rest shape along the piece's +z (its
-// front, the -z side, faces out); from then on each vertex rides on the
-// surface triangle it landed on, `lift` above it, so the piece squashes,
-// stretches and rolls with the skin and never pokes out of it. It is laid
+// SurfacePieceRenderer: a piece that lies on a skinned mesh (a bandage, an
+// eye on the jelly). Its mesh, placed by this object's pose relative to the
+// surface's object, is pressed onto the surface's rest shape along the
+// piece's +z (its front, the -z side, faces out); from then on it rides on
+// the skin, `lift` above it, so it squashes, stretches and rolls with the
+// skin and never pokes out of it nor sinks into it. A plain piece (a
+// bandage) is flattened onto the skin and stretches with it. A piece that
+// keeps its shape (an eye, its shine, a mouth) keeps its relief above the
+// skin and its outline: it moves, turns and grows or shrinks with the skin
+// under it, but is not squashed flat or pulled long. Pieces below another
+// piece on the same surface (a shine on its eye) keep their shape around
+// that piece's origin, so they stay where they sit on it. It is laid
 // whenever a frame is drawn, after its surface. Without a surface that is
 // bound to a body it is drawn as a plain mesh at its object.
 //
 //   {"type": "SurfacePieceRenderer", "material": "bandage", "surface": "@body",
 //    "mesh": {"shape": "Quad", "size": [0.3, 0.09, 1], "segments": 6}, "lift": 0.012}
+//   {"type": "SurfacePieceRenderer", "material": "face_dark", "surface": "@body",
+//    "mesh": "Sphere", "keepShape": true, "lift": 0.004}
 #pragma once
 
 #include <cstdint>
@@ -32,6 +40,7 @@ public:
     MeshHandle mesh;                   // the piece, in this object's space
     Ref<SkinnedMeshRenderer> surface;  // the skin it lies on
     float lift = 0.01f;                // height above the surface, world units
+    bool keepShape = false;            // keep the piece's relief and outline instead of flattening it
 
     void PrepareDraw(std::uint64_t pass) override;
     const Mesh* DrawMesh() const override;
@@ -47,6 +56,7 @@ private:
     bool Bind(const SkinnedMeshRenderer& on);
     void Unbind();
     void Lay(const Mesh& skin);
+    void LayKeepingShape(const Mesh& skin);
 
     std::shared_ptr<PieceBinding> binding_;
     MeshHandle deformed_;
@@ -54,6 +64,7 @@ private:
     const Mesh* boundRest_ = nullptr;
     std::uint32_t boundVersion_ = 0;
     std::uint64_t preparedPass_ = 0;
+    bool boundKeepShape_ = false;
     bool bound_ = false;
 };
 

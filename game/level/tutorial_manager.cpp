@@ -26,7 +26,10 @@ WOBBLE_COMPONENT(TutorialManager) {
 }
 
 void TutorialManager::OnStart() {
-    if (GameManager* gm = GameManager::instance.get()) gm->LevelStartedEvent.Subscribe(this, &TutorialManager::OnLevelStarted);
+    if (GameManager* gm = GameManager::instance.get()) {
+        gm->LevelStartedEvent.Subscribe(this, &TutorialManager::OnLevelStarted);
+        gm->LevelEndedEvent.Subscribe(this, &TutorialManager::OnLevelEnded);
+    }
     PlayerController* pc = PlayerController::instance.get();
     player = pc ? &pc->gameObject() : nullptr;
     if (handCanvas) handCanvas->alpha = 1.0f;
@@ -37,10 +40,22 @@ void TutorialManager::OnStart() {
 // A second level start in the same scene starts a second, independent routine.
 void TutorialManager::OnLevelStarted() { StartRoutine(TutorialRoutine()); }
 
+// The routine may still be waiting on a marker; it fades nothing in from now on.
+void TutorialManager::OnLevelEnded() {
+    Fade(handCanvas, 0.0f, kEndFadeSeconds);
+    Fade(downCanvas, 0.0f, kEndFadeSeconds);
+    Fade(upCanvas, 0.0f, kEndFadeSeconds);
+}
+
 void TutorialManager::Fade(const Ref<PanelGroup>& canvas, float alpha, float seconds) {
     PanelGroup* group = canvas.get();
     TweenSystem* tweens = world().Get<TweenSystem>();
-    if (group != nullptr && tweens != nullptr) tweens->Alpha(*group, alpha, seconds);
+    if (group == nullptr || tweens == nullptr) return;
+    GameManager* gm = GameManager::instance.get();
+    if (alpha > 0.0f && gm != nullptr && gm->hasEnded() && !gm->isLevelActive) return;
+    Tween& running = &canvas == &downCanvas ? fades_[1] : &canvas == &upCanvas ? fades_[2] : fades_[0];
+    running.Kill();
+    running = tweens->Alpha(*group, alpha, seconds);
 }
 
 bool TutorialManager::DistanceTo(const Ref<GameObject>& marker, float& distance) const {

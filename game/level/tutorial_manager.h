@@ -4,12 +4,15 @@
 // (the stick frozen), and shows the up prompt below `upPoint`. Each stage
 // waits for its own condition; a player who never meets one simply never
 // sees the rest. It only fades panel alphas, moves the view and pauses input.
+// When the level ends (won or lost) every prompt goes and none comes back, so
+// nothing sits over the end screen.
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/tween/tween_system.h"
 
 namespace wobble {
 
@@ -26,6 +29,7 @@ public:
     static constexpr int kHiddenPriority = 0;
     static constexpr float kFadeInSeconds = 0.5f;
     static constexpr float kFadeOutSeconds = 1.0f;
+    static constexpr float kEndFadeSeconds = 0.2f;    // prompts clear quickly when the level ends
 
     // --- authored ---
     Ref<PanelGroup> handCanvas;
@@ -43,10 +47,15 @@ public:
 
 private:
     void OnLevelStarted();
+    void OnLevelEnded();
     Routine TutorialRoutine();
+    // Fades one of the three prompts, replacing its running fade. Nothing
+    // fades in once the level has ended.
     void Fade(const Ref<PanelGroup>& canvas, float alpha, float seconds);
     // Straight-line distance from the marker to the player; false while either is missing.
     bool DistanceTo(const Ref<GameObject>& marker, float& distance) const;
+
+    Tween fades_[3];  // the running fade of the hand, down and up prompts
 };
 
 }  // namespace wobble

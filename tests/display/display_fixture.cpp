@@ -22,6 +22,7 @@ EglOffscreen* SharedContext() {
 GlRenderer* InstallRenderer(Engine& engine, int msaa) {
     GlRendererOptions o;
     o.msaaSamples = msaa;
+    o.multisampleInSoftware = true;  // a test that asks for samples checks the multisampled path
     auto r = std::make_unique<GlRenderer>(o);
     std::string error;
     EXPECT_TRUE(r->Init(error)) << error;

@@ -1,5 +1,6 @@
 // Every screen of the game at the three portrait screens we design for
-// (540 x 960, 1080 x 1920, 1440 x 3200), from the real level data: the start
+// (540 x 960, 1080 x 1920, 1440 x 3200) and at the sizes a phone browser
+// gives the game (439 x 780 held sideways, 780 x 1688), from the real level data: the start
 // screen, the settings panel, play with a tutorial prompt up, the success
 // panel with its buy button and the fail panel. On each, the parts that show
 // together keep apart (and clear of the jelly), every label's height is
@@ -123,12 +124,17 @@ protected:
         // The line fits its box, so it is not squeezed or cut.
         EXPECT_LE(text->fontSize, e->size().y + 0.5f) << path;
     }
-    // Draws one frame and writes it; the image for the pixel checks.
-    ImageRgba8 Shot(const std::string& name) {
+    // Draws one frame; the image for the pixel checks.
+    ImageRgba8 Draw() {
         GlRenderer* gl = testing::InstallRenderer(*t.engine, 4);
         t.Frames(1);
         ImageRgba8 img;
         EXPECT_TRUE(gl->ReadPixels(img));
+        return img;
+    }
+    // Draws one frame and writes it; the image for the pixel checks.
+    ImageRgba8 Shot(const std::string& name) {
+        ImageRgba8 img = Draw();
         std::filesystem::create_directories(WOBBLE_SCREENS_DIR);
         std::string file = std::string(WOBBLE_SCREENS_DIR) + "/" + name + "_" + std::to_string(size.w) + "x" +
                            std::to_string(size.h) + ".png";
@@ -213,6 +219,24 @@ TEST_P(OverlayLayoutTest, SettingsPanel) {
     ExpectTextShare(card + "/Title", kTitleLo, kTitleHi);
     ImageRgba8 img = Shot("settings");
     ExpectOutlined(img, card + "/Title");
+    // The start prompt lies under the panel: drawn again without it, the
+    // picture changes nowhere outside the card, so none of its letters peek out.
+    const std::string prompt = "Tutorial/Prompts/HandPrompt";
+    PanelGroup& promptGroup = *At(prompt).GetComponent<PanelGroup>();
+    ASSERT_GT(promptGroup.alpha, 0.99f);
+    promptGroup.alpha = 0.0f;
+    const ImageRgba8 without = Draw();
+    promptGroup.alpha = 1.0f;
+    const Rect band = RectOf(prompt + "/Label"), cover = RectOf(card);
+    int peeking = 0;
+    for (int y = std::max(0, static_cast<int>(band.y0)); y < std::min(img.height, static_cast<int>(band.y1) + 1); ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+            if (fx >= cover.x0 && fx <= cover.x1 && fy >= cover.y0 && fy <= cover.y1) continue;
+            peeking += testing::Near(testing::At(img, x, y), testing::At(without, x, y), 6) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(peeking, 0) << "the start prompt shows beside the settings card " << Describe(cover);
 }
 
 TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
@@ -294,7 +318,8 @@ TEST_P(OverlayLayoutTest, FailPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, OverlayLayoutTest,
-                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}, ScreenSize{1440, 3200}),
+                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}, ScreenSize{1440, 3200},
+                                           ScreenSize{439, 780}, ScreenSize{780, 1688}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {
                              return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });

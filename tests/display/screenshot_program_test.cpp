@@ -37,6 +37,53 @@ TEST(ScreenshotProgramTest, WritesTheLastFrameAsAPortraitPng) {
     EXPECT_FALSE(testing::Near(top, bottom, 10));
 }
 
+// The milliseconds a --timings line gives for `step`, or -1 when the line is missing.
+double StepMs(const std::string& out, const std::string& step) {
+    std::size_t at = out.find("  " + step + " ");
+    if (at == std::string::npos) return -1.0;
+    std::size_t end = out.find('\n', at);
+    std::string line = out.substr(at + step.size() + 2, end - at - step.size() - 2);
+    double ms = -1.0;
+    return std::sscanf(line.c_str(), " %lf ms", &ms) == 1 ? ms : -1.0;
+}
+
+TEST(ScreenshotProgramTest, TimingsBreakTheLaunchIntoItsSteps) {
+    WOBBLE_REQUIRE_GL();
+    testing::TempDir dir;
+    std::string out;
+    ASSERT_EQ(RunWobble("--screenshot " + dir.File("shot.png") + " --frames 3 --level 1 --timings --data-dir " + dir.path(), out), 0)
+        << out;
+    const char* steps[] = {"offscreen GL context", "renderer", "level data", "settings and first scene",
+                           "frames before the drawn one", "the drawn frame"};
+    double sum = 0.0;
+    std::size_t last = 0;
+    for (const char* step : steps) {
+        double ms = StepMs(out, step);
+        EXPECT_GE(ms, 0.0) << step << "\n" << out;
+        sum += ms;
+        std::size_t at = out.find(std::string("  ") + step + " ");
+        EXPECT_GT(at, last) << step << " is out of order\n" << out;
+        last = at;
+    }
+    // Drawing needs a context and a compiled program: these steps take time.
+    EXPECT_GT(StepMs(out, "offscreen GL context") + StepMs(out, "the drawn frame"), 0.0) << out;
+    EXPECT_GE(StepMs(out, "to the first frame") + 0.2, sum) << out;
+    // Each step also tells the peak memory so far, and the whole run's comes last.
+    EXPECT_NE(out.find("ms  (peak "), std::string::npos) << out;
+    EXPECT_NE(out.find("peak resident memory of the whole run: "), std::string::npos) << out;
+    ImageRgba8 img;
+    EXPECT_TRUE(ReadPngFile(dir.File("shot.png"), img));  // written after the context was let go
+
+    // Without the option the run says nothing of its timings; headless, nothing is drawn.
+    out.clear();
+    ASSERT_EQ(RunWobble("--screenshot " + dir.File("shot.png") + " --frames 1 --data-dir " + dir.path(), out), 0) << out;
+    EXPECT_EQ(out.find("launch timings"), std::string::npos) << out;
+    out.clear();
+    ASSERT_EQ(RunWobble("--headless --frames 2 --timings --data-dir " + dir.path(), out), 0) << out;
+    EXPECT_NE(out.find("launch timings"), std::string::npos) << out;
+    EXPECT_LT(StepMs(out, "the drawn frame"), 0.0) << out;
+}
+
 TEST(ScreenshotProgramTest, ConflictingOptionsExitWithTwo) {
     std::string out;
     EXPECT_EQ(RunWobble("--window --headless", out), 2);

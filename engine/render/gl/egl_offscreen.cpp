@@ -7,13 +7,16 @@
 
 namespace wobble {
 
-EglOffscreen::~EglOffscreen() {
+EglOffscreen::~EglOffscreen() { Destroy(); }
+
+void EglOffscreen::Destroy() {
     if (display_ == nullptr || context_ == nullptr) return;
     EGLDisplay d = static_cast<EGLDisplay>(display_);
     if (eglGetCurrentContext() == static_cast<EGLContext>(context_)) {
         eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
     eglDestroyContext(d, static_cast<EGLContext>(context_));
+    context_ = nullptr;
     // The display is shared by every context on it and stays initialised.
 }
 

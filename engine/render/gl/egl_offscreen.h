@@ -19,6 +19,9 @@ public:
     bool Create(std::string& error, bool gles = false);
     bool valid() const { return context_ != nullptr; }
     bool MakeCurrent();
+    // Releases the context (and the driver's memory for it) before the end;
+    // nothing may draw after it. The destructor does the same.
+    void Destroy();
     // The GL implementation's own description ("llvmpipe ...").
     std::string RendererName() const;
 

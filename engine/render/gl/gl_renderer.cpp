@@ -16,6 +16,7 @@
 #include "engine/render/font.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_debug_pass.h"
+#include "engine/render/gl/gl_driver_info.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -236,6 +237,7 @@ void Introspect(GLuint prog, const Shader* shader, Program& out) {
     out.tex = loc("u_tex");
     out.distanceRange = loc("u_distanceRange");
     if (out.tex >= 0) glUniform1i(out.tex, 0);
+    if (GLint font = loc("u_font"); font >= 0) glUniform1i(font, 1);  // the overlay's text
     GLint count = 0;
     glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
     int nextUnit = 0;
@@ -394,6 +396,7 @@ GlRenderer::~GlRenderer() {
 
 int GlRenderer::frameWidth() const { return impl_->width; }
 int GlRenderer::frameHeight() const { return impl_->height; }
+int GlRenderer::frameSamples() const { return impl_->samples > 1 ? impl_->samples : 1; }
 
 void GlRenderer::SetPresentSize(int width, int height) {
     impl_->presentWidth = width;
@@ -422,7 +425,8 @@ bool GlRenderer::Init(std::string& error) {
     MakeStreamingVao(I.particleVao, I.particleVbo, I.particleIbo, {3, 2, 4, 2});
     MakeStreamingVao(I.overlayVao, I.overlayVbo, I.overlayIbo, {2, 2, 4, 2});
     glBindVertexArray(0);
-    if (I.options.msaaSamples > 1) {
+    const bool software = gl::IsSoftwareRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (I.options.msaaSamples > 1 && (!software || I.options.multisampleInSoftware)) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         I.samples = std::min(I.options.msaaSamples, static_cast<int>(maxSamples));
@@ -923,19 +927,41 @@ void GlRenderer::Impl::DrawOverlay() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
-    // One draw per run of quads on the same texture.
+    // Pictures on unit 0, text on unit 1: one draw per run of quads that
+    // needs neither unit changed. Both units are filled before the first
+    // draw, so every draw of the frame sees the same kinds of texture.
+    const Texture* picture = nullptr;
+    const Texture* text = nullptr;
+    for (const OverlayQuad& q : quads) {
+        const Texture*& first = q.mode == OverlayMode::Text ? text : picture;
+        if (first == nullptr) first = q.texture != nullptr ? q.texture : Texture::White();
+    }
+    auto bind = [&](GLenum unit, const Texture* t) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(t));
+    };
+    bind(GL_TEXTURE1, text != nullptr ? text : Texture::White());
+    bind(GL_TEXTURE0, picture != nullptr ? picture : Texture::White());
     std::size_t start = 0;
     while (start < quads.size()) {
-        std::size_t end = start + 1;
-        while (end < quads.size() && quads[end].texture == quads[start].texture) ++end;
-        glBindTexture(GL_TEXTURE_2D, TextureFor(quads[start].texture));
+        std::size_t end = start;
+        for (; end < quads.size(); ++end) {
+            const OverlayQuad& q = quads[end];
+            const Texture* t = q.texture != nullptr ? q.texture : Texture::White();
+            const bool isText = q.mode == OverlayMode::Text;
+            const Texture*& held = isText ? text : picture;
+            if (t == held) continue;
+            if (end > start) break;  // draw what is gathered, then change the unit
+            bind(isText ? GL_TEXTURE1 : GL_TEXTURE0, t);
+            held = t;
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - start) * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(start * 6 * sizeof(std::uint32_t)));
         ++stats->drawCalls;
         stats->triangles += static_cast<int>((end - start) * 2);
         start = end;
     }
+    glActiveTexture(GL_TEXTURE0);
     glDepthMask(GL_TRUE);
 }
 

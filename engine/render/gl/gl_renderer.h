@@ -19,6 +19,11 @@ namespace wobble {
 
 struct GlRendererOptions {
     int msaaSamples = 0;           // 0 or 1: no multisampling
+    // A rasterizer on the processor pays for every sample in processor time,
+    // spends some 40% longer building the first frame's shaders for them
+    // and keeps 16 MB of samples at 540x960: it draws single-sampled unless
+    // this is set (tests and benchmarks of the multisampled path).
+    bool multisampleInSoftware = false;
     bool presentToWindow = false;  // copy each frame to framebuffer 0
     // Copy to the window by drawing the frame's sRGB bytes instead of by a
     // blit: for window buffers that are not sRGB (WebGL's canvas), which a blit
@@ -77,6 +82,8 @@ public:
     static bool CheckPrograms(bool gles, std::string& error);
     int frameWidth() const;
     int frameHeight() const;
+    // Samples per pixel of the frame as drawn (1: not multisampled); known after Init.
+    int frameSamples() const;
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 // the player between the markers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/transform.h"
 #include "engine/ui/panel_group.h"
@@ -179,6 +181,42 @@ TEST_F(TutorialTest, TheUpPromptShowsBelowTheMarkerAndGoesAboveIt) {
     EXPECT_FLOAT_EQ(up->alpha, 0.0f);
     // The routine has ended: going down again brings nothing back.
     Go({20, 0, 0}, 1.0f);
+    EXPECT_FLOAT_EQ(up->alpha, 0.0f);
+}
+
+// A level that ends, won or lost, takes every prompt with it, and the
+// routine brings none back afterwards: nothing sits over the end screen.
+class TutorialEndTest : public TutorialTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TutorialEndTest, TheEndOfTheLevelTakesThePromptsAway) {
+    level.StartLevel();
+    Go({-1.5f, 0, 0}, 0.55f);
+    ASSERT_FLOAT_EQ(down->alpha, 1.0f);
+    level.rig.gm->EndGame(GetParam());
+    level.RunSeconds(0.25f);
+    EXPECT_FLOAT_EQ(down->alpha, 0.0f);
+    EXPECT_FLOAT_EQ(hand->alpha, 0.0f);
+    // Walking on through the markers afterwards shows nothing.
+    Go({1.5f, 0, 0}, 1.1f);
+    Go(kCamPoint, 2.6f);
+    Go({20, 0, 0}, 1.0f);
+    EXPECT_FLOAT_EQ(down->alpha, 0.0f);
+    EXPECT_FLOAT_EQ(up->alpha, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(WonOrLost, TutorialEndTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? std::string("Won") : std::string("Lost"); });
+
+// The up prompt fading in when the level fails goes too, mid-fade.
+TEST_F(TutorialTest, AFailDuringTheUpPromptsFadeInTakesItAway) {
+    ASSERT_NO_FATAL_FAILURE(StartAndReachTheShot());
+    level.RunSeconds(2.5f);
+    level.Frames(2);
+    ASSERT_GT(up->alpha, 0.0f);
+    level.rig.gm->EndGame(false);
+    level.RunSeconds(0.25f);
+    EXPECT_FLOAT_EQ(up->alpha, 0.0f);
+    level.RunSeconds(1.0f);
     EXPECT_FLOAT_EQ(up->alpha, 0.0f);
 }
 

@@ -4,6 +4,7 @@
 // are drawn at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,12 +29,14 @@ namespace {
 // The real player, cameras and managers on a long flat floor, drawn by a
 // renderer that does a drawn frame's CPU work.
 struct DrawnPlayer {
-    void Build() {
+    // `extra`: more objects for the scene, each followed by a comma.
+    void Build(const std::string& extra = "") {
         std::string scene = R"({"name": "Drawn", "objects": [
             {"prefab": "level_managers"},
             {"prefab": "overlay"},
             {"prefab": "camera_rig"},
-            {"prefab": "level_ground", "transform": {"position": [60, 0, 0], "scale": [200, 1, 6]}},
+            {"prefab": "level_ground", "transform": {"position": [60, 0, 0], "scale": [200, 1, 6]}},)" +
+                            extra + R"(
             {"prefab": "player", "transform": {"position": [0, 0.55, 0]}}]})";
         rig.Load("", scene);
         auto r = std::make_unique<testing::GatherRenderer>();
@@ -114,6 +117,15 @@ TEST_P(DrawnMotionTest, RollingAtSpeedTheJellyAndTheCameraMoveOnEveryDrawnFrame)
 INSTANTIATE_TEST_SUITE_P(ScreenRates, DrawnMotionTest, ::testing::Values(60, 90, 120, 144),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
 
+// How far the body has turned since `last`, in degrees (the short way); `last` becomes `now`.
+float TurnSince(Quat& last, Quat now) {
+    float radians = 0.0f;
+    Vec3 axis{};
+    (last.Inverse() * now).ToAngleAxis(radians, axis);
+    last = now;
+    return std::fmin(radians, 2.0f * mathf::kPi - radians) * mathf::kRad2Deg;
+}
+
 // The damage stages' bandages lie on the skin: through a squash and a roll
 // every vertex of every bandage stays just outside the drawn body, neither
 // sinking into it nor standing off it.
@@ -127,7 +139,10 @@ TEST(DrawnBandageTest, TheBandagesStayOnTheSkinThroughASquashAndARoll) {
     ASSERT_EQ(player.skinIndex, 2);
     SkinnedMeshRenderer* body = p.Body();
     ASSERT_NE(body, nullptr);
-    std::vector<SurfacePieceRenderer*> bandages = player.skins[2]->GetComponentsInChildren<SurfacePieceRenderer>();
+    std::vector<SurfacePieceRenderer*> bandages;
+    for (SurfacePieceRenderer* r : player.skins[2]->GetComponentsInChildren<SurfacePieceRenderer>()) {
+        if (!r->keepShape) bandages.push_back(r);  // the face pieces keep their shape
+    }
     ASSERT_EQ(bandages.size(), 4u);  // two bandages, each with its edge
     p.rig.Hold({0, 0}, 0.5f);
     const float restHeight = body->deformedMesh()->boundsMax().y - body->deformedMesh()->boundsMin().y;
@@ -139,12 +154,7 @@ TEST(DrawnBandageTest, TheBandagesStayOnTheSkinThroughASquashAndARoll) {
             p.rig.Hold(stick, 1.0f / 60.0f);
             const Mesh& skin = *body->deformedMesh();
             lowest = std::fmin(lowest, skin.boundsMax().y - skin.boundsMin().y);
-            Quat now = player.transform().rotation();
-            float radians = 0.0f;
-            Vec3 axis{};
-            (last.Inverse() * now).ToAngleAxis(radians, axis);
-            turned += std::fmin(radians, 2.0f * mathf::kPi - radians) * mathf::kRad2Deg;
-            last = now;
+            turned += TurnSince(last, player.transform().rotation());
             if (frame % 5 != 0) continue;
             for (SurfacePieceRenderer* b : bandages) {
                 ASSERT_TRUE(b->bound());
@@ -158,6 +168,83 @@ TEST(DrawnBandageTest, TheBandagesStayOnTheSkinThroughASquashAndARoll) {
     }
     EXPECT_LT(lowest, restHeight * 0.8f) << "the jelly never squashed";
     EXPECT_GT(turned, 90.0f) << "the jelly never rolled";
+}
+
+// The face of every appearance stage rides on the drawn skin: through a
+// stretch, a squash on the ground, a squash against a wall and a roll, every
+// vertex of every face piece lies on or just above the drawn body (never
+// inside it, never standing off it), and each eye's shine stays on its eye.
+TEST(DrawnFaceTest, TheFaceStaysOnTheSkinThroughAStretchSquashesAndARoll) {
+    for (int stage = 0; stage < 4; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        DrawnPlayer p;
+        // A wall a little way ahead to be squashed against.
+        p.Build(R"({"prefab": "level_ground", "transform": {"position": [2.2, 2, 0], "scale": [1, 4, 6]}},)");
+        PlayerController& player = *p.rig.player;
+        // The hits show the damage stages; the last stage shows at death, when
+        // the jelly no longer moves, so it is put on directly to be moved.
+        for (int hit = 0; hit < std::min(stage, 2); ++hit) player.TakeDamage(player.transform().position() + Vec3{0, 1, 0}, 0.0f);
+        if (stage == 3) {
+            for (std::size_t i = 0; i < player.skins.size(); ++i) player.skins[i]->SetActive(i == 3);
+            player.skinIndex = 3;
+        }
+        ASSERT_EQ(player.skinIndex, stage);
+        SkinnedMeshRenderer* body = p.Body();
+        ASSERT_NE(body, nullptr);
+        std::vector<SurfacePieceRenderer*> face;
+        for (SurfacePieceRenderer* r : player.skins[static_cast<std::size_t>(stage)]->GetComponentsInChildren<SurfacePieceRenderer>()) {
+            if (r->keepShape) face.push_back(r);
+        }
+        // Two eyes, their shines and a mouth; the last stage's two crosses and a mouth.
+        ASSERT_EQ(face.size(), 5u);
+        p.rig.Hold({0, 0}, 0.5f);
+        const Mesh& rest = *body->deformedMesh();
+        const float restWidth = rest.boundsMax().x - rest.boundsMin().x, restHeight = rest.boundsMax().y - rest.boundsMin().y;
+        float tallest = restHeight, flattest = restHeight, narrowest = restWidth, turned = 0.0f;
+        Quat last = player.transform().rotation();
+        // Stretch up, squash down on the ground, roll into the wall and lean on it.
+        const Vec2 sticks[] = {{0, 1}, {0, -1}, {1, 0}};
+        for (Vec2 stick : sticks) {
+            for (int frame = 0; frame < 90; ++frame) {
+                p.rig.Hold(stick, 1.0f / 60.0f);
+                const Mesh& skin = *body->deformedMesh();
+                const Vec3 size = skin.boundsMax() - skin.boundsMin();
+                tallest = std::fmax(tallest, size.y);
+                flattest = std::fmin(flattest, size.y);
+                if (stick.x > 0.0f) narrowest = std::fmin(narrowest, size.x);
+                turned += TurnSince(last, player.transform().rotation());
+                // A few looks a phase, the last at its fullest.
+                if (frame % 30 != 29) continue;
+                for (SurfacePieceRenderer* piece : face) {
+                    ASSERT_TRUE(piece->bound()) << piece->gameObject().name;
+                    for (const Vec3& v : piece->deformedMesh()->positions) {
+                        float d = testing::SignedDistanceToMesh(v, skin);
+                        ASSERT_GT(d, -0.004f) << piece->gameObject().name << " sank into the jelly, frame " << frame;
+                        ASSERT_LT(d, 0.09f) << piece->gameObject().name << " stands off the jelly, frame " << frame;
+                    }
+                }
+                // A shine sits on its eye: its middle within the eye's outline.
+                for (SurfacePieceRenderer* shine : face) {
+                    Transform* parent = shine->transform().parent();
+                    SurfacePieceRenderer* eye = parent ? parent->gameObject().GetComponent<SurfacePieceRenderer>() : nullptr;
+                    if (eye == nullptr || !eye->keepShape) continue;
+                    auto middle = [](const Mesh& m) {
+                        Vec3 c{};
+                        for (const Vec3& v : m.positions) c += v;
+                        return c / static_cast<float>(m.positions.size());
+                    };
+                    const Vec3 eyeMiddle = middle(*eye->deformedMesh());
+                    float reach = 0.0f;
+                    for (const Vec3& v : eye->deformedMesh()->positions) reach = std::fmax(reach, (v - eyeMiddle).Magnitude());
+                    ASSERT_LT((middle(*shine->deformedMesh()) - eyeMiddle).Magnitude(), reach) << "a shine slid off its eye";
+                }
+            }
+        }
+        EXPECT_GT(tallest, restHeight * 1.2f) << "the jelly never stretched";
+        EXPECT_LT(flattest, restHeight * 0.8f) << "the jelly never squashed";
+        EXPECT_LT(narrowest, restWidth * 0.9f) << "the jelly never squashed against the wall";
+        EXPECT_GT(turned, 90.0f) << "the jelly never rolled";
+    }
 }
 
 // --- drawing leaves the game alone ---

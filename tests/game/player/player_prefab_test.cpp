@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -109,6 +110,43 @@ TEST_F(PlayerPrefabTest, PushingLeftRollsTheJellyLeft) {
     EXPECT_LT(rig.Shape().centre.x - rest.centre.x, -2.0f);
     EXPECT_LT(roll, -180.0f);
 }
+
+// A push up and to the side both stretches and rolls: from a low diagonal to
+// a steep one the jelly keeps rolling that way at a good share of the speed
+// of a straight push, and stays on the floor.
+class PlayerDiagonalPushTest : public ::testing::TestWithParam<float> {};
+
+// How far the jelly rolls in the second of two seconds of holding the stick,
+// on a fresh floor (one rig at a time: each holds the game's single managers).
+float SecondSecondRoll(Vec2 stick) {
+    PlayerFeelRig rig;
+    rig.Build();
+    rig.Hold({0, 0}, 1.0f);
+    rig.Hold(stick, 1.0f);
+    const float x1 = rig.Shape().centre.x;
+    for (int i = 0; i < 60; ++i) {
+        rig.Hold(stick, 1.0f / 60.0f);
+        EXPECT_LT(rig.Shape().bottom, 0.3f) << "it hopped off the floor";
+    }
+    return rig.Shape().centre.x - x1;
+}
+
+TEST_P(PlayerDiagonalPushTest, APushUpAndToTheSideStillRolls) {
+    const float degrees = GetParam();
+    const float straight = SecondSecondRoll({1, 0});
+    ASSERT_GT(straight, 2.0f);
+    for (float side : {1.0f, -1.0f}) {
+        const float r = degrees * mathf::kDeg2Rad;
+        const float speed = SecondSecondRoll({side * std::cos(r), std::sin(r)}) * side;
+        EXPECT_GT(speed, straight * 0.4f) << degrees << " degrees up " << (side > 0 ? "right" : "left") << ": " << speed
+                                          << " m/s against " << straight << " straight";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StickAngles, PlayerDiagonalPushTest, ::testing::Values(30.0f, 45.0f, 60.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             return std::to_string(static_cast<int>(info.param)) + "DegreesUp";
+                         });
 
 TEST_F(PlayerPrefabTest, ALightPushLeansWithoutRolling) {
     // At |x| < 0.5 the upright spring still holds: the body leans and creeps.

@@ -4,15 +4,18 @@
 // text, the gold loop, the sliding platform and the debug aids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "engine/math/random.h"
 #include "engine/render/builtin_resources.h"
 #include "engine/render/debug_draw.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_element.h"
 #include "game/core/game_manager.h"
 #include "game/input/input_manager.h"
 #include "game/testtools/test_scene_components.h"
@@ -27,8 +30,8 @@ const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
 
 struct TestScene {
     testing::TestEngine t;
-    explicit TestScene(const std::string& name, bool editor = false) {
-        t = testing::MakeEngine(kData);
+    explicit TestScene(const std::string& name, bool editor = false, int width = 540, int height = 960) {
+        t = testing::MakeEngine(kData, "", width, height);
         if (editor) t.engine->SetEditorMode(true);
         LoadError le;
         int index = t.engine->AddSceneFile("scenes/tests/" + name + ".json", le);
@@ -196,6 +199,67 @@ TEST(InputTestInfoCanvasTest, PrintsAtStartAndFollowsTheFinger) {
     s.Frames(2);
     EXPECT_NE(label->text.find("touchState:\n    End"), std::string::npos) << label->text;
 }
+
+// The read-out stays clear of the game's own labels on a phone and, in the
+// editor's window, of the editor's side panels (330 wide, 8 from each edge),
+// and its lines fit its box.
+struct ReadOutScreen {
+    int w, h;
+    bool editor;
+};
+class InputTestInfoLayoutTest : public ::testing::TestWithParam<ReadOutScreen> {};
+
+TEST_P(InputTestInfoLayoutTest, TheReadOutKeepsClearOfTheLabelsAndTheEditorPanels) {
+    const ReadOutScreen screen = GetParam();
+    TestScene s("input_test_info", screen.editor, screen.w, screen.h);
+    s.Frames(2);
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    auto boxOf = [&](const std::string& path) {
+        std::size_t slash = path.find('/');
+        GameObject* root = s.world().FindObject(path.substr(0, slash));
+        Transform* tr = root == nullptr ? nullptr : slash == std::string::npos ? &root->transform() : root->transform().Find(path.substr(slash + 1));
+        EXPECT_NE(tr, nullptr) << path;
+        UiElement* e = tr != nullptr ? tr->gameObject().GetComponent<UiElement>() : nullptr;
+        Box b{1e9f, 1e9f, -1e9f, -1e9f};
+        if (e == nullptr) return b;
+        Vec3 c[4];
+        e->GetScreenCorners(c);
+        for (const Vec3& p : c) b = {std::fmin(b.x0, p.x), std::fmin(b.y0, p.y), std::fmax(b.x1, p.x), std::fmax(b.y1, p.y)};
+        return b;
+    };
+    auto describe = [](const Box& b) {
+        return "[" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + " .. " + std::to_string(b.x1) + ", " + std::to_string(b.y1) + "]";
+    };
+    const Box info = boxOf("Overlay/InputInfo");
+    EXPECT_GE(info.x0, 0.0f);
+    EXPECT_LE(info.x1, static_cast<float>(screen.w));
+    for (const char* other : {"Overlay/Counters", "Overlay/LevelLabel", "Overlay/MainMenuPanel/SettingsButton"}) {
+        const Box o = boxOf(other);
+        const bool overlaps = info.x0 < o.x1 && o.x0 < info.x1 && info.y0 < o.y1 && o.y0 < info.y1;
+        EXPECT_FALSE(overlaps) << "the read-out " << describe(info) << " overlaps " << other << " " << describe(o);
+    }
+    if (screen.editor) {
+        EXPECT_GE(info.x0, 8.0f + 330.0f) << "under the editor's left panels " << describe(info);
+        EXPECT_LE(info.x1, static_cast<float>(screen.w) - 8.0f - 330.0f) << "under the inspector " << describe(info);
+    }
+    // Every line fits the box (a closing line break starts no line).
+    Text* label = s.Get<Text>("InfoText");
+    ASSERT_NE(label, nullptr);
+    ASSERT_FALSE(label->text.empty());
+    const std::size_t lines = static_cast<std::size_t>(std::count(label->text.begin(), label->text.end(), '\n')) +
+                              (label->text.back() == '\n' ? 0u : 1u);
+    EXPECT_LE(static_cast<float>(lines) * label->fontSize, label->GetComponent<UiElement>()->size().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, InputTestInfoLayoutTest,
+                         ::testing::Values(ReadOutScreen{540, 960, false}, ReadOutScreen{1440, 3200, false},
+                                           ReadOutScreen{439, 780, false}, ReadOutScreen{1280, 800, true}),
+                         [](const ::testing::TestParamInfo<ReadOutScreen>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h) +
+                                    (info.param.editor ? "Editor" : "");
+                         });
 
 TEST(ResourceExampleControllerTest, PaysAndSpendsFiveGoldInALoop) {
     TestScene s("resource_example");
