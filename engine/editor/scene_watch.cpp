@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/data_path.h"
+#include "engine/core/fnv1a.h"
 
 namespace wobble {
 
@@ -78,14 +79,10 @@ void SceneWatch::Rebuild() {
 
 SceneWatch::Stamp SceneWatch::StampOf(const std::string& relative) const {
     Stamp s;
-    std::error_code ec;
-    std::filesystem::path p(dataDir_ + "/" + relative);
-    auto t = std::filesystem::last_write_time(p, ec);
-    if (ec) return s;
-    auto size = std::filesystem::file_size(p, ec);
-    if (ec) return s;
-    s.time = static_cast<std::int64_t>(t.time_since_epoch().count());
-    s.size = static_cast<std::int64_t>(size);
+    std::string text;
+    if (!ReadText(dataDir_ + "/" + relative, text)) return s;
+    s.size = static_cast<std::int64_t>(text.size());
+    s.hash = Fnv1a64(text);
     return s;
 }
 
@@ -94,8 +91,7 @@ bool SceneWatch::Poll(double nowSeconds) {
     lastPoll_ = nowSeconds;
     bool changed = false;
     for (std::size_t i = 0; i < files_.size() && !changed; ++i) {
-        Stamp s = StampOf(files_[i]);
-        changed = s.time != stamps_[i].time || s.size != stamps_[i].size;
+        changed = !(StampOf(files_[i]) == stamps_[i]);
     }
     if (changed) Rebuild();
     return changed;

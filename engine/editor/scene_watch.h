@@ -30,9 +30,14 @@ public:
     static std::vector<std::string> StringLiterals(const std::string& text);
 
 private:
+    // What a file held at a look. Its content decides, not its modification
+    // time: a file system stamps writes with a coarse clock, so a rewrite of
+    // the same size a moment later (one digit changed) can keep the time, and
+    // the same bytes saved again are no change worth a reload.
     struct Stamp {
-        std::int64_t time = -1;  // modification time, -1 when missing
-        std::int64_t size = -1;
+        std::int64_t size = -1;  // -1 when missing
+        std::uint64_t hash = 0;  // of the content
+        bool operator==(const Stamp& o) const { return size == o.size && hash == o.hash; }
     };
     void Rebuild();
     Stamp StampOf(const std::string& relative) const;

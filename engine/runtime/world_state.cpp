@@ -5,6 +5,7 @@
 #include <cstring>
 #include <variant>
 
+#include "engine/core/fnv1a.h"
 #include "engine/core/game_object.h"
 #include "engine/runtime/engine.h"
 #include "engine/softbody/softbody_solver.h"
@@ -15,13 +16,7 @@ namespace {
 
 class Fnv1a {
 public:
-    void Bytes(const void* data, std::size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i) {
-            h_ ^= p[i];
-            h_ *= 0x100000001b3ull;
-        }
-    }
+    void Bytes(const void* data, std::size_t n) { h_ = Fnv1a64(data, n, h_); }
     template <class T>
     void Value(const T& v) {
         Bytes(&v, sizeof v);
@@ -43,7 +38,7 @@ public:
     std::uint64_t value() const { return h_; }
 
 private:
-    std::uint64_t h_ = 0xcbf29ce484222325ull;
+    std::uint64_t h_ = kFnv1a64Start;
 };
 
 void HashTree(Fnv1a& h, const GameObject& o) {

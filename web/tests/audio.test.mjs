@@ -23,7 +23,7 @@ test("the first touch starts the sound, and a hidden page is silent", () =>
     assert.ok((await state(page)).audio.renderedFrames - before <= 4096, "nothing is pulled while suspended");
 
     const touch = await TouchScreen.on(page);
-    await touch.tap(195, 600, page);
+    await touch.tap(195, 600, () => runFrames(page, 2));
     s = await waitForState(page, (st) => st.audio.state === "running" && st.audio.renderedFrames > 4096, "sound after the first touch");
     s = await waitForState(page, (st) => st.audio.peak > 0.001, "the level's music in the mix");
     assert.ok(s.audio.voices >= 1);

@@ -1,8 +1,9 @@
 // What the browser tests share: headless Chromium through playwright-core, a
 // phone's context (390 x 844 CSS pixels at device pixel ratio 3, touch,
 // mobile), the built page served from its folder, the game's state as the
-// page reports it, real touch events (Chromium's input domain, no mouse made
-// up from them) and a PNG reader for screenshots.
+// page reports it, the page's clock held and stepped frame by frame, real
+// touch events (Chromium's input domain, no mouse made up from them) and a
+// PNG reader for screenshots.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
@@ -123,22 +124,97 @@ export async function runFrames(page, frames, timeoutMs = 30000) {
   return waitForState(page, (s) => s.frames >= start + frames, `${frames} frames`, timeoutMs);
 }
 
-// Taps the start screen of a level and waits for the level to run.
-export async function startLevel(page, touch) {
-  await waitForState(page, (s) => s.level === "waiting" && s.panel === "menu", "the start screen");
-  await runFrames(page, 3);
-  await touch.tap(195, 600, page);
-  return waitForState(page, (s) => s.level === "running", "the level to start after a tap");
+// The page's clock in the test's hand (Playwright's clock: the page's timers,
+// animation frames, Date and performance.now), so the game runs the frames a
+// test steps and no others, each 16 ms of the page's time after the last: a
+// loaded machine plays a test as an idle one does, and the jelly cannot roll on
+// while the test looks. Install it before the page opens; the page's time runs
+// with the wall clock until `hold`.
+export class FrameClock {
+  constructor(page) {
+    this.page = page;
+  }
+  static async install(page) {
+    await page.clock.install();
+    return new FrameClock(page);
+  }
+  // Stops the page's time. It stops a little ahead of where the page's time
+  // stood when asked, since that time runs on while the request travels (on
+  // a loaded machine, for seconds: then it tries again further ahead). The
+  // frame due then runs once (the engine caps a frame's time), then no more.
+  async hold() {
+    for (let ahead = 1000; ; ahead *= 2) {
+      const now = await this.page.evaluate(() => Date.now());
+      try {
+        await this.page.clock.pauseAt(now + ahead);
+        return;
+      } catch (e) {
+        if (!/to the past/.test(e.message) || ahead >= 64000) throw e;
+      }
+    }
+  }
+  // Lets `ms` of the page's time pass (an animation frame each 16 ms).
+  async advance(ms) {
+    await this.page.clock.runFor(ms);
+  }
+  // Runs the game for `frames` more frames; the state after them.
+  async step(frames = 1) {
+    let s = await state(this.page);
+    const target = s.frames + frames;
+    for (let tick = 0; s.frames < target; ++tick) {
+      if (tick > frames * 4 + 8) {
+        throw new Error(`the game ran ${s.frames - target + frames} of ${frames} frames as the clock was stepped; it stands at ${JSON.stringify(s)}`);
+      }
+      await this.advance(16);
+      s = await state(this.page);
+    }
+    return s;
+  }
+  // Lets `ms` of the page's time pass in one animation frame, as a slow
+  // device has them (the bot then plays several fixed steps in it).
+  async leap(ms) {
+    await this.page.clock.fastForward(ms);
+  }
+  // Runs the page's clock on, `every` ms at a time (one animation frame by
+  // default; with `leap`, in one frame that long), until `test(state)` holds,
+  // for at most `within` ms of the page's time (ten seconds by default);
+  // fails naming `what`.
+  async stepUntil(test, what, { within = 10000, every = 16, leap = false } = {}) {
+    let s = await state(this.page);
+    for (let t = 0; t < within && !test(s); t += every) {
+      await (leap ? this.leap(every) : this.advance(every));
+      s = await state(this.page);
+    }
+    if (!test(s)) throw new Error(`no ${what} in ${within} ms of the page's time; the game stands at ${JSON.stringify(s)}`);
+    return s;
+  }
+  // The page's time runs with the wall clock again.
+  async release() {
+    await this.page.clock.resume();
+  }
 }
 
-// Opens level 1, taps it going and lets it run a few frames; the touch
-// screen and where the jelly stood then.
+// Taps the start screen of a level and waits for the level to run, on the
+// wall clock or, given a held `clock`, stepping it.
+export async function startLevel(page, touch, clock = null) {
+  const frames = clock ? (n) => clock.step(n) : (n) => runFrames(page, n);
+  const until = clock ? (test, what) => clock.stepUntil(test, what) : (test, what) => waitForState(page, test, what);
+  await until((s) => s.level === "waiting" && s.panel === "menu", "the start screen");
+  await frames(3);
+  await touch.tap(195, 600, () => frames(2));
+  return until((s) => s.level === "running", "the level to start after a tap");
+}
+
+// Opens level 1 with the page's clock held, taps it going and steps a few
+// frames; the touch screen, the clock and where the jelly stood then.
 export async function playLevelOne(env, page) {
+  const clock = await FrameClock.install(page);
   await openGame(env, page, "?level=1");
+  await clock.hold();
   const touch = await TouchScreen.on(page);
-  await startLevel(page, touch);
-  const start = (await runFrames(page, 3)).player;
-  return { touch, start };
+  await startLevel(page, touch, clock);
+  const start = (await clock.step(3)).player;
+  return { touch, clock, start };
 }
 
 // Touches as a touch screen makes them, through Chromium's input domain:
@@ -168,16 +244,22 @@ export class TouchScreen {
     this.points.delete(id);
     await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ id, x: p.x, y: p.y }] });
   }
-  async tap(x, y, page) {
+  // A tap; `whileDown` (if given) runs with the finger down, to let the game
+  // see it, e.g. () => runFrames(page, 2).
+  async tap(x, y, whileDown = null) {
     await this.down(1, x, y);
-    if (page) await runFrames(page, 2);
+    if (whileDown) await whileDown();
     await this.up(1);
   }
-  // A drag from (x0, y0) to (x1, y1) in `steps` moves, finger left down.
-  async drag(id, x0, y0, x1, y1, steps = 10) {
+  // A drag from (x0, y0) to (x1, y1) in `steps` moves, finger left down;
+  // `between` (if given) runs after the touch and after each move, e.g. to
+  // step a frame so the game sees the finger travel.
+  async drag(id, x0, y0, x1, y1, steps = 10, between = null) {
     await this.down(id, x0, y0);
+    if (between) await between();
     for (let i = 1; i <= steps; ++i) {
       await this.move(id, x0 + ((x1 - x0) * i) / steps, y0 + ((y1 - y0) * i) / steps);
+      if (between) await between();
     }
   }
 }

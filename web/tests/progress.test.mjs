@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { openGame, phone, runFrames, sharedBrowser, state, storedSettings, waitForState, withPage } from "./harness.mjs";
+import { FrameClock, openGame, phone, runFrames, sharedBrowser, state, storedSettings, withPage } from "./harness.mjs";
 
 const browser = sharedBrowser();
 
@@ -26,11 +26,17 @@ function show() {
   document.dispatchEvent(new Event("visibilitychange"));
 }
 
+// The page's clock is held and run on by the test, so each part has a budget
+// of the game's time, not of a busy machine's seconds. The bot plays in fixed
+// steps whatever the length of a frame: long frames (eight steps each, one
+// drawn) play it through faster.
 test("the bot wins level 1; hiding the page pauses and saves; a reload keeps the gold and the stage", (t) =>
   withPage(browser, phone, async (page) => {
+    const clock = await FrameClock.install(page);
     await openGame(browser.env, page, "?autoplay");
+    await clock.hold();
     await t.test("the route bot plays level 1 to the success screen", async () => {
-      const s = await waitForState(page, (st) => st.level === "won" && st.panel === "success", "level 1 won", 240000);
+      const s = await clock.stepUntil((st) => st.level === "won" && st.panel === "success", "win of level 1", { within: 240000, every: 134, leap: true });
       assert.equal(s.scene, 1);
       assert.equal(s.bot.stuck, false);
       assert.equal(s.bot.lost, 0);
@@ -38,12 +44,12 @@ test("the bot wins level 1; hiding the page pauses and saves; a reload keeps the
 
     await t.test("a page that goes hidden stops and keeps its progress at once", async () => {
       // The payout counts the gold up several times a second, faster than the
-      // store saves on its own: catch it with a change not yet saved.
+      // store saves on its own (once a second): catch it with a change not
+      // yet saved, looking every eight steps of the bot.
       let hidden = null;
-      const end = Date.now() + 60000;
-      while (!hidden && Date.now() < end) {
+      for (let t = 0; !hidden && t < 30000; t += 134) {
         hidden = await page.evaluate(hideNowIfDirty);
-        if (!hidden) await page.waitForTimeout(10);
+        if (!hidden) await clock.leap(134);
       }
       assert.ok(hidden, "the store had a change waiting at some moment of the payout");
       assert.equal(hidden.after.paused, true);
@@ -51,21 +57,22 @@ test("the bot wins level 1; hiding the page pauses and saves; a reload keeps the
       const stored = await storedSettings(page);
       assert.equal(stored.t_Gold_count, hidden.before.gold, "what is stored is what the player had");
       const frames = hidden.after.frames;
-      await page.waitForTimeout(700);
+      await clock.advance(700);
       assert.equal((await state(page)).frames, frames, "no frames while hidden");
       await page.evaluate(show);
-      const s = await runFrames(page, 3);
+      const s = await clock.step(3);
       assert.equal(s.paused, false);
       assert.equal(s.scene, 1, "the same level, not started over");
     });
 
     let kept;
     await t.test("the bot goes on to level 2", async () => {
-      kept = await waitForState(page, (st) => st.scene === 2 && st.stageReached === 2, "level 2", 120000);
+      kept = await clock.stepUntil((st) => st.scene === 2 && st.stageReached === 2, "level 2", { within: 120000, every: 134, leap: true });
       assert.ok(kept.gold > 0, "level 1 paid gold");
     });
 
     await t.test("a reload comes back to level 2 with the same gold", async () => {
+      await clock.release();
       await openGame(browser.env, page);
       const s = await runFrames(page, 3);
       assert.equal(s.scene, 2, "the entry scene goes to the stage reached");

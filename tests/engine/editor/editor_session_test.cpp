@@ -109,6 +109,9 @@ TEST_F(EditorSessionTest, ABrokenFileKeepsTheLastGoodSceneAndSaysWhereItIsWrong)
     Run(0.1f);
     ReloadProbe* before = Probe();
     ASSERT_NE(before, nullptr);
+    // A mark the files do not hold: only the object built before has it (an
+    // address alone may be handed out again once that object is gone).
+    before->count = 42;
     dir.Write("prefabs/thing.json", "{\"name\": \"Thing\", \"components\": [\n"
                                     "  {\"type\": \"ReloadProbe\",\n"
                                     "   \"speed\": \"fast\"}]}");
@@ -121,6 +124,7 @@ TEST_F(EditorSessionTest, ABrokenFileKeepsTheLastGoodSceneAndSaysWhereItIsWrong)
     EXPECT_NE(e.ToString().find("line 3"), std::string::npos) << e.ToString();
     // The old scene is still there and still runs.
     EXPECT_EQ(Probe(), before);
+    EXPECT_EQ(Probe()->count, 42);
     std::int64_t steps = t.world().time().physicsStepCount;
     Run(0.2f);
     EXPECT_GT(t.world().time().physicsStepCount, steps);
@@ -130,13 +134,15 @@ TEST_F(EditorSessionTest, ABrokenFileKeepsTheLastGoodSceneAndSaysWhereItIsWrong)
     EXPECT_TRUE(session->hasError());
     EXPECT_EQ(session->lastError().file, "scenes/s1.json");
     EXPECT_EQ(Probe(), before);
+    EXPECT_EQ(Probe()->count, 42);
     // Mended: the error goes and the new scene is built.
     dir.Write("scenes/s1.json", kScene);
     dir.Write("prefabs/thing.json", kPrefab);
     Run(0.5f);
     EXPECT_FALSE(session->hasError());
-    EXPECT_NE(Probe(), nullptr);
-    EXPECT_NE(Probe(), before);
+    ASSERT_NE(Probe(), nullptr);
+    EXPECT_EQ(Probe()->count, 1);  // built anew from the file
+    EXPECT_EQ(session->reloads(), 1);
 }
 
 TEST_F(EditorSessionTest, RestartRebuildsTheSceneAndKeepsTheSelectionByPlace) {

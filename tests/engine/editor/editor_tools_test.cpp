@@ -147,6 +147,25 @@ TEST(SceneWatchTest, WatchesTheSceneItsPrefabsAndMaterialsAndSeesChanges) {
     EXPECT_TRUE(w.Poll(now + 1.2));
 }
 
+TEST(SceneWatchTest, SeesARewriteOfTheSameSizeWithinTheClockTick) {
+    // A file system stamps writes with a coarse clock: two writes a moment
+    // apart can carry the same time. Here the time is put back by hand.
+    testing::TempDir dir;
+    dir.Write("scenes/s.json", R"({"objects": [{"prefab": "p"}]})");
+    dir.Write("prefabs/p.json", R"({"speed": 2})");
+    SceneWatch w;
+    w.Watch(dir.path(), "scenes/s.json");
+    ASSERT_EQ(w.files().size(), 2u);
+    const auto written = std::filesystem::last_write_time(dir.File("prefabs/p.json"));
+    dir.Write("prefabs/p.json", R"({"speed": 7})");
+    std::filesystem::last_write_time(dir.File("prefabs/p.json"), written);
+    EXPECT_TRUE(w.Poll(1.0));
+    EXPECT_FALSE(w.Poll(2.0));
+    // The same bytes written again are no change.
+    dir.Write("prefabs/p.json", R"({"speed": 7})");
+    EXPECT_FALSE(w.Poll(3.0));
+}
+
 TEST(SceneWatchTest, NamesThatLeaveTheFolderAreNeverWatched) {
     testing::TempDir dir;
     dir.Write("data/scenes/s.json", R"({"objects": [{"prefab": "../../secret"}, {"prefab": "/etc/passwd"}]})");
