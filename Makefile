@@ -7,6 +7,7 @@
 #               of hostile play, a thousand kills of a playing game
 #   make fuzz   builds the libFuzzer targets in build-fuzz/ and runs each for
 #               FUZZ_SECONDS (default 600); see scripts/fuzz.sh
+#   make levels writes docs/levels.png, an overview of every level
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -22,7 +23,7 @@ WEB_ENV = EM_CACHE=$(abspath $(WEB_BUILD))/em-cache EM_FROZEN_CACHE= NODE_PATH=/
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz clean web web-only web-serve web-test web-test-only web-bench
+.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz levels clean web web-only web-serve web-test web-test-only web-bench
 
 deps:
 	@bash scripts/install_deps.sh
@@ -95,6 +96,11 @@ bench: build
 
 fuzz: deps
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
+# The level sheet: every level played by the route bot and drawn offscreen.
+levels: build
+	@mkdir -p docs
+	$(BUILD)/wobble_levels --out docs/levels.png
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB_BUILD)

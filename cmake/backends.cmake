@@ -86,6 +86,7 @@ function(wobble_attach_gl_targets)
                                                               WOBBLE_BINARY="$<TARGET_FILE:wobble>"
                                                               WOBBLE_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
       add_dependencies(wobble_display_tests wobble)
+      target_sources(wobble_display_tests PRIVATE ${WOBBLE_LEVEL_SHEET_SOURCES})
       include(GoogleTest)
       # Mesa's software driver keeps some allocations of its own until exit;
       # the leak checker is told about those (and only those) for these tests.

@@ -10,10 +10,18 @@ WOBBLE_RECORD(RouteStep) {
     r.Field("stick", &RouteStep::stick);
     r.Field("tolerance", &RouteStep::tolerance);
     r.Field("checkY", &RouteStep::checkY);
+    r.Field("stop", &RouteStep::stop);
     r.Field("seconds", &RouteStep::seconds);
+    r.Field("object", &RouteStep::object);
+    r.Field("within", &RouteStep::within);
+    r.Field("offset", &RouteStep::offset);
+    r.Field("arrive", &RouteStep::arrive);
     r.Field("timeout", &RouteStep::timeout);
 }
 
-WOBBLE_COMPONENT(LevelRoute) { t.Field("steps", &LevelRoute::steps); }
+WOBBLE_COMPONENT(LevelRoute) {
+    t.Field("steps", &LevelRoute::steps);
+    t.Field("clearTime", &LevelRoute::clearTime);
+}
 
 }  // namespace wobble

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/game/testtools/game_levels.h"
+#include "engine/scene_io/scene_list.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
@@ -27,7 +28,10 @@ TEST(RunSummaryTest, TellsWhereTheJellyIsHowItFaresAndTheHash) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.output, m, kLine)) << r.output;
     EXPECT_EQ(m[1], "1");
-    EXPECT_EQ(m[2], "Level 1");
+    SceneList list;
+    LoadError err;
+    ASSERT_TRUE(LoadSceneList(std::string(WOBBLE_SOURCE_DIR) + "/data", list, err)) << err.ToString();
+    EXPECT_EQ(m[2], list.scenes[1].name);
     EXPECT_EQ(m[3], "running");
     EXPECT_EQ(m[4], "240");
     EXPECT_GT(std::stof(m[5]), 1.0f) << "the jelly rolled right";

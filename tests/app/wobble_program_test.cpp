@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/scene_io/scene_list.h"
 #include "engine/settings/file_storage.h"
 #include "game/core/game_manager.h"
 #include "tests/support/test_support.h"
@@ -20,11 +21,20 @@ RunResult RunWobble(const std::string& args) { return testing::RunProgram(args);
 
 const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
 
+// How the program names scene `index` in its summary: its number and its name in the scene list.
+std::string Scene(int index) {
+    SceneList list;
+    LoadError err;
+    EXPECT_TRUE(LoadSceneList(kData, list, err)) << err.ToString();
+    if (index >= list.count()) return "no such scene";
+    return "scene " + std::to_string(index) + " \"" + list.scenes[static_cast<std::size_t>(index)].name + "\"";
+}
+
 TEST(WobbleProgramTest, FirstLaunchOpensLevelOneAndTheNextLaunchResumesProgress) {
     testing::TempDir save;
     RunResult first = RunWobble("--headless --frames 20 --data-dir " + save.path());
     ASSERT_EQ(first.status, 0) << first.output;
-    EXPECT_NE(first.output.find("scene 1 \"Level 1\" level waiting after 20 frames"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find(Scene(1) + " level waiting after 20 frames"), std::string::npos) << first.output;
     EXPECT_NE(save.Read("settings.json").find("\"t_lastPlayedStage\": 1"), std::string::npos);
 
     // A launch in which the player finishes level 1: NextStage writes the progress.
@@ -43,7 +53,7 @@ TEST(WobbleProgramTest, FirstLaunchOpensLevelOneAndTheNextLaunchResumesProgress)
 
     RunResult again = RunWobble("--headless --frames 20 --data-dir " + save.path());
     ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_NE(again.output.find("scene 2 \"Level 2\""), std::string::npos) << again.output;
+    EXPECT_NE(again.output.find(Scene(2)), std::string::npos) << again.output;
     // Before 0.25 s of game time the entry scene is still showing.
     RunResult early = RunWobble("--headless --frames 10 --data-dir " + save.path());
     EXPECT_NE(early.output.find("scene 0 \"Entry\" level none"), std::string::npos) << early.output;
@@ -62,7 +72,7 @@ TEST(WobbleProgramTest, BadOptionsAndBadDataExitWithTwoAndLeaveSettingsAlone) {
         {"--frames", "needs a value"},
         {"--frames ten", "--frames expects"},
         {"--level -1", "--level expects"},
-        {"--level 4", "outside the scene list"},
+        {"--level 999", "outside the scene list"},
         {"--nonsense", "unknown option"},
         {"--data-dir ''", "--data-dir expects a folder"},
         {"--data ''", "--data expects a folder"},
@@ -92,7 +102,7 @@ TEST(WobbleProgramTest, AnUnusableSettingsFolderPlaysWarnsOnceAndSaysProgressWas
         // Five seconds of play reach level 1 and give the store five chances to write.
         RunResult r = RunWobble("--headless --frames 300 --data-dir " + folder);
         EXPECT_EQ(r.status, 0) << folder << "\n" << r.output;
-        EXPECT_NE(r.output.find("scene 1 \"Level 1\" level waiting after 300 frames"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(Scene(1) + " level waiting after 300 frames"), std::string::npos) << r.output;
         std::size_t first = r.output.find("progress cannot be saved to " + folder);
         EXPECT_NE(first, std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("progress cannot be saved", first + 1), std::string::npos) << "warned twice:\n" << r.output;
@@ -112,7 +122,7 @@ TEST(WobbleProgramTest, ALevelChosenOnTheCommandLineOpensAtOnce) {
     testing::TempDir save;
     RunResult r = RunWobble("--headless --frames 3 --level 3 --data-dir " + save.path());
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("scene 3 \"Level 3\" level waiting after 3 frames"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(Scene(3) + " level waiting after 3 frames"), std::string::npos) << r.output;
 }
 
 TEST(WobbleProgramTest, ASceneOpenedByFileLeavesThePlayersSavedGameAlone) {

@@ -104,10 +104,9 @@ TEST_F(ScreensTest, SuccessPanel) {
     for (int i = 0; i < 4000 && !GameManager::instance->hasEnded(); ++i) {
         bot.Drive();
         t.Frames(1);
-        if (i == 300) {
-            ASSERT_TRUE(gl->ReadPixels(playing));
-        }
     }
+    // The view as the level ends, before the panel fades in over it.
+    ASSERT_TRUE(gl->ReadPixels(playing));
     if (!GameManager::instance->hasEnded()) {
         // The course could not be finished: the panel is still worth a look.
         ADD_FAILURE() << "the route bot did not finish level 1" << (bot.stuck() ? ": " + bot.stuckReason() : "");
@@ -128,7 +127,7 @@ TEST_F(ScreensTest, FailPanel) {
     Start();
     PushRight(30);
     t.platform->Release(2);
-    t.Frames(5);
+    t.Frames(120);  // the jelly and the camera come to rest: the same place is the same thing
     ImageRgba8 playing;
     ASSERT_TRUE(gl->ReadPixels(playing));
     GameManager::instance->EndGame(false);

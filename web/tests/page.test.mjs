@@ -3,18 +3,21 @@
 // with the phone, says plainly when WebGL 2 is missing, and can be added to the
 // home screen.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
 import { decodePng, openGame, phone, pictureSummary, runFrames, sharedBrowser, waitForState, withPage } from "./harness.mjs";
 
 const browser = sharedBrowser();
+// The levels' names, as the scene list gives them.
+const sceneList = JSON.parse(readFileSync(new URL("../../data/scenes.json", import.meta.url), "utf8"));
 
 test("the page loads without a console error and fills a phone's screen", () =>
   withPage(browser, phone, async (page) => {
     await openGame(browser.env, page);
     const s = await runFrames(page, 3);
     assert.equal(s.scene, 1, "a first visit goes from the entry scene to level 1");
-    assert.equal(s.sceneName, "Level 1");
+    assert.equal(s.sceneName, sceneList.scenes[1].name);
     // CSS pixels times the device pixel ratio, capped at 2: 390 x 844 at 2.
     assert.deepEqual(s.screen, { width: 780, height: 1688 });
     assert.equal(s.letterboxed, false);

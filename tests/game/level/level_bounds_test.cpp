@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/debug_draw.h"
+#include "game/level/jumper_controller.h"
 #include "game/level/level_bounds.h"
 #include "tests/game/level/level_element_rig.h"
 #include "tests/game/testtools/game_levels.h"
@@ -207,21 +208,36 @@ TEST_P(EveryLevelTest, RollingLeftFromTheStartStopsAtAWall) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(1, GameSceneCount()));
 
-TEST(LevelTwoTest, RollingRightOffThePlateauFailsTheLevelAndTheJellyComesToRest) {
-    GameLevel g(2);
+// The first level with a jump pad: its first pad throws the jelly over a chasm.
+int FirstJumpPadLevel() {
+    for (int i = 1; i < testing::GameSceneCount(); ++i) {
+        GameLevel g(i);
+        if (!g.t.world().FindComponents<JumperController>().empty()) return i;
+    }
+    return -1;
+}
+
+TEST(JumpPadLevelTest, RollingRightPastThePadFallsIntoTheChasmAndFailsTheLevel) {
+    const int level = FirstJumpPadLevel();
+    ASSERT_GT(level, 0) << "no level has a jump pad";
+    GameLevel g(level);
     ASSERT_TRUE(g.booted);
     ASSERT_TRUE(g.Start());
     auto all = g.t.world().FindComponents<LevelBounds>();
-    ASSERT_EQ(all.size(), 1u) << "level 2 has no bounds";
+    ASSERT_EQ(all.size(), 1u) << "level " << level << " has no bounds";
     LevelBounds* bounds = all.front();
+    float firstPad = 1e30f;
+    for (JumperController* pad : g.t.world().FindComponents<JumperController>()) {
+        firstPad = std::fmin(firstPad, pad->transform().position().x);
+    }
     int framesBelow = 0;
-    // Straight right, never up: the jump pad does not throw, the jelly rolls off the plateau's end.
+    // Straight right, never up: the pad does not throw, the jelly rolls on into the chasm.
     g.Hold({1, 0}, 40.0f, [&] {
         if (g.Jelly().y < g.CourseBottom()) ++framesBelow;
         return !bounds->fellOut();
     });
     ASSERT_TRUE(bounds->fellOut()) << "jelly at " << g.Jelly().x << ", " << g.Jelly().y;
-    EXPECT_GT(g.Jelly().x, 30.0f) << "it fell off the plateau's end";
+    EXPECT_GT(g.Jelly().x, firstPad) << "it fell into the chasm beyond the first pad";
     EXPECT_FALSE(GameManager::instance->isLevelActive);
     EXPECT_FALSE(GameManager::instance->isLevelSuccessful);
     EXPECT_LT(framesBelow, 60) << "it fell below the course for a second before the level failed";

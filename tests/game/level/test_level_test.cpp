@@ -3,11 +3,15 @@
 // alone: the slope, the spikes, the tube, the jump pad and the sticky wall.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/core/game_manager.h"
 #include "game/input/input_manager.h"
 #include "game/level/base_trap.h"
@@ -51,6 +55,39 @@ protected:
 
     PlayerFeelRig rig;
 };
+
+// The slope piece is drawn solid: a wedge whose sloping face lies on the
+// collider's top face from end to end and whose body reaches down to the
+// ground at the foot, with nothing drawn above that face; so no hollow and no
+// underside of a plank shows where the slope meets the ground.
+TEST_F(TestLevelTest, TheSlopeIsDrawnSolidFromItsSurfaceDownToTheGround) {
+    GameObject* ramp = Find("Ramp");
+    GameObject* fill = Find("Fill");
+    ASSERT_NE(ramp, nullptr);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(ramp->GetComponent<MeshRenderer>(), nullptr) << "the plank under the surface is not drawn";
+    ASSERT_NE(fill->GetComponent<MeshRenderer>(), nullptr);
+    MeshFilter* filter = fill->GetComponent<MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_TRUE(filter->mesh);
+    const Transform& r = ramp->transform();
+    const Vec3 foot = r.TransformPoint({-0.5f, 0.5f, 0}), top = r.TransformPoint({0.5f, 0.5f, 0});
+    ASSERT_GT(top.y, foot.y + 1.0f);
+    const float slope = (top.y - foot.y) / (top.x - foot.x);
+    float lowest = 1e9f, left = 1e9f, right = -1e9f, highest = -1e9f;
+    for (const Vec3& v : filter->mesh->positions) {
+        const Vec3 w = fill->transform().TransformPoint(v);
+        lowest = std::fmin(lowest, w.y);
+        highest = std::fmax(highest, w.y);
+        left = std::fmin(left, w.x);
+        right = std::fmax(right, w.x);
+        EXPECT_LE(w.y, foot.y + slope * (w.x - foot.x) + 0.02f) << "a corner stands above the surface at x " << w.x;
+    }
+    EXPECT_NEAR(left, foot.x, 0.02f);
+    EXPECT_NEAR(right, top.x, 0.02f);
+    EXPECT_NEAR(highest, top.y, 0.02f);
+    EXPECT_LE(lowest, foot.y + 0.02f) << "the slope does not reach down to the ground";
+}
 
 TEST_F(TestLevelTest, ThePiecesAreWhereTheCourseNeedsThem) {
     for (const char* wall : {"LeftWall", "RightWall"}) {

@@ -1,11 +1,21 @@
 // Every level of the game can be won by playing it: the route bot holds a
 // real finger on the touch surface and steers the jelly along the level's
-// route, headless, from the start screen to the finish gate.
+// route, headless, from the start screen to the finish gate, unhurt (every
+// trap on the way can be avoided) and within half as long again as the
+// designer's own time.
+// A second test plays every route twenty times more the way a less exact
+// player would (each action up to two frames early or late, every stick value
+// off by up to 5 %): a level whose route only wins on the exact frame is not
+// fair, so at least 16 of the 20 must win. That one runs in the normal build
+// only, to keep `make test` short.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "engine/camera/camera.h"
+#include "engine/core/transform.h"
+#include "engine/math/random.h"
 #include "engine/scene_io/scene_list.h"
 #include "game/core/game_manager.h"
 #include "game/level/finish_gate_manager.h"
@@ -13,51 +23,144 @@
 #include "game/player/player_controller.h"
 #include "game/testtools/level_route.h"
 #include "game/testtools/route_bot.h"
+#include "tests/game/testtools/game_levels.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
 namespace {
 
-const std::string kData = std::string(WOBBLE_SOURCE_DIR) + "/data";
+using testing::GameDataDir;
 
-class LevelsWinnableTest : public ::testing::TestWithParam<int> {};
+// The program seeds the game's shared random source with this; so do these runs.
+constexpr std::uint64_t kProgramSeed = 0x5eed;
+// No level may take the bot longer than this (seconds of play).
+constexpr double kLongestLevel = 90.0;
 
-TEST_P(LevelsWinnableTest, TheRouteBotWinsTheLevel) {
-    const int level = GetParam();
-    auto t = testing::MakeEngine(kData);
-    std::string err;
-    ASSERT_TRUE(t.engine->Boot(level, err)) << err;
-    RouteBot bot(t.world(), *t.platform);
-    ASSERT_FALSE(t.world().FindComponents<LevelRoute>().empty()) << "level " << level << " has no route";
-    const int maxFrames = 60 * 120;  // two minutes of play at most
-    int frame = 0;
-    for (; frame < maxFrames && bot.levelsWon() == 0 && bot.levelsLost() == 0 && !bot.stuck(); ++frame) {
+struct Play {
+    bool won = false, lost = false, stuck = false;
+    double seconds = 0.0;
+    float authored = 0.0f;
+    int health = 0, startHealth = 0;
+    bool keysCollected = false;
+    // On the success screen: whether the gate's front post hides part of the
+    // jelly, and the two on the screen (pixels, left and right edges).
+    bool coveredByPost = false;
+    float postLeft = 0.0f, postRight = 0.0f, jellyLeft = 0.0f, jellyRight = 0.0f;
+    std::string why;
+};
+
+// A second and a half after the win, as the success panel comes up: the
+// jelly has come to rest past the gate, and the post nearest the camera must
+// not stand in front of it. Edges are taken on the faces that face the camera.
+void LookAtTheEnd(testing::TestEngine& t, RouteBot& bot, Play& r) {
+    for (int frame = 0; frame < 90; ++frame) {
         bot.Drive();
         t.engine->RunFrame(1.0f / 60.0f);
     }
+    Camera* cam = t.engine->cameraBrain().MainCamera();
+    FinishGateManager* gate = FinishGateManager::instance.get();
     PlayerController* player = PlayerController::instance.get();
-    std::string where = player ? std::to_string(player->transform().position().x) + ", " +
-                                     std::to_string(player->transform().position().y)
-                               : "no player";
-    EXPECT_FALSE(bot.stuck()) << "level " << level << ": " << bot.stuckReason();
-    EXPECT_EQ(bot.levelsLost(), 0) << "level " << level << ": the route loses the level at " << where;
-    EXPECT_EQ(bot.levelsWon(), 1) << "level " << level << ": not won after " << frame << " frames, player at " << where;
-    // Winning within the player's health: the route takes no more hits than the level allows.
-    ASSERT_NE(player, nullptr);
-    EXPECT_GT(player->health, 0);
+    Transform* post = gate != nullptr ? gate->transform().Find("PostFront") : nullptr;
+    if (cam == nullptr || post == nullptr || player == nullptr) return;
+    constexpr float kPostHalf = 0.2f, kJellyHalf = 0.52f;
+    auto screenX = [&](const Vec3& p) { return cam->WorldToScreenPoint(p, t.platform->screenWidth(), t.platform->screenHeight()).x; };
+    const Vec3 postAt = post->position(), jellyAt = player->transform().position();
+    r.postLeft = screenX(postAt + Vec3{-kPostHalf, 0, -kPostHalf});
+    r.postRight = screenX(postAt + Vec3{kPostHalf, 0, -kPostHalf});
+    r.jellyLeft = screenX(jellyAt + Vec3{-kJellyHalf, 0, -kJellyHalf});
+    r.jellyRight = screenX(jellyAt + Vec3{kJellyHalf, 0, -kJellyHalf});
+    r.coveredByPost = r.postRight > r.jellyLeft && r.postLeft < r.jellyRight;
+}
+
+// Plays `level` with the bot, jittered when `seed` is not zero.
+Play PlayLevel(int level, std::uint64_t seed) {
+    Play r;
+    auto t = testing::MakeEngine(GameDataDir());
+    Random::Shared().Seed(kProgramSeed);
+    std::string err;
+    if (!t.engine->Boot(level, err)) {
+        r.why = err;
+        return r;
+    }
+    RouteBot bot(t.world(), *t.platform);
+    if (seed != 0) bot.SetJitter(seed, 2, 0.05f);
+    for (LevelRoute* route : t.world().FindComponents<LevelRoute>()) r.authored = route->clearTime;
+    if (PlayerController* p = PlayerController::instance.get()) r.startHealth = p->health;
+    const int maxFrames = static_cast<int>(60 * (kLongestLevel + 30.0));
+    for (int frame = 0; frame < maxFrames && bot.levelsWon() == 0 && bot.levelsLost() == 0 && !bot.stuck(); ++frame) {
+        bot.Drive();
+        t.engine->RunFrame(1.0f / 60.0f);
+    }
+    r.won = bot.levelsWon() == 1;
+    r.lost = bot.levelsLost() > 0;
+    r.stuck = bot.stuck();
+    r.seconds = bot.lastPlaySeconds();
+    r.why = bot.stuckReason();
+    if (PlayerController* p = PlayerController::instance.get()) {
+        r.health = p->health;
+        const Vec3 at = p->transform().position();
+        if (!r.won && r.why.empty()) r.why = "jelly at " + std::to_string(at.x) + ", " + std::to_string(at.y);
+    }
+    r.keysCollected = t.world().FindComponents<KeyController>().empty() || FinishGateManager::instance == nullptr ||
+                      FinishGateManager::instance->registeredKeys.empty();
+    if (r.won && seed == 0) LookAtTheEnd(t, bot, r);
+    return r;
+}
+
+class LevelsWinnableTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelsWinnableTest, TheRouteBotWinsTheLevelInTime) {
+    const int level = GetParam();
+    Play p = PlayLevel(level, 0);
+    ASSERT_GT(p.authored, 0.0f) << "level " << level << "'s route gives no clear time";
+    EXPECT_FALSE(p.stuck) << "level " << level << ": " << p.why;
+    EXPECT_FALSE(p.lost) << "level " << level << ": the route loses the level (" << p.why << ")";
+    ASSERT_TRUE(p.won) << "level " << level << ": not won (" << p.why << ")";
+    // Every trap on the way can be got past unhurt: the route takes no hit at all.
+    EXPECT_GT(p.health, 0);
+    EXPECT_EQ(p.health, p.startHealth) << "level " << level << ": the route was hurt on the way";
     // The gate only opened because every key was collected on the way.
-    EXPECT_TRUE(t.world().FindComponents<KeyController>().empty() ||
-                FinishGateManager::instance->registeredKeys.empty());
-    std::printf("level %d won after %.1f s with %d health left\n", level, frame / 60.0, player->health);
+    EXPECT_TRUE(p.keysCollected);
+    EXPECT_LE(p.seconds, 1.5 * p.authored) << "level " << level << " took " << p.seconds << " s, its route says "
+                                           << p.authored << " s";
+    EXPECT_LE(p.seconds, kLongestLevel) << "level " << level;
+    EXPECT_FALSE(p.coveredByPost) << "level " << level << ": on the success screen the gate's post (x " << p.postLeft
+                                  << " to " << p.postRight << ") stands in front of the jelly (x " << p.jellyLeft
+                                  << " to " << p.jellyRight << ")";
+    std::printf("level %d won after %.1f s (authored %.0f s) with %d health left\n", level, p.seconds, p.authored, p.health);
 }
 
-int LevelCount() {
-    SceneList list;
-    LoadError err;
-    return LoadSceneList(kData, list, err) ? list.count() : 1;
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelsWinnableTest, ::testing::Range(1, testing::GameSceneCount()));
+
+class LevelsJitterTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelsJitterTest, SixteenOfTwentyLessExactPlaysWin) {
+#if defined(WOBBLE_SANITIZED)
+    GTEST_SKIP() << "the jittered plays run in the normal build";
+#else
+    const int level = GetParam();
+    constexpr int kRuns = 20, kNeeded = 16;
+    int won = 0, lowest = 1 << 30;
+    double slowest = 0.0;
+    std::string failures;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::uint64_t seed = 1000u * static_cast<std::uint64_t>(level) + static_cast<std::uint64_t>(run) + 1u;
+        Play p = PlayLevel(level, seed);
+        if (p.won && p.health > 0) {
+            ++won;
+            lowest = std::min(lowest, p.health);
+            slowest = std::max(slowest, p.seconds);
+        } else {
+            failures += "\n  seed " + std::to_string(seed) + ": " + (p.stuck ? "stuck, " : p.lost ? "lost, " : "") + p.why;
+        }
+    }
+    EXPECT_GE(won, kNeeded) << "level " << level << " won " << won << " of " << kRuns << " jittered plays:" << failures;
+    std::printf("jitter table: level %2d  %2d/%d won  slowest %.1f s  least health %d\n", level, won, kRuns, slowest,
+                won > 0 ? lowest : 0);
+#endif
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelsWinnableTest, ::testing::Range(1, LevelCount()));
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelsJitterTest, ::testing::Range(1, testing::GameSceneCount()));
 
 }  // namespace
 }  // namespace wobble
@@ -68,7 +171,7 @@ namespace {
 // A lost level is retried from the fail panel's button and then won, and a
 // won level continues to the next one from the success panel's button.
 TEST(RouteBotTest, RetriesALostLevelAndContinuesAfterAWin) {
-    auto t = testing::MakeEngine(std::string(WOBBLE_SOURCE_DIR) + "/data");
+    auto t = testing::MakeEngine(GameDataDir());
     std::string err;
     ASSERT_TRUE(t.engine->Boot(1, err)) << err;
     RouteBot bot(t.world(), *t.platform);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -250,7 +251,21 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, OffRouteTest, ::testing::Range(1, testing::
 
 // A play of level 1 in which the jelly used to sink into the ground halfway
 // (it had drifted off the course's plane, over the front edge of the ground):
-// a stretch, then a long roll to the right through the spikes.
+// a stretch, then a long roll to the right through the spikes. It is played on
+// the course that level 1 had then, a long flat run with a spike strip, so it
+// stays the same whatever becomes of the levels.
+const char* kFlatRunCourse = R"([
+  {"prefab": "level_managers"},
+  {"prefab": "overlay"},
+  {"prefab": "camera_rig"},
+  {"prefab": "player", "transform": {"position": [0, 0.55, 0]}},
+  {"prefab": "level_ground", "name": "StartWall", "transform": {"position": [-5.25, 3, 0], "scale": [0.5, 4, 4]}},
+  {"prefab": "level_bounds", "transform": {"position": [18, -3, 0]}, "overrides": [{"components": {"LevelBounds": {"size": [50, 40, 8]}}}]},
+  {"prefab": "level_ground", "name": "Ground", "transform": {"position": [17.5, 0, 0], "scale": [45, 1, 4]}},
+  {"prefab": "level_damage_volume", "name": "Spikes", "transform": {"position": [12, 0, 0]}},
+  {"prefab": "level_ground", "name": "EndWall", "transform": {"position": [40.25, 3, 0], "scale": [0.5, 4, 4]}}
+])";
+
 TEST(OffRouteScriptTest, TheStretchThenRollPlayKeepsTheJellyOnTheGround) {
     const char* script =
         "30 tap 0 50% 40%\n"
@@ -263,7 +278,12 @@ TEST(OffRouteScriptTest, TheStretchThenRollPlayKeepsTheJellyOnTheGround) {
     FingerScript fingers;
     std::string err;
     ASSERT_TRUE(fingers.Parse(script, "sinking.txt", err)) << err;
-    auto t = testing::MakeEngine(kData);
+    testing::TempDir dir;
+    for (const char* folder : {"prefabs", "materials"}) {
+        std::filesystem::copy(kData + "/" + folder, dir.File(folder), std::filesystem::copy_options::recursive);
+    }
+    testing::WriteScenes(dir, {{0, R"([{"components": [{"type": "EntrySceneHandler"}]}])"}, {1, kFlatRunCourse}}, 4);
+    auto t = testing::MakeEngine(dir.path());
     Random::Shared().Seed(kProgramSeed);
     ASSERT_TRUE(t.engine->Boot(1, err)) << err;
     SolidWatch watch(t.world());
