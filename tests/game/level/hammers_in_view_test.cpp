@@ -35,7 +35,7 @@ TEST_P(HammersInViewTest, EverySweepNearTheJellyIsOnScreen) {
     ASSERT_TRUE(t.engine->Boot(level, err)) << err;
     t.Frames(1);
     auto hammers = t.world().FindComponents<HammerController>();
-    if (hammers.empty()) GTEST_SKIP() << "level " << level << " has no hammers";
+    ASSERT_FALSE(hammers.empty()) << "level " << level << " places a hammer prefab but has no hammer";
     RouteBot bot(t.world(), *t.platform);
     int looked = 0, mountsLooked = 0;
     std::vector<float> lastTurn(hammers.size(), 0.0f);
@@ -82,7 +82,8 @@ TEST_P(HammersInViewTest, EverySweepNearTheJellyIsOnScreen) {
     EXPECT_GT(mountsLooked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, HammersInViewTest, ::testing::Range(1, testing::GameSceneCount()));
+INSTANTIATE_TEST_SUITE_P(EveryLevelWithHammers, HammersInViewTest,
+                         ::testing::ValuesIn(testing::LevelsUsingPrefab("element_hammer")));
 
 }  // namespace
 }  // namespace wobble

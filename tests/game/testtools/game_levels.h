@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
@@ -22,6 +25,23 @@ inline int GameSceneCount() {
     SceneList list;
     LoadError err;
     return LoadSceneList(GameDataDir(), list, err) ? list.count() : 1;
+}
+
+// The levels whose scene file places the prefab `prefab` (by its name in the
+// file), so a test about one element plays only the levels that have it.
+inline std::vector<int> LevelsUsingPrefab(const std::string& prefab) {
+    std::vector<int> levels;
+    SceneList list;
+    LoadError err;
+    if (!LoadSceneList(GameDataDir(), list, err)) return levels;
+    const std::string quoted = "\"" + prefab + "\"";
+    for (int i = 1; i < list.count(); ++i) {
+        std::ifstream in(GameDataDir() + "/" + list.scenes[i].file);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find(quoted) != std::string::npos) levels.push_back(i);
+    }
+    return levels;
 }
 
 // The lowest point of the live solid colliders (their shapes are cached after a physics step).
