@@ -33,6 +33,7 @@ std::string UsageText() {
            "  --fullscreen        start the window full screen (F11 or Alt+Enter toggles)\n"
            "  --fps N             draw at most N frames a second\n"
            "  --screenshot FILE   draw offscreen (no display needed) and write the last frame to FILE (PNG)\n"
+           "  --size WxH          the screen of a headless or screenshot run (default 540x960), e.g. 1080x1920\n"
            "  --record FILE       write the window's touches to FILE as a finger script for --replay\n"
            "  --editor            the level designer's window: the game with pause, step, free camera,\n"
            "                      gizmo overlays, inspector and hot reload (with --screenshot: its view, offscreen)\n"
@@ -100,6 +101,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--fps expects frames per second from 1 to 1000, got \"" + v + "\"";
                 return false;
             }
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            const std::size_t x = v.find('x');
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, out.width) ||
+                !ParseInt(v.substr(x + 1), 64, out.height) || out.width > 4096 || out.height > 4096) {
+                error = "--size expects a screen size in pixels like 1080x1920, each side 64 to 4096, got \"" + v + "\"";
+                return false;
+            }
+            out.sizeGiven = true;
         } else if (a == "--screenshot") {
             if (!value(out.screenshotFile)) return false;
             if (out.screenshotFile.empty()) {
@@ -138,6 +148,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     if (out.editor && (out.headless || out.autoplay || !out.replayFile.empty() || !out.recordFile.empty())) {
         error = "--editor is a window (or, with --screenshot, its view offscreen); it cannot be combined with "
                 "--headless, --autoplay, --replay or --record";
+        return false;
+    }
+    if (out.sizeGiven && (out.window || out.fullscreen || out.editor)) {
+        error = "--size sets the screen of a headless or screenshot run; a window takes its size from the desktop";
         return false;
     }
     if (!out.recordFile.empty() && (out.headless || !out.screenshotFile.empty())) {

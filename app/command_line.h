@@ -24,6 +24,9 @@ struct Options {
     bool editor = false;         // the level designer's window (--editor)
     std::string sceneFile;       // a scene file under the data folder instead of --level (--scene)
     bool timings = false;        // print where the launch spent its time (--timings)
+    int width = 540;             // the screen of a run without a window, in pixels (--size WxH)
+    int height = 960;
+    bool sizeGiven = false;
 };
 
 // argv without the program name. Returns false with error set on bad input.

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!platformOwned) {
-        auto h = std::make_unique<HeadlessPlatform>();
+        auto h = std::make_unique<HeadlessPlatform>(options.width, options.height);
         headless = h.get();
         platformOwned = std::move(h);
     }

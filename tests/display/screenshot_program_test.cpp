@@ -37,6 +37,38 @@ TEST(ScreenshotProgramTest, WritesTheLastFrameAsAPortraitPng) {
     EXPECT_FALSE(testing::Near(top, bottom, 10));
 }
 
+// --size draws the run at a phone's own screen size, the finger script's
+// percentages and the layout scaling with it.
+TEST(ScreenshotProgramTest, SizeSetsTheScreenOfTheRun) {
+    WOBBLE_REQUIRE_GL();
+    testing::TempDir dir;
+    std::string out;
+    ASSERT_EQ(RunWobble("--screenshot " + dir.File("big.png") + " --size 1080x1920 --frames 2 --level 1 --data-dir " + dir.path(),
+                        out),
+              0)
+        << out;
+    ImageRgba8 img;
+    ASSERT_TRUE(ReadPngFile(dir.File("big.png"), img));
+    EXPECT_EQ(img.width, 1080);
+    EXPECT_EQ(img.height, 1920);
+
+    struct Bad {
+        const char* args;
+        const char* says;
+    } bad[] = {
+        {"--size 1080", "--size expects"},          {"--size 1080x", "--size expects"},
+        {"--size x1920", "--size expects"},         {"--size 63x960", "--size expects"},
+        {"--size 540x5000", "--size expects"},      {"--size 540x960x2", "--size expects"},
+        {"--size 540x960 --window", "a window takes its size"},
+        {"--size 540x960 --editor", "a window takes its size"},
+    };
+    for (const Bad& b : bad) {
+        out.clear();
+        EXPECT_EQ(RunWobble(b.args, out), 2) << b.args;
+        EXPECT_NE(out.find(b.says), std::string::npos) << b.args << "\n" << out;
+    }
+}
+
 // The milliseconds a --timings line gives for `step`, or -1 when the line is missing.
 double StepMs(const std::string& out, const std::string& step) {
     std::size_t at = out.find("  " + step + " ");
