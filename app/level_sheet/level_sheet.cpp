@@ -163,8 +163,11 @@ bool DrawOverview(const std::string& dataDir, int index, const std::string& titl
     const float aspect = static_cast<float>(width) / static_cast<float>(stripHeight);
     const float tanHalf = std::tan(fov * 0.5f * 3.14159265f / 180.0f);
     const float halfWidth = (hi.x - lo.x) * 0.25f + 1.0f;
-    const float distance = std::fmax(halfWidth / (tanHalf * aspect), (hi.y - lo.y) * 0.5f / tanHalf);
-    // The course sits on the bottom edge of its strip; the sky above holds the caption.
+    // The course sits on the bottom edge of its strip; the sky above holds the
+    // caption, so a tall course is framed from far enough back to stay under it.
+    constexpr float kCaptionHeight = 46.0f;
+    const float underCaption = 1.0f - kCaptionHeight / static_cast<float>(stripHeight);
+    const float distance = std::fmax(halfWidth / (tanHalf * aspect), (hi.y - lo.y) * 0.5f / (tanHalf * underCaption));
     const float viewHalf = distance * tanHalf;
     world.BeginBuild();
     GameObject* camObj = world.CreateObject("OverviewCamera");
@@ -172,7 +175,7 @@ bool DrawOverview(const std::string& dataDir, int index, const std::string& titl
     cam->priority = 100000;
     cam->fieldOfView = fov;
     cam->blendTime = 0.0f;
-    GameObject* band = UiBox(world, "Caption", nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 46});
+    GameObject* band = UiBox(world, "Caption", nullptr, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kCaptionHeight});
     auto* backing = band->AddComponent<Image>();
     backing->color = {0.05f, 0.06f, 0.12f, 0.45f};
     backing->pressTarget = false;
