@@ -15,7 +15,7 @@ const sceneList = JSON.parse(readFileSync(new URL("../../data/scenes.json", impo
 test("the page loads without a console error and fills a phone's screen", () =>
   withPage(browser, phone, async (page) => {
     await openGame(browser.env, page);
-    const s = await runFrames(page, 3);
+    const s = await waitForState(page, (st) => st.scene !== 0, "the entry scene to open a level");
     assert.equal(s.scene, 1, "a first visit goes from the entry scene to level 1");
     assert.equal(s.sceneName, sceneList.scenes[1].name);
     // CSS pixels times the device pixel ratio, capped at 2: 390 x 844 at 2.

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { FrameClock, openGame, phone, runFrames, sharedBrowser, state, storedSettings, withPage } from "./harness.mjs";
+import { FrameClock, openGame, phone, sharedBrowser, state, storedSettings, waitForState, withPage } from "./harness.mjs";
 
 const browser = sharedBrowser();
 
@@ -74,7 +74,9 @@ test("the bot wins level 1; hiding the page pauses and saves; a reload keeps the
     await t.test("a reload comes back to level 2 with the same gold", async () => {
       await clock.release();
       await openGame(browser.env, page);
-      const s = await runFrames(page, 3);
+      // The entry scene hands over to a level a few frames in (a quarter of a
+      // second of the page's time): wait for it to move on, then see where.
+      const s = await waitForState(page, (st) => st.scene !== 0, "the entry scene to open a level");
       assert.equal(s.scene, 2, "the entry scene goes to the stage reached");
       assert.equal(s.stageReached, 2);
       assert.equal(s.gold, kept.gold);
