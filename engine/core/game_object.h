@@ -48,6 +48,15 @@ public:
         }
         return nullptr;
     }
+    // Calls f(T*) for each live component of type T, without building a list:
+    // for code that runs every frame.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const {
+        for (const auto& c : components_) {
+            if (c->destroyed_) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) f(t);
+        }
+    }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;

@@ -132,9 +132,10 @@ const Transform& ShapeAnchor(const SurfacePieceRenderer& piece) {
     const Transform* anchor = &piece.transform();
     for (const Transform* p = anchor->parent(); p != nullptr; p = p->parent()) {
         bool carries = false;
-        for (const SurfacePieceRenderer* other : p->gameObject().GetComponents<SurfacePieceRenderer>()) {
+        // Asked on every drawn frame: walk the components, build no list.
+        p->gameObject().ForEachComponent<SurfacePieceRenderer>([&](const SurfacePieceRenderer* other) {
             carries = carries || (other->keepShape && other->surface.get() == piece.surface.get());
-        }
+        });
         if (!carries) break;
         anchor = p;
     }
