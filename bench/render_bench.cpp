@@ -103,6 +103,22 @@ void Report(benchmark::State& state, const Rig& r, std::int64_t frames, std::uin
     state.counters["driver_allocs_per_frame"] = static_cast<double>(all - allocs) / static_cast<double>(frames ? frames : 1);
 }
 
+// Runs whole frames, each `nextDelta()` seconds long and finished on the GPU,
+// for as long as the benchmark asks, and reports them.
+template <class NextDelta>
+void TimeWholeFrames(benchmark::State& state, Rig& r, NextDelta nextDelta) {
+    std::int64_t frames = 0;
+    std::uint64_t before = bench::AllocationCount();
+    std::uint64_t ownBefore = bench::ProgramAllocationCount();
+    const CpuClock cpu = CpuClock::Now();
+    for (auto _ : state) {
+        r.engine->RunFrame(nextDelta());
+        r.gl->Finish();
+        ++frames;
+    }
+    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
+}
+
 // Whole frames: input, physics, game, then drawing, finished on the GPU.
 void BM_LevelFrame(benchmark::State& state) {
     if (Context() == nullptr) {
@@ -114,16 +130,7 @@ void BM_LevelFrame(benchmark::State& state) {
         state.SkipWithError("level or renderer did not start");
         return;
     }
-    std::int64_t frames = 0;
-    std::uint64_t before = bench::AllocationCount();
-    std::uint64_t ownBefore = bench::ProgramAllocationCount();
-    const CpuClock cpu = CpuClock::Now();
-    for (auto _ : state) {
-        r.engine->RunFrame(1.0f / 60.0f);
-        r.gl->Finish();
-        ++frames;
-    }
-    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
+    TimeWholeFrames(state, r, [] { return 1.0f / 60.0f; });
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -217,16 +224,7 @@ void BM_EditorFrame(benchmark::State& state) {
         state.SkipWithError("level or renderer did not start");
         return;
     }
-    std::int64_t frames = 0;
-    std::uint64_t before = bench::AllocationCount();
-    std::uint64_t ownBefore = bench::ProgramAllocationCount();
-    const CpuClock cpu = CpuClock::Now();
-    for (auto _ : state) {
-        e.rig.engine->RunFrame(editor ? e.session->NextFrameDelta(1.0f / 60.0f) : 1.0f / 60.0f);
-        e.rig.gl->Finish();
-        ++frames;
-    }
-    Report(state, e.rig, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
+    TimeWholeFrames(state, e.rig, [&] { return editor ? e.session->NextFrameDelta(1.0f / 60.0f) : 1.0f / 60.0f; });
     ReportOverlay(state, *e.rig.engine);
 }
 BENCHMARK(BM_EditorFrame)
