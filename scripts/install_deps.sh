@@ -5,6 +5,11 @@
 #   scripts/install_deps.sh web    also the web build and its browser tests
 #                                  (emscripten, Chromium, Node.js and npm);
 #                                  exits 3 when this system has no such packages
+#
+# Command output is read whole into a variable before it is matched: a
+# `producer | grep -q` pipeline under pipefail fails whenever grep stops
+# reading early and the producer dies of SIGPIPE, which made a package look
+# missing when it was there (tests/scripts/install_deps_test.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -28,11 +33,23 @@ if [ "${1:-}" = "web" ]; then
   command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 fi
 
+installed() {
+  local status
+  status="$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)"
+  [[ "$status" == *"install ok installed"* ]]
+}
+
+# A package the configured package lists can install: apt-cache policy shows a
+# version as its candidate ("Candidate: (none)" when there is none).
+installable() {
+  local policy
+  policy="$(apt-cache policy "$1" 2>/dev/null || true)"
+  [[ "$policy" =~ Candidate:\ [0-9] ]]
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
@@ -53,7 +70,7 @@ echo "deps: installing ${missing[*]}"
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 if [ "$WEB" = 1 ]; then
   for p in "${missing[@]}"; do
-    if ! apt-cache policy "$p" 2>/dev/null | grep -q "Candidate: [0-9]"; then
+    if ! installable "$p"; then
       echo "deps: the web build needs $p, which this system's package lists do not have"
       exit 3
     fi

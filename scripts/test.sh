@@ -12,6 +12,7 @@ WEB_BUILD="${WEB_BUILD:-build-web}"
 export JOBS BUILD ASAN_BUILD WEB_BUILD
 
 declare -a SUMMARY=()
+declare -a SKIPPED=()
 TOTAL_START=$(date +%s)
 
 stage() {
@@ -45,23 +46,25 @@ stage "same hash in both builds" bash scripts/determinism.sh "$BUILD/wobble" "$A
 stage "fuzz build (build-fuzz/)" bash scripts/fuzz.sh build
 stage "fuzz (30 s each target)" env FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash scripts/fuzz.sh run
 
-# The web build and its browser tests, where this machine can have emscripten
-# and Chromium (install_deps.sh web exits 3 where it cannot).
-web_deps_status=0
-web_deps() {
-  bash scripts/install_deps.sh web || web_deps_status=$?
-  [ "$web_deps_status" -eq 0 ] || [ "$web_deps_status" -eq 3 ]
-}
-stage "deps (web)" web_deps
-if [ "$web_deps_status" -eq 0 ]; then
+# The web build and its browser tests. A machine that cannot have emscripten
+# and Chromium fails here: a stage that could not run is not a pass. Only
+# WOBBLE_SKIP_WEB=1, asked for by the person running the tests, skips them,
+# and the summary says so.
+if [ "${WOBBLE_SKIP_WEB:-0}" = 1 ]; then
+  echo "== the web stages are skipped: WOBBLE_SKIP_WEB=1"
+  SKIPPED+=("web build and browser tests (WOBBLE_SKIP_WEB=1)")
+else
+  stage "deps (web)" bash scripts/install_deps.sh web
   stage "build ($WEB_BUILD/, emscripten)" make --no-print-directory web-only WEB_BUILD="$WEB_BUILD"
   stage "browser tests ($WEB_BUILD/)" make --no-print-directory web-test-only WEB_BUILD="$WEB_BUILD"
-else
-  echo "== the web stages are skipped: this machine cannot install emscripten and Chromium"
-  SUMMARY+=("$(printf '%-36s %8s' "web build and browser tests" "skipped")")
 fi
 
 TOTAL_END=$(date +%s)
-echo "== make test: every stage passed"
+if [ ${#SKIPPED[@]} -eq 0 ]; then
+  echo "== make test: every stage passed"
+else
+  echo "== make test: every stage that ran passed; ${#SKIPPED[@]} skipped on request"
+fi
 for line in "${SUMMARY[@]}"; do echo "   $line"; done
+for line in "${SKIPPED[@]}"; do printf '   %-36s %8s\n' "$line" "SKIPPED"; done
 printf '   %-36s %6d s\n' "total" "$((TOTAL_END - TOTAL_START))"
