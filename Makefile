@@ -8,6 +8,8 @@
 #   make fuzz   builds the libFuzzer targets in build-fuzz/ and runs each for
 #               FUZZ_SECONDS (default 600); see scripts/fuzz.sh
 #   make levels writes docs/levels.png, an overview of every level
+#   make check  the developer's fast loop: builds, then runs every test but
+#               the suites that play whole levels (CTest label "unit")
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -23,7 +25,7 @@ WEB_ENV = EM_CACHE=$(abspath $(WEB_BUILD))/em-cache EM_FROZEN_CACHE= NODE_PATH=/
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play test soak deps build build-only build-asan build-asan-only bench fuzz levels clean web web-only web-serve web-test web-test-only web-bench
+.PHONY: play play-build check test soak deps build build-only build-asan build-asan-only bench fuzz levels clean web web-only web-serve web-test web-test-only web-bench
 
 deps:
 	@bash scripts/install_deps.sh
@@ -81,9 +83,18 @@ web-test: web
 web-bench: web
 	@node bench/web_page_bench.mjs $(WEB_BUILD)
 
-play: build
+# Playing needs the game's program only, not the tests and benchmarks.
+play-build: deps $(BUILD)/build.ninja
+	@echo "== building $(BUILD)/wobble"
+	cmake --build $(BUILD) -j $(JOBS) --target wobble
+
+play: play-build
 	@echo "== playing"
 	@bash scripts/play.sh $(BUILD)/wobble $(PLAY_ARGS)
+
+check: build
+	@echo "== the unit tests (make test also plays every level)"
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
 test:
 	@JOBS=$(JOBS) BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/test.sh

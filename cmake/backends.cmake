@@ -95,7 +95,7 @@ function(wobble_attach_gl_targets)
       # glibc and crashes the leak checker at exit, so that tracking is left off here
       # (the leak check itself still runs).
       gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300
+        PROPERTIES TIMEOUT 300 LABELS unit
                    ENVIRONMENT "LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=${CMAKE_SOURCE_DIR}/tests/display/lsan.supp:print_suppressions=0")
     endif()
   endif()

@@ -8,7 +8,10 @@
 set -euo pipefail
 bin="$1"
 shift
-if "$bin" --help 2>/dev/null | grep -q -- "--window" && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+# The help text is read whole: `| grep -q` would stop reading early, and
+# under pipefail the program's SIGPIPE would read as "no window".
+help="$("$bin" --help 2>/dev/null || true)"
+if [[ "$help" == *--window* ]] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" "$@"
 fi
 shot="$(cd "$(dirname "$bin")" && pwd)/play.png"
