@@ -47,7 +47,7 @@ constexpr const char* kSettingsKey = "wobble/settings.json";
 constexpr const char* kGoldKey = "t_Gold_count";
 constexpr int kMsaaSamples = 4;
 // Frames whose CPU time the state reports (a rolling window).
-constexpr int kTimedFrames = 120;
+constexpr int kTimedFrames = 60;
 
 EM_JS(void, wobble_report_error, (const char* message), {
     var text = UTF8ToString(message);
