@@ -139,6 +139,7 @@ struct WebGame {
     // the state tells the world's hash, to compare with the desktop's.
     std::unique_ptr<FingerScript> replay;
     long long replayFrames = 0;
+    double replayMs = 0.0;  // the page's time spent in the replay's frames
     std::string replayHash;
     long long frames = 0;
     long long drawn = 0;
@@ -227,10 +228,12 @@ void RunGameFrame(WebGame& g, float seconds, bool draw) {
 // dozen frames an animation frame, the last drawn), and stops at its end.
 void ReplayFrames(WebGame& g) {
     constexpr int kFramesPerDraw = 30;
+    const double start = emscripten_get_now();
     for (int i = 0; i < kFramesPerDraw && g.frames < g.replayFrames; ++i) {
         g.replay->Apply(g.frames, *g.platform);
         RunGameFrame(g, 1.0f / 60.0f, i + 1 == kFramesPerDraw || g.frames + 1 == g.replayFrames);
     }
+    g.replayMs += emscripten_get_now() - start;
     if (g.frames >= g.replayFrames && g.replayHash.empty()) {
         g.engine->settings().Flush();  // as a headless run ends
         g.replayHash = WorldStateHashText(WorldStateHash(*g.engine));
@@ -353,7 +356,8 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
                   {"peak", mixer.lastPeak()}};
     if (g.bot) s["bot"] = {{"won", g.bot->levelsWon()}, {"lost", g.bot->levelsLost()}, {"stuck", g.bot->stuck()}};
     if (g.replay) {
-        s["replay"] = {{"frames", g.replayFrames}, {"done", !g.replayHash.empty()}, {"hash", g.replayHash}};
+        s["replay"] = {{"frames", g.replayFrames}, {"done", !g.replayHash.empty()}, {"hash", g.replayHash},
+                       {"ms", g.replayMs}};
     }
     g.state = s.dump();
     return g.state.c_str();

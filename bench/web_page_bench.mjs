@@ -94,10 +94,9 @@ try {
     const script = readFileSync(path.join(root, "web", "tests", "fixtures", "roll.fingers"), "utf8");
     await p.route("**/bench.fingers", (r) => r.fulfill({ body: script }));
     await openGame(env, p, `?level=1&wasm=${code}&replay=bench.fingers&frames=3000`);
-    const loaded = Date.now();
-    await waitForState(p, (st) => st.replay && st.replay.done, "3000 replayed frames", 300000);
-    const perFrame = ((Date.now() - loaded) / 3000) * 1000;
-    row(`game frame without drawing, ${code} build (3000 replayed frames, wall clock)`, `${perFrame.toFixed(0)} us`, "");
+    const s = await waitForState(p, (st) => st.replay && st.replay.done, "3000 replayed frames", 300000);
+    // The page's own time in the replay's frames (one in 30 drawn, as a headless run has none).
+    row(`game frame, ${code} build (3000 replayed 1/60 s frames, 1 in 30 drawn)`, `${((s.replay.ms / 3000) * 1000).toFixed(0)} us`, "");
     await context.close();
   }
 } finally {
