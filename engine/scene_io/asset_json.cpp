@@ -265,6 +265,9 @@ bool ReadMaterial(const Json& j, Ref<Material>& out, LoadContext& ctx, const std
         out = Ref<Material>(m);
         return true;
     }
+    if (LeadsOutOf(ctx.dataDir(), file)) {
+        return ctx.Fail(path, "material \"" + name + "\": " + file + " leads out of the data folder (a link to a file outside it)");
+    }
     std::string text, why;
     if (!ReadDataFile(key, text, why)) {
         if (why == "cannot be opened") return ctx.Fail(path, "no material \"" + name + "\" (" + file + " cannot be opened)");
