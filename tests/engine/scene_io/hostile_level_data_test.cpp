@@ -11,6 +11,8 @@
 
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
+#include "engine/render/asset_paths.h"
+#include "engine/render/image_io.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/ui/sprite.h"
@@ -423,6 +425,61 @@ TEST(HostileLevelDataTest, LinksOutOfTheDataFolderAreRefusedWhereTheDataNamesThe
     EXPECT_TRUE(LoadSceneList(dir.path(), list, err)) << err.ToString();
     Outcome inside = LoadScene(dir, Objects(R"([{"prefab": "alias"}])"));
     EXPECT_TRUE(inside.ok) << inside.err.ToString();
+}
+
+// A picture that a level names must be there and must decode: refused with
+// the level's file and place otherwise, for the overlay's sprites as for the
+// textures of materials, never drawn as nothing.
+TEST(HostileLevelDataTest, APictureThatIsMissingOrCorruptIsRefusedWithTheFileAndThePlace) {
+    testing::TempDir assets;
+    ImageRgba8 image;
+    image.width = 4;
+    image.height = 4;
+    image.pixels.assign(4 * 4 * 4, 200);
+    std::filesystem::create_directories(assets.File("images/probe"));
+    ASSERT_TRUE(WritePngFile(assets.File("images/probe/fine.png"), image));
+    const std::string png = assets.Read("images/probe/fine.png");
+    assets.Write("images/probe/cut.png", png.substr(0, png.size() / 2));
+    assets.Write("images/probe/text.png", "not a picture at all");
+    std::filesystem::create_directories(assets.File("images/probe/folder.png"));
+    const std::string savedRoot = AssetRoot();
+    SetAssetRoot(assets.path());
+
+    testing::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* words;  // empty: it loads
+    } cases[] = {
+        {"probe/fine", ""},
+        {"probe/missing", "picture \"probe/missing\": assets/images/probe/missing.png is missing"},
+        {"probe/text", "picture \"probe/text\": assets/images/probe/text.png is not a PNG picture that can be read"},
+        {"probe/cut", "assets/images/probe/cut.png is not a PNG picture that can be read"},
+        {"probe/folder", "assets/images/probe/folder.png is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o = LoadScene(dir, Objects(std::string(R"([{"name": "a"}, {"components": [{"type": "HostileTestHolder", "sprite": ")") +
+                                           c.name + "\"}]}]"));
+        if (c.words[0] == '\0') {
+            EXPECT_TRUE(o.ok) << o.err.ToString();
+            continue;
+        }
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.objects, 0u);
+        EXPECT_EQ(o.err.file, "scenes/test.json");
+        EXPECT_EQ(o.err.path, "/objects/1/components/0/sprite");
+        EXPECT_NE(o.err.message.find(c.words), std::string::npos) << o.err.ToString();
+        EXPECT_GT(o.err.line, 0) << o.err.ToString();
+    }
+    // A material's texture is held to the same: it is there, and it decodes.
+    dir.Write("materials/probed.json", R"({"shader": "Shader Graphs/Toon-v5", "properties": {"_tex": "probe/text"}})");
+    Outcome material = LoadScene(dir, Objects(R"([{"components": [{"type": "MeshRenderer", "material": "probed"}]}])"));
+    EXPECT_FALSE(material.ok);
+    EXPECT_EQ(material.err.file, "materials/probed.json");
+    EXPECT_EQ(material.err.path, "/properties/_tex");
+    EXPECT_NE(material.err.message.find("assets/images/probe/text.png is not a PNG picture that can be read"), std::string::npos)
+        << material.err.ToString();
+    SetAssetRoot(savedRoot);
 }
 
 }  // namespace

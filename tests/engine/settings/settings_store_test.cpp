@@ -377,7 +377,7 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadIsLeftWhereItIsAndProgressIsKeptInM
         testing::TempDir dir;
         c.make(dir);
         if (std::string(c.what) == "no permission to read" && std::ifstream(dir.File("settings.json")).is_open()) {
-            std::printf("[  SKIPPED ] \"%s\": this user reads files whatever their permission bits (root)\n", c.what);
+            std::printf("(the case \"%s\" is left out: this user reads files whatever their permission bits, as root does)\n", c.what);
             continue;
         }
         struct stat before {};
