@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { TouchScreen, openGame, openPage, runFrames, sharedBrowser, state, storedSettings, waitForState } from "./harness.mjs";
+import { TouchScreen, openGame, openPage, runFrames, sharedBrowser, storedSettings, waitForState } from "./harness.mjs";
 
 const browser = sharedBrowser();
 
@@ -17,14 +17,19 @@ const soundSwitch = [288, 342];
 const musicSwitch = [288, 403];
 
 // Opens the settings panel of a level's start screen and flips one switch.
-// Only the tab in front draws frames, as in a phone's browser.
+// The panel takes presses once it has faded in (a third of a second of the
+// game's time): at least six frames and 0.6 s of the wall clock give it that
+// however fast or slow the frames come (a frame counts at most 0.1 s). Only
+// the tab in front is drawn at full pace, as in a phone's browser.
 async function flip(page, where) {
   await page.bringToFront();
   const touch = await TouchScreen.on(page);
   await touch.tap(...gear, () => runFrames(page, 2));
-  await runFrames(page, 40);  // the panel fades in
+  const shown = Date.now() + 600;
+  await runFrames(page, 6);
+  if (Date.now() < shown) await page.waitForTimeout(shown - Date.now());
   await touch.tap(...where, () => runFrames(page, 2));
-  await runFrames(page, 2);
+  return runFrames(page, 1);
 }
 
 // The page's console, as far as it has gone: every message, and the errors apart.
@@ -42,7 +47,8 @@ test("one tab owns the progress; the other is told, saves nothing over it, and t
   const { context, page: first, problems } = await openPage(browser.env);
   try {
     await openGame(browser.env, first, "?level=1");
-    await waitForState(first, (s) => s.progressTab === "owner" && s.settingsWrites >= 1 && !s.settingsDirty, "the first tab to own and save");
+    await waitForState(first, (st) => st.progressTab === "owner" && st.settingsWrites >= 1 && !st.settingsDirty && st.panel === "menu",
+                       "the first tab to own the progress and save it");
 
     const second = await context.newPage();
     const heard = listen(second);
@@ -51,17 +57,15 @@ test("one tab owns the progress; the other is told, saves nothing over it, and t
     assert.equal(s.settingsWrites, 0);
     assert.ok(heard.messages.some((m) => m.includes("another tab of the game holds the progress")), heard.messages.join("\n"));
 
-    // The first tab turns the music off: saved at once, as always.
-    await waitForState(first, (st) => st.panel === "menu", "the first tab's start screen");
+    // The first tab turns the music off: saved within a second, as always.
     await flip(first, musicSwitch);
     await waitForState(first, (st) => !st.settingsDirty && st.settingsWrites >= 2, "the first tab to save the music switch");
     assert.equal((await storedSettings(first)).t_musicOn, 0);
 
     // The second tab turns the sound off: kept in its memory, not saved, not
     // even as the page hides; what the first tab saved stays as it was.
-    await waitForState(second, (st) => st.panel === "menu", "the second tab's start screen");
     await flip(second, soundSwitch);
-    s = await runFrames(second, 90);
+    s = await runFrames(second, 2);  // its first try to save comes at once
     assert.equal(s.settingsDirty, true, "the change waits in memory");
     assert.equal(s.settingsFailing, true);
     assert.match(s.settingsProblem, /another tab of the game holds the progress/);
@@ -73,14 +77,13 @@ test("one tab owns the progress; the other is told, saves nothing over it, and t
       Object.defineProperty(document, "hidden", { value: false, configurable: true });
       document.dispatchEvent(new Event("visibilitychange"));
     });
-    s = await runFrames(second, 3);
+    s = await runFrames(second, 2);
     assert.equal(s.settingsWrites, 0);
-    await first.bringToFront();
-    await runFrames(first, 3);  // the first tab plays on, and saves nothing new
-    await second.bringToFront();
     const stored = await storedSettings(second);
     assert.equal(stored.t_musicOn, 0, "the first tab's change is not written over");
     assert.notEqual(stored.t_soundOn, 0, "the second tab's change is not saved while the first owns the progress");
+    assert.equal(heard.messages.filter((m) => m.includes("another tab of the game holds the progress")).length, 2,
+                 "told as it opened, and once more at its first refused save:\n" + heard.messages.join("\n"));
 
     // The first tab closes: the second owns the progress now, and saves.
     await first.close();
