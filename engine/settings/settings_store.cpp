@@ -285,9 +285,10 @@ void SettingsStore::MergeByLargest(const std::string& lead, std::vector<std::str
 
 void SettingsStore::Merge(const Document& theirs) {
     // Three sides: `base_` (the document as this game last saw it), ours (in
-    // memory) and theirs (what another game saved meanwhile). A key only one
-    // side changed keeps that change; one both changed keeps ours, the later
-    // save, unless a group decides otherwise.
+    // memory) and theirs (what is stored now: another game's save, or this
+    // game's own last one). A key only one side changed keeps that change;
+    // one both changed keeps ours, the later save. A group goes whole to the
+    // side whose lead is larger.
     const Document ours{values_, unreadable_};
     Document merged = ours;
     std::set<std::string> inGroup;
@@ -304,7 +305,12 @@ void SettingsStore::Merge(const Document& theirs) {
             const int* v = it != d.values.end() ? std::get_if<int>(&it->second) : nullptr;
             return v != nullptr ? static_cast<long long>(*v) : LLONG_MIN;
         };
-        const bool takeTheirs = theirsChanged && (!oursChanged || lead(theirs) > lead(ours));
+        // The lead only grows: the side further on wins, and a save never
+        // takes it back (not even this game's own, when what it merged in
+        // was further on than what it plays with). Level, the side that changed.
+        const long long leadTheirs = lead(theirs);
+        const long long leadOurs = lead(ours);
+        const bool takeTheirs = leadTheirs > leadOurs || (leadTheirs == leadOurs && theirsChanged && !oursChanged);
         if (takeTheirs) {
             for (const std::string& k : g.keys) CopyKey(theirs, k, merged);
         }
@@ -364,7 +370,9 @@ SettingsStore::Saved SettingsStore::Save() {
     // there (nobody can change it while it is held) and merge with it.
     std::string current;
     if (storage_->Read(current)) {
-        if (!synced_ || current != syncedText_) {
+        if (synced_ && current == syncedText_) {
+            Merge(base_);  // no one else saved: only a group's lead going back is undone
+        } else {
             Document theirs;
             std::string problem;
             if (ParseDocument(current, theirs, problem)) {

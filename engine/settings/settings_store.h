@@ -14,7 +14,8 @@
 // tabs). Each save holds the storage, reads what is there and, when another
 // game saved meanwhile, merges before writing: a key only one game changed
 // keeps that change, a key both changed takes the later save, and a group
-// registered with MergeByLargest goes whole to the game that is further on.
+// registered with MergeByLargest goes whole to the game that is further on
+// (and is never taken back by a save).
 //
 //   store.MergeByLargest("t_cumulativeStages", {"t_lastPlayedStage", "t_randomizeStages"});
 #pragma once
@@ -50,11 +51,12 @@ public:
     void SetString(const std::string& key, const std::string& value);
     void DeleteKey(const std::string& key);
 
-    // When this game and another both changed any of these keys since they
-    // last met in the storage, the keys go together to the document whose int
-    // under `lead` is larger (the level reached, the skins bought: numbers
-    // that only grow); a tie goes to the later save. Asking again for the
-    // same lead replaces its group.
+    // These keys go together, to whichever of this game's values and the
+    // stored ones has the larger int under `lead` (the level reached, the
+    // skins bought: numbers that only grow): a save never takes the lead
+    // back, whoever saved last. A tie goes to the side that changed them,
+    // the later save when both did. Asking again for the same lead replaces
+    // its group.
     void MergeByLargest(const std::string& lead, std::vector<std::string> followers = {});
 
     // Called every frame with wall-clock seconds; writes when dirty and a second has passed.

@@ -369,7 +369,7 @@ TEST(HostileLevelDataTest, LinksOutOfTheDataFolderAreRefusedWhereTheDataNamesThe
     testing::TempDir outside;
     outside.Write("level.json", R"({"name": "Elsewhere", "objects": []})");
     outside.Write("thing.json", R"({"name": "Thing"})");
-    outside.Write("paint.json", R"({"shader": "Test/Lit"})");
+    outside.Write("paint.json", R"({"shader": "Shader Graphs/Toon-v5"})");  // a material that loads where it is
     testing::TempDir dir;
     dir.Write("scenes/s0.json", R"({"name": "S0", "objects": []})");
     dir.Write("prefabs/inside.json", R"({"name": "Inside"})");
@@ -420,7 +420,10 @@ TEST(HostileLevelDataTest, LinksOutOfTheDataFolderAreRefusedWhereTheDataNamesThe
     EXPECT_NE(material.err.message.find("materials/paint.json leads out of the data folder"), std::string::npos)
         << material.err.ToString();
 
-    // Links that stay inside the folder load.
+    // Links that stay inside the folder load, and so does the material copied in.
+    dir.Write("materials/copied.json", outside.Read("paint.json"));
+    Outcome copied = LoadScene(dir, Objects(R"([{"components": [{"type": "MeshRenderer", "material": "copied"}]}])"));
+    EXPECT_TRUE(copied.ok) << copied.err.ToString();
     dir.Write("scenes.json", R"({"scenes": [{"file": "scenes/s0.json"}, {"file": "scenes/alias.json"}]})");
     EXPECT_TRUE(LoadSceneList(dir.path(), list, err)) << err.ToString();
     Outcome inside = LoadScene(dir, Objects(R"([{"prefab": "alias"}])"));

@@ -518,6 +518,17 @@ TEST(SettingsStoreTest, TwoStoresOnOneFileKeepTheFurthestStageAndTheMostSkinsBou
     EXPECT_EQ(c->GetFloat("qm_unlockPercentage", -1.0f), 0.0f) << "the bar goes with the skins bought";
     EXPECT_EQ(c->GetInt("t_Gold_count", 0), 130);
 
+    // B goes on from the level number it counted before it merged: its next
+    // save does not take the stored lead back.
+    EXPECT_EQ(b->GetInt("qm_unlockIndex", 0), 2);
+    b->SetInt("t_cumulativeStages", 7);
+    b->SetInt("t_lastPlayedStage", 7);
+    ASSERT_TRUE(b->Flush());
+    EXPECT_EQ(b->GetInt("t_cumulativeStages", 0), 8) << "what it plays with is the stored progress again";
+    auto d = open();
+    EXPECT_EQ(d->GetInt("t_cumulativeStages", 0), 8);
+    EXPECT_EQ(d->GetInt("t_lastPlayedStage", 0), 4);
+
     // A tie goes to the later save.
     auto x = open();
     auto y = open();
