@@ -307,7 +307,7 @@ void SettingsStore::Merge(const Document& theirs) {
         };
         // The lead only grows: the side further on wins, and a save never
         // takes it back (not even this game's own, when what it merged in
-        // was further on than what it plays with). Level, the side that changed.
+        // was further on than what it plays with). On a tie, the side that changed.
         const long long leadTheirs = lead(theirs);
         const long long leadOurs = lead(ours);
         const bool takeTheirs = leadTheirs > leadOurs || (leadTheirs == leadOurs && theirsChanged && !oursChanged);
