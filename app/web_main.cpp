@@ -25,6 +25,7 @@
 #include "engine/platform/web/web_audio.h"
 #include "engine/platform/web/web_local_storage.h"
 #include "engine/platform/web/web_platform.h"
+#include "engine/platform/web/web_tab_lock.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/runtime/engine.h"
@@ -143,6 +144,7 @@ struct WebGame {
     std::string replayHash;
     long long frames = 0;
     long long drawn = 0;
+    WebTabLock* tabLock = nullptr;  // owned by the settings' storage
     double firstFrameMs = -1.0;
     RollingMedian frameMs;  // time of a drawn frame: the game's and issuing its drawing (ms)
     RollingMedian drawMs;   // of which issuing the drawing
@@ -334,6 +336,11 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
     s["stageReached"] = store.GetInt(GameManager::lastPlayedStageKey, 0);
     s["settingsWrites"] = store.writeCount();
     s["settingsDirty"] = store.dirty();
+    // Whether this tab owns the progress, and why its progress is not being
+    // saved when it is not.
+    s["progressTab"] = g.tabLock != nullptr ? WebTabLock::Name(g.tabLock->state()) : "owner";
+    s["settingsFailing"] = store.saveFailing() || store.memoryOnly();
+    if (store.saveFailing() || store.memoryOnly()) s["settingsProblem"] = store.saveFailure();
     s["frames"] = g.frames;
     s["drawn"] = g.drawn;
     s["paused"] = g.platform->paused();
@@ -408,8 +415,11 @@ int main() {
         EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
     }
     if (!StartRenderer(game, error)) return Fail("the renderer cannot start: " + error);
+    // Tabs of the page share the storage: one of them owns the progress.
     auto openStorage = [](std::string&) -> std::unique_ptr<Storage> {
-        return std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey);
+        auto lock = std::make_unique<WebTabLock>(kSettingsKey);
+        gGame->tabLock = lock.get();
+        return std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey, std::move(lock));
     };
     if (!LoadGameData(*game.engine, options.level, error) || !BootGame(*game.engine, options.level, openStorage, error)) {
         return Fail(error);
