@@ -110,6 +110,9 @@ namespace {
 // Where the light comes from: above, a little left and in front of the side-on view.
 const Vec3 kLightDir = Vec3{-0.45f, 0.78f, -0.55f}.Normalized();
 
+// A streak particle's width for its length.
+constexpr float kStreakWidth = 0.2f;
+
 // Frames a GPU copy may go unused before it is freed.
 constexpr std::uint64_t kEvictAfterFrames = 240;
 
@@ -945,7 +948,13 @@ void GlRenderer::Impl::DrawParticles(const Camera& cam) {
             Vec3 ax = right * cs + up * sn;
             Vec3 ay = up * cs - right * sn;
             float light = 1.0f;
-            if (square) {
+            if (e->shape == ParticleShape::Streak) {
+                // Long along its motion as the camera sees it, thin across.
+                const Vec3 v = right * Vec3::Dot(p.velocity, right) + up * Vec3::Dot(p.velocity, up);
+                const float speed = v.Magnitude();
+                ay = speed > 1e-4f ? v / speed : up;
+                ax = Vec3::Cross(ay, cam.transform().forward()).Normalized() * kStreakWidth;
+            } else if (square) {
                 // A card tumbling about its own axis shows its edge now and then.
                 float tumble = std::cos(rad * 1.7f + p.lifetime * 11.0f);
                 ay = ay * (0.25f + 0.75f * std::fabs(tumble)) * 0.6f;
