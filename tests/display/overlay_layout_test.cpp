@@ -255,8 +255,25 @@ TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
     ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/LevelLabel");
     ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/Counters");
     ExpectTextShare("Tutorial/Prompts/DownPrompt/Label", kBodyLo, kBodyHi);
+    // The hearts and the keys: at the top, in a row of their own under the
+    // level's number, clear of the counters, the buttons and the jelly.
+    for (const char* hud : {"Overlay/Hud/Hearts", "Overlay/Hud/Keys"}) {
+        ExpectOnScreen(hud);
+        ExpectApart(hud, "Overlay/LevelLabel");
+        ExpectApart(hud, "Overlay/Counters");
+        ExpectApart(hud, "Overlay/GamePanel/RetryButton");
+        ExpectApart(hud, "Tutorial/Prompts/DownPrompt/Backing");
+        ExpectClearOfJelly(hud);
+        EXPECT_GT(RectOf(hud).y0, 0.7f * static_cast<float>(size.h)) << hud << " is not near the top";
+    }
+    ExpectApart("Overlay/Hud/Hearts", "Overlay/Hud/Keys");
+    ExpectTextShare("Overlay/Hud/Keys/KeysText", kBodyLo, kBodyHi);
+    // A heart is as tall as a line of the counts, give or take.
+    const Rect heart = RectOf("Overlay/Hud/Hearts/Heart0");
+    EXPECT_GE((heart.y1 - heart.y0) / static_cast<float>(size.h), kBodyLo);
     ImageRgba8 img = Shot("play_prompt");
     ExpectOutlined(img, "Tutorial/Prompts/DownPrompt/Label");
+    ExpectOutlined(img, "Overlay/Hud/Keys/KeysText");
 }
 
 TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
