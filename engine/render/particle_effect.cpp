@@ -78,15 +78,15 @@ void ParticleEffect::ApplyPreset(ParticlePreset p) {
         case ParticlePreset::DamagePuff:
             looping = false;
             duration = 0.05f;
-            burstCount = 26;
+            burstCount = 40;
             rate = 0.0f;
-            lifetime = 0.55f;
+            lifetime = 0.6f;
             lifetimeVariation = 0.3f;
-            speed = 3.5f;
+            speed = 4.5f;
             speedVariation = 0.5f;
             spreadAngle = 180.0f;
-            emitRadius = 0.2f;
-            startSize = 0.45f;
+            emitRadius = 0.25f;
+            startSize = 0.7f;
             endSize = 0.05f;
             sizeVariation = 0.3f;
             startColor = {1.0f, 0.42f, 0.40f, 0.95f};

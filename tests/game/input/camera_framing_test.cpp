@@ -114,6 +114,28 @@ TEST_P(CameraFramingTest, ASecondAndAHalfOfCourseShowsAheadAtFullRollingSpeed) {
     EXPECT_LT(0.5f * (x0 + x1), 0.5f * W);
 }
 
+// A hit shakes the view enough to be seen from this far back: the jelly
+// jumps about on the screen by more than a hundredth of its width, and the
+// view settles again within half a second.
+TEST(CameraFramingShakeTest, AHitShakesTheViewVisibly) {
+    Framing f({540, 960});
+    f.t.Frames(72);
+    GameManager::instance->StartGame();
+    f.t.Frames(150);
+    const Vec3 rest = f.cam().WorldToScreenPoint(f.jelly(), 540, 960);
+    PlayerController::instance->TakeDamage(f.jelly() + Vec3{0, 0, 1}, 0.0f);
+    float most = 0.0f;
+    for (int i = 0; i < 15; ++i) {
+        f.t.Frames(1);
+        const Vec3 s = f.cam().WorldToScreenPoint(f.jelly(), 540, 960);
+        most = std::max(most, std::hypot(s.x - rest.x, s.y - rest.y));
+    }
+    EXPECT_GT(most, 0.01f * 540.0f) << "the view moved only " << most << " px";
+    f.t.Frames(30);
+    const Vec3 after = f.cam().WorldToScreenPoint(f.jelly(), 540, 960);
+    EXPECT_LT(std::hypot(after.x - rest.x, after.y - rest.y), 1.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, CameraFramingTest,
                          ::testing::Values(Screen{540, 960}, Screen{1080, 1920}, Screen{1080, 2400}, Screen{1440, 3200}),
                          [](const ::testing::TestParamInfo<Screen>& info) {
