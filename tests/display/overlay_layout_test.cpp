@@ -323,6 +323,28 @@ TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
     ExpectOutlined(img, "Overlay/Hud/Keys/KeysText");
 }
 
+// The hint of a locked gate, as it shows when the jelly reaches the bars:
+// clear of the row of hearts and keys and the rest of the top, and legible.
+TEST_P(OverlayLayoutTest, LockedGateHint) {
+    Boot();
+    StartLevel();
+    Seconds(1.0f);
+    const std::string hint = "FinishGate/LockedHint/HintPanel";
+    At(hint).GetComponent<PanelGroup>()->alpha = 1.0f;
+    for (const char* part : {"/Backing", "/Label", "/KeyIcon"}) ExpectOnScreen(hint + part);
+    for (const char* other : {"Overlay/Hud/Hearts", "Overlay/Hud/Keys", "Overlay/LevelLabel", "Overlay/Counters",
+                              "Overlay/GamePanel/RetryButton"}) {
+        ExpectApart(hint + "/Backing", other);
+    }
+    ExpectApart(hint + "/KeyIcon", hint + "/Label");
+    EXPECT_TRUE(RectOf(hint + "/KeyIcon").Inside(RectOf(hint + "/Backing")));
+    ExpectClearOfJelly(hint + "/Backing");
+    ExpectTextShare(hint + "/Label", kBodyLo, kBodyHi);
+    ImageRgba8 img = Shot("locked_gate_hint");
+    ExpectOutlined(img, hint + "/Label");
+    ExpectContrast(img, hint + "/Label", hint + "/Backing", 4.5f);
+}
+
 TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
     // The bar fills with this win, and there is gold enough to buy.
     Boot(R"({"qm_unlockPercentage": 0.8, "t_Gold_count": 400})");
