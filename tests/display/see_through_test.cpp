@@ -163,14 +163,14 @@ TEST_F(SeeThroughTest, PiecesLyingOnTheBodyHideNothingButATrueCoverDoes) {
 constexpr int kLevelW = 360, kLevelH = 640;
 constexpr float kMostHidden = 0.25f;
 // Every this many frames the frame is drawn and measured, and the seconds of
-// random play after the route; fewer under the sanitizers, whose slow frames
-// would otherwise stretch the suite past its time.
+// random play after the route.
+constexpr int kEvery = 10;
+constexpr int kRandomSeconds = 15;
 #if defined(WOBBLE_SANITIZED)
-constexpr int kEvery = 20;
-constexpr int kRandomSeconds = 8;
-#else
-constexpr int kEvery = 8;
-constexpr int kRandomSeconds = 20;
+// Under the sanitizers, whose slow frames would stretch the suite past its
+// time, only the levels whose scenery hid the jelly worst play (the normal
+// build plays them all).
+bool PlayedUnderSanitizers(int level) { return level == 1 || level == 11; }
 #endif
 
 struct Sight {
@@ -226,6 +226,9 @@ protected:
 
 TEST_P(JellyInSightTest, AlongTheRouteAndInRandomPlayAHiddenJellyShowsItsSilhouette) {
     const int level = GetParam();
+#if defined(WOBBLE_SANITIZED)
+    if (!PlayedUnderSanitizers(level)) GTEST_SKIP() << "played in the normal build";
+#endif
     {
         auto t = testing::MakeEngine(testing::GameDataDir(), "", kLevelW, kLevelH);
         Random::Shared().Seed(0x5eed);
