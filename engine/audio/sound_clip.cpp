@@ -113,6 +113,11 @@ const SoundClip* SoundClip::Find(const std::string& name) {
     return e.clip.get();
 }
 
+const SoundClip* SoundClip::Loaded(const std::string& name) {
+    auto it = Store().find(name);
+    return it == Store().end() ? nullptr : it->second.clip.get();
+}
+
 bool SoundClip::FileExists(const std::string& name) {
     if (AssetRoot().empty()) return true;
     if (!IsValidName(name)) return false;

@@ -1,7 +1,9 @@
 // SoundClip: one sound decoded to mono float samples at its file's own rate.
 // Named clips are Ogg Vorbis files under assets/sounds/ ("coin" is
-// assets/sounds/coin.ogg), decoded once on first use and kept until the
-// program ends, so the audio callback may read their samples at any time.
+// assets/sounds/coin.ogg), decoded once, when the first scene that names
+// them loads (or on the first ask), and kept until the program ends, so the
+// audio callback may read their samples at any time and playing one reads
+// no file and allocates nothing.
 //
 //   const SoundClip* coin = SoundClip::Find("coin");   // null when missing
 #pragma once
@@ -27,6 +29,9 @@ public:
     // The clip NAME (assets/sounds/NAME.ogg), decoded on the first ask; null
     // when no asset folder is set or the file is missing or broken (logged once).
     static const SoundClip* Find(const std::string& name);
+    // The clip NAME if it has been decoded (or made in code), else null; never
+    // reads, decodes or allocates.
+    static const SoundClip* Loaded(const std::string& name);
     // Whether assets/sounds/NAME.ogg is there, without decoding it; true when
     // no asset folder is set (nothing can be checked then).
     static bool FileExists(const std::string& name);

@@ -26,6 +26,11 @@ const FieldType& SoundNameType() {
             *static_cast<std::string*>(v) = name;
             return true;
         };
+        // Decoded when the scene is loaded, so that playing it never reads or decodes.
+        t.prepare = [](const void* v) {
+            const std::string& name = *static_cast<const std::string*>(v);
+            if (!name.empty()) SoundClip::Find(name);
+        };
         return t;
     }();
     return type;

@@ -135,7 +135,9 @@ bool SetByName(const Json& j, const AssetType& type, void* value, LoadContext& c
         return ctx.Fail(path, std::string("expected ") + type.label + ", got " + (name.empty() ? "an empty name" : JsonKindName(j)));
     }
     std::string why;
-    return type.setByName(value, name, why) || ctx.Fail(path, why);
+    if (!type.setByName(value, name, why)) return ctx.Fail(path, why);
+    if (type.prepare != nullptr && !ctx.checkOnly) type.prepare(value);
+    return true;
 }
 
 bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext& ctx, const std::string& path) {

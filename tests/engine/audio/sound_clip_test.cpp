@@ -118,9 +118,10 @@ TEST(SoundClipDecodeTest, NamesArePlainRelativePaths) {
 
 class SoundCueFieldTest : public WithAssets {
 protected:
-    bool Read(const std::string& json, SoundCue& cue, std::string* error = nullptr) {
+    bool Read(const std::string& json, SoundCue& cue, std::string* error = nullptr, bool checkOnly = false) {
         World world;
         LoadContext ctx(world, "");
+        ctx.checkOnly = checkOnly;
         ctx.SetFile("level.json");
         bool ok = ReadField(Json::parse(json), cue, ctx, "/objects/0/components/1/collectSound");
         if (error != nullptr) *error = ok ? "" : ctx.error().ToString();
@@ -146,6 +147,22 @@ TEST_F(SoundCueFieldTest, ASoundIsAnObjectWhoseFieldsKeepTheirDefaultsWhenLeftOu
     EXPECT_EQ(cue.pitch, 1.5f);
     ASSERT_TRUE(Read(R"({"sound": null})", cue));
     EXPECT_TRUE(cue.empty());
+}
+
+// Playing must not read or decode: a scene loaded to be played has its
+// sounds decoded as it loads; a file that is only checked decodes nothing.
+TEST_F(SoundCueFieldTest, ASceneLoadedToPlayHasItsSoundsDecodedAndACheckedOneDoesNot) {
+    // Each test runs in a process of its own: nothing has decoded "unlock" yet.
+    ASSERT_EQ(SoundClip::Loaded("unlock"), nullptr);
+    SoundCue cue;
+    ASSERT_TRUE(Read(R"({"sound": "unlock"})", cue, nullptr, true));
+    EXPECT_EQ(cue.sound, "unlock");
+    EXPECT_EQ(SoundClip::Loaded("unlock"), nullptr);
+    ASSERT_TRUE(Read(R"({"sound": "unlock"})", cue));
+    const SoundClip* clip = SoundClip::Loaded("unlock");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_GT(clip->frameCount(), 0u);
+    EXPECT_EQ(cue.clip(), clip);
 }
 
 TEST_F(SoundCueFieldTest, AnUnusableSoundRefusesTheSceneNamingThePlace) {
