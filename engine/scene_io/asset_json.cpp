@@ -109,7 +109,17 @@ MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) 
                            " vertices in all");
         return nullptr;
     }
-    if (shape == "Box") return mesh_builder::Box(size);
+    if (ctx.checkOnly) {
+        // A file that is only checked is never drawn: the shape is checked and
+        // counted above, and stands for itself without its vertices.
+        const std::vector<std::string>& names = BuiltinMeshNames();
+        if (std::find(names.begin(), names.end(), shape) != names.end()) {
+            static const MeshHandle checked = std::make_shared<Mesh>();
+            return checked;
+        }
+    } else if (shape == "Box") {
+        return mesh_builder::Box(size);
+    }
     if (shape == "RoundedBox") {
         float maxR = std::fmin(size.x, std::fmin(size.y, size.z)) * 0.5f;
         return mesh_builder::RoundedBox(size, std::fmin(radius, maxR), segments);
@@ -154,6 +164,10 @@ bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext
     }
     MeshHandle m = BuildShape(j, ctx, path);
     if (!m) return false;
+    if (ctx.checkOnly) {
+        out = m;  // not kept: a load to play builds it
+        return true;
+    }
     m->name = j["shape"].get<std::string>();
     cache.emplace(key, m);
     out = m;
