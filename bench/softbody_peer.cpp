@@ -142,7 +142,7 @@ struct StoredTuning {
 const StoredTuning kStored[] = {
     {"player_jelly", {1.415f, 6, 0.808f, 0.31f}},
     {"jelly_1000", {1.415f, 2, 0.283f, 0.610f}},
-    {"jelly_4000", {1.415f, 8, 0.35f, 0.5f}},
+    {"jelly_4000", {1.415f, 2, 0.037f, 0.093f}},
 };
 // A gap within this matches: the heights of one body dropped from different
 // heights spread by about as much.
