@@ -193,17 +193,6 @@ const Bodies& AllBodies() {
     return bodies;
 }
 
-// Our centre heights, placed and dropped, found once per body for the run.
-const Heights& OurHeights(const BodyCase& body) {
-    static std::map<std::string, Heights> found;
-    auto it = found.find(body.name);
-    if (it != found.end()) return it->second;
-    Heights h;
-    h.placed = OurScene(body, AllBodies().sceneText).Height();
-    for (int d = 0; d < bench::kDropCount; ++d) h.dropped[d] = OurScene(body, AllBodies().sceneText, kDrops[d]).Height();
-    return found[body.name] = h;
-}
-
 void LayoutCounters(benchmark::State& state, const SoftBodySolver& solver) {
     state.counters["lane_groups"] = solver.laneGroupCount();
     state.counters["lane_clusters"] = solver.laneClusterCount();
@@ -218,12 +207,6 @@ void BodyCounters(benchmark::State& state, const BodyCase& body) {
     state.counters["passes"] = body.passes;
     // Where the centre of mass would sit if the body did not sag at all.
     state.counters["rest_height"] = bench::Lift(body.blueprint) - 0.01;
-}
-
-void HeightCounters(benchmark::State& state, const char* prefix, const Heights& h) {
-    const std::string p = prefix;
-    state.counters[p + "_height"] = h.placed;
-    for (int d = 0; d < bench::kDropCount; ++d) state.counters[p + "_height_drop_" + bench::DropName(d)] = h.dropped[d];
 }
 
 // Our solver alone on the widest path: one physics step (solver, contacts,
@@ -251,6 +234,23 @@ void RunSoftBodyStep(benchmark::State& state, const BodyCase& body) {
 }
 
 #ifdef WOBBLE_HAVE_BULLET
+// Our centre heights, placed and dropped, found once per body for the run.
+const Heights& OurHeights(const BodyCase& body) {
+    static std::map<std::string, Heights> found;
+    auto it = found.find(body.name);
+    if (it != found.end()) return it->second;
+    Heights h;
+    h.placed = OurScene(body, AllBodies().sceneText).Height();
+    for (int d = 0; d < bench::kDropCount; ++d) h.dropped[d] = OurScene(body, AllBodies().sceneText, kDrops[d]).Height();
+    return found[body.name] = h;
+}
+
+void HeightCounters(benchmark::State& state, const char* prefix, const Heights& h) {
+    const std::string p = prefix;
+    state.counters[p + "_height"] = h.placed;
+    for (int d = 0; d < bench::kDropCount; ++d) state.counters[p + "_height_drop_" + bench::DropName(d)] = h.dropped[d];
+}
+
 // Both solvers in one loop on the same particles, timed step by step, ours on
 // one SIMD path (the one the program would pick restored afterwards).
 void RunVersusBullet(benchmark::State& state, const BodyCase& body, SoftBodySimd simd) {
