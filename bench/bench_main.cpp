@@ -177,6 +177,11 @@ void PrintTable(const RecordingReporter& rec) {
     if (auto cpu = get("BM_LevelDraw/msaa:4/real_time", "cpu_ms_per_frame")) {
         rows.push_back({"  processor time per drawn frame, all driver threads", Num(*cpu, "ms"), "-", "-"});
     }
+    // Single-sampled, as a machine whose GL rasterizes on the processor draws: the processor time of a frame.
+    atMost("processor time per drawn frame, level 1, 540x960, single-sampled", "BM_LevelDraw/msaa:0/real_time", "cpu_ms_per_frame", 8.0,
+           "ms");
+    atMost("processor time per drawn frame, level 1, 1080x1920, single-sampled", "BM_LevelDrawTall/real_time", "cpu_ms_per_frame", 25.0,
+           "ms");
     if (auto a = get("BM_LevelFrame/msaa:4/real_time", "allocs_per_frame"), d = get("BM_LevelFrame/msaa:4/real_time", "driver_allocs_per_frame");
         a && d) {
         rows.push_back({"  allocations per drawn frame, ours (the GL driver's apart)", Num(*a, ""), "goal 0 (driver " + Num(*d, "") + ")", "-"});
@@ -184,9 +189,14 @@ void PrintTable(const RecordingReporter& rec) {
     // Launch and memory.
     atMost("launch to first frame, headless (data checked, level 0 booted)", "BM_LaunchToFirstFrame", "ms_to_first_frame", 300.0, "ms");
     atMost("screenshot run of level 3, first launch (driver cache off)", "BM_LaunchScreenshotRun_ColdShaders/iterations:5/real_time",
-           "wall_ms", 300.0, "ms");
+           "wall_ms", 200.0, "ms");
+    atMost("  its processor time", "BM_LaunchScreenshotRun_ColdShaders/iterations:5/real_time", "cpu_ms", 200.0, "ms");
     atMost("screenshot run of level 3, later launches (driver cache on)", "BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time",
-           "wall_ms", 300.0, "ms");
+           "wall_ms", 100.0, "ms");
+    atMost("  its processor time", "BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time", "cpu_ms", 100.0, "ms");
+    if (auto check = get("BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time", "level_data_ms")) {
+        rows.push_back({"  of it the level files checked", Num(*check, "ms"), "-", "-"});
+    }
     // The same runs from main to the drawn frame read back (no process start, PNG or exit), and its two big steps.
     for (const char* run : {"Cold", "Warm"}) {
         const std::string b = std::string("BM_LaunchScreenshotRun_") + run + "Shaders/iterations:5/real_time";
