@@ -163,6 +163,9 @@ void PrintTable(const RecordingReporter& rec) {
             a && n && all) {
             rows.push_back({"allocations in 30 s of level 19 (" + Num(*n, "sounds played)"), Num(*all, ""),
                             Num(*a, "") + " in frames with a sound", "-"});
+            if (auto later = get(kept, "allocs_after_the_first_second")) {
+                rows.push_back({"  of them after its first second", Num(*later, ""), "-", "-"});
+            }
         }
         auto k = get(kept, "us_per_frame"), m = get(mixed, "us_per_frame");
         if (k && m) rows.push_back({"  headless frame, level 19: mixer keeping time only / mixing", Num(*k, "us"), "mixing " + Num(*m, "us"), Ratio(*k / *m)});

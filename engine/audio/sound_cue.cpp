@@ -27,10 +27,7 @@ const FieldType& SoundNameType() {
             return true;
         };
         // Decoded when the scene is loaded, so that playing it never reads or decodes.
-        t.prepare = [](const void* v) {
-            const std::string& name = *static_cast<const std::string*>(v);
-            if (!name.empty()) SoundClip::Find(name);
-        };
+        t.prepare = [](const void* v) { SoundClip::Prepare(*static_cast<const std::string*>(v)); };
         return t;
     }();
     return type;

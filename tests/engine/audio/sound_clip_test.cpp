@@ -149,11 +149,13 @@ TEST_F(SoundCueFieldTest, ASoundIsAnObjectWhoseFieldsKeepTheirDefaultsWhenLeftOu
     EXPECT_TRUE(cue.empty());
 }
 
-// Playing must not read or decode: a scene loaded to be played has its
-// sounds decoded as it loads; a file that is only checked decodes nothing.
-TEST_F(SoundCueFieldTest, ASceneLoadedToPlayHasItsSoundsDecodedAndACheckedOneDoesNot) {
-    // Each test runs in a process of its own: nothing has decoded "unlock" yet.
+// Playing must not read or decode: a scene loaded to be played decodes its
+// effects as it loads; a file that is only checked decodes nothing, and a
+// music loop waits for its first play (a level names one for each theme).
+TEST_F(SoundCueFieldTest, ASceneLoadedToPlayHasItsEffectsDecodedAndACheckedOneDoesNot) {
+    // Each test runs in a process of its own: nothing has decoded these yet.
     ASSERT_EQ(SoundClip::Loaded("unlock"), nullptr);
+    ASSERT_EQ(SoundClip::Loaded("music_green"), nullptr);
     SoundCue cue;
     ASSERT_TRUE(Read(R"({"sound": "unlock"})", cue, nullptr, true));
     EXPECT_EQ(cue.sound, "unlock");
@@ -163,6 +165,12 @@ TEST_F(SoundCueFieldTest, ASceneLoadedToPlayHasItsSoundsDecodedAndACheckedOneDoe
     ASSERT_NE(clip, nullptr);
     EXPECT_GT(clip->frameCount(), 0u);
     EXPECT_EQ(cue.clip(), clip);
+    SoundCue music;
+    ASSERT_TRUE(Read(R"({"sound": "music_green"})", music));
+    EXPECT_EQ(SoundClip::Loaded("music_green"), nullptr);
+    const SoundClip* loop = music.clip();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_GT(loop->duration(), 5.0f);
 }
 
 TEST_F(SoundCueFieldTest, AnUnusableSoundRefusesTheSceneNamingThePlace) {
