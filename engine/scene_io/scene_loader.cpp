@@ -453,6 +453,7 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
         return false;
     }
     LoadContext ctx(world, dataDir_);
+    ctx.checkOnly = checkOnly_;
     ctx.SetFile(fileLabel);
     ctx.KeepText(fileLabel, text);
     std::vector<GameObject*> rootsBefore = world.roots();
@@ -507,7 +508,10 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
 bool SceneLoader::Validate(const std::string& relativeFile, LoadError& error) {
     World scratch;
     scratch.BeginBuild();
-    return LoadFile(relativeFile, scratch, error);
+    checkOnly_ = true;
+    const bool ok = LoadFile(relativeFile, scratch, error);
+    checkOnly_ = false;
+    return ok;
     // The scratch world is torn down without creating anything.
 }
 

@@ -33,7 +33,8 @@ public:
     bool LoadFile(const std::string& relativeFile, World& world, LoadError& error);
     bool LoadText(const std::string& fileLabel, const std::string& text, World& world, LoadError& error);
 
-    // Checks a file by building it into a scratch world.
+    // Checks a file by building it into a scratch world, without readying its
+    // assets (sounds are not decoded, mesh shapes not built).
     bool Validate(const std::string& relativeFile, LoadError& error);
 
     const std::string& dataDir() const { return dataDir_; }
@@ -52,6 +53,7 @@ private:
 
     std::string dataDir_;
     std::map<std::string, CachedFile> prefabCache_;
+    bool checkOnly_ = false;  // inside Validate
 };
 
 int LayerFromName(const std::string& name);
