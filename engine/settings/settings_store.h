@@ -1,7 +1,7 @@
 // The settings store: ints, floats and strings by key, kept as one JSON
 // document in a Storage. Changes mark it dirty; Tick() writes at most once a
 // second while dirty, Flush() writes at once (at exit). A document that does
-// not parse (or is over 1 MB) is set aside, defaults are used, and one
+// not parse (or is over 4 MB) is set aside, defaults are used, and one
 // warning is logged. A single value of another kind or out of range (a
 // number past an int or a float) reads as missing and costs no other key.
 // When writes fail (a folder that cannot be made or refuses files) play goes

@@ -252,8 +252,8 @@ TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
     ExpectOnScreen("Tutorial/Prompts/DownPrompt/Label");
     ExpectClearOfJelly("Tutorial/Prompts/DownPrompt/Backing");
     ExpectApart("Tutorial/Prompts/DownPrompt/Backing", "Overlay/LevelLabel");
-    ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/LevelLabel");
-    ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/Counters");
+    ExpectApart("Overlay/GamePanel/PauseButton", "Overlay/LevelLabel");
+    ExpectApart("Overlay/GamePanel/PauseButton", "Overlay/Counters");
     ExpectTextShare("Tutorial/Prompts/DownPrompt/Label", kBodyLo, kBodyHi);
     ImageRgba8 img = Shot("play_prompt");
     ExpectOutlined(img, "Tutorial/Prompts/DownPrompt/Label");
@@ -273,7 +273,7 @@ TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
                                             panel + "/ProgressionGroup", panel + "/ProgressionGroup/CostText",
                                             panel + "/ProgressionGroup/PercentText", panel + "/BuyButton",
                                             panel + "/ContinueButton",   "Overlay/LevelLabel",
-                                            "Overlay/Counters"};
+                                            "Overlay/Counters",          panel + "/Records"};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         ExpectOnScreen(parts[i]);
         for (std::size_t j = i + 1; j < parts.size(); ++j) {
@@ -287,8 +287,19 @@ TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
     EXPECT_TRUE(RectOf(panel + "/BuyButton/BuyIcon").Inside(RectOf(panel + "/BuyButton")));
     // No part of the panel but its dim covers the jelly.
     for (const char* p : {"/ProgressionGroup", "/ProgressionGroup/CostText", "/ProgressionGroup/PercentText", "/Headline",
-                          "/EarnedGroup", "/BuyButton", "/ContinueButton"}) {
+                          "/EarnedGroup", "/BuyButton", "/ContinueButton", "/Records"}) {
         ExpectClearOfJelly(panel + p);
+    }
+    // The run's medals, time, best and par keep apart inside their block.
+    const std::vector<std::string> records = {panel + "/Records/MedalFinished", panel + "/Records/MedalUnderPar",
+                                              panel + "/Records/MedalNoHit", panel + "/Records/RunBest",
+                                              panel + "/Records/RunTime", panel + "/Records/RunPar"};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_TRUE(RectOf(records[i]).Inside(RectOf(panel + "/Records"))) << records[i];
+        for (std::size_t j = i + 1; j < records.size(); ++j) ExpectApart(records[i], records[j]);
+    }
+    for (const char* label : {"/Records/RunBest", "/Records/RunTime", "/Records/RunPar"}) {
+        ExpectTextShare(panel + label, kBodyLo, kBodyHi);
     }
     ExpectTextShare(panel + "/Headline", kBigLo, kBigHi);
     ExpectTextShare(panel + "/EarnedGroup/EarnedText", kBigLo, kBigHi);

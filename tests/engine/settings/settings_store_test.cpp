@@ -59,7 +59,7 @@ TEST(SettingsStoreTest, ACorruptDocumentIsKeptAsideWithOneWarning) {
     // Only a document that cannot be read as a whole is set aside (a value
     // of a wrong kind or out of range costs only its own key: see below).
     const std::string bad[] = {"{\"t_Gold_count\": 12", "[1, 2]", "", "{\"a\": \"\xff\"}",
-                               "{\"a\": \"" + std::string(2 << 20, 'x') + "\"}"};
+                               "{\"a\": \"" + std::string(kMaxSettingsDocumentBytes + 1, 'x') + "\"}"};
     for (const std::string& text : bad) {
         testing::TempDir dir;
         dir.Write("settings.json", text);
