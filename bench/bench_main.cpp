@@ -116,6 +116,12 @@ void PrintTable(const RecordingReporter& rec) {
                             "of " + Num(*n, "") + " (steady play: 0)", "-"});
         }
     }
+    if (auto a = get("BM_LevelPlayWithGhost/iterations:600", "allocating_play_frames"),
+        n = get("BM_LevelPlayWithGhost/iterations:600", "ghost_frames");
+        a && n) {
+        rows.push_back({"  frames of play that allocate, level 1 with its ghost", Num(*a, ""),
+                        "of " + Num(*n, "") + " with the ghost (steady play: 0)", "-"});
+    }
     if (auto a = get("BM_PlayerFrame", "allocs_per_frame")) {
         rows.push_back({"steady frames' allocations (the test level, stick held)", Num(*a, ""), "goal 0", "-"});
     }

@@ -346,8 +346,11 @@ def pat_rainbow(u, v):
 
 
 def pattern_texture(name, pat):
+    # The jelly's mesh lays a face's texture across with its v and down with
+    # its u: the texture is the picture's pattern turned over its diagonal, so
+    # the jelly wears it the way its picture shows it.
     c = Canvas(128, 128)
-    c.paint(lambda x, y: -1.0, lambda x, y: pat(x / 128, y / 128))
+    c.paint(lambda x, y: -1.0, lambda x, y: pat(y / 128, x / 128))
     c.save("tex/" + name)
     with open(os.path.join(HERE, "tex/" + name + ".json"), "w") as f:
         f.write('{"wrap": "repeat"}\n')

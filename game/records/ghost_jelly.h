@@ -22,7 +22,7 @@ namespace wobble {
 
 class GameObject;
 class RendererComponent;
-class GhostTrack;
+struct GhostTrack;
 struct GhostPose;
 
 class GhostJelly : public Component {

@@ -242,7 +242,7 @@ void RouteBot::Drive() {
     // taps resume. The game's time stood still, so the route goes on as it was.
     if (PauseController::IsPaused() || resumeDown_) {
         const bool tapped = tapped_;
-        Tap(tapDown_ ? std::string() : std::string("PauseMenu/Card/ResumeButton"));
+        Tap(tapDown_ ? std::string() : std::string("Card/ResumeButton"));
         tapped_ = tapped;
         resumeDown_ = tapDown_;
         return;

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/panel_group.h"
 #include "game/player/player_controller.h"
+#include "game/testtools/route_bot.h"
 #include "game/ui/pause_controller.h"
 #include "tests/game/ui/overlay_rig.h"
 
@@ -202,6 +203,33 @@ TEST(PauseTest, ASceneLeftWhilePausedHandsTheClockAndTheSoundsBack) {
     EXPECT_FALSE(g.rig.gm().isLevelActive);
     EXPECT_EQ(g.rig.world().time().timeScale, 1.0f);
     EXPECT_FALSE(g.rig.t.engine->audio().paused());
+}
+
+TEST(PauseTest, TheRouteBotComesBackFromAPauseAndPlaysOn) {
+    // A page that loses the focus while the bot plays (a browser test, a
+    // second tab): the bot taps resume, as a player coming back would.
+    testing::OverlayRig rig;
+    rig.Write(2, "[]", Course() + R"(, {"name": "Route", "components": [{"type": "LevelRoute", "clearTime": 10,
+        "steps": [{"action": "walk", "target": [15, 0, 0], "tolerance": 0.5, "timeout": 20}]}]})");
+    rig.Boot(1);
+    RouteBot bot(rig.world(), *rig.t.platform);
+    auto drive = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            bot.Drive();
+            rig.Frames(1);
+        }
+    };
+    drive(150);
+    ASSERT_TRUE(rig.gm().isLevelActive);
+    const float x = PlayerController::instance->transform().position().x;
+    rig.t.platform->NoteFocusLost();
+    rig.Frames(1);
+    ASSERT_TRUE(PauseController::IsPaused());
+    drive(3);
+    EXPECT_FALSE(PauseController::IsPaused());
+    drive(200);
+    EXPECT_GT(PlayerController::instance->transform().position().x, x + 1.0f) << "the walk went on";
+    EXPECT_FALSE(bot.stuck()) << bot.stuckReason();
 }
 
 }  // namespace
