@@ -21,8 +21,7 @@ int OpenSceneFile(Engine& engine, const std::string& dataDir, const std::string&
         return -1;
     }
     // A link inside the folder may still point out of it.
-    auto rel = target.lexically_relative(root);
-    if (rel.empty() || rel.is_absolute() || *rel.begin() == "..") {
+    if (LeadsOutOf(dataDir, file)) {
         error = "--scene " + file + " leads out of the data folder";
         return -1;
     }

@@ -1,5 +1,7 @@
 #include "engine/core/data_path.h"
 
+#include <filesystem>
+
 namespace wobble {
 
 bool IsSafeDataPath(const std::string& path) {
@@ -18,6 +20,17 @@ bool IsSafeDataPath(const std::string& path) {
         start = slash + 1;
     }
     return true;
+}
+
+bool LeadsOutOf(const std::string& folder, const std::string& relative) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec) return false;
+    const fs::path target = fs::canonical(fs::path(folder) / relative, ec);
+    if (ec) return false;
+    const fs::path inside = target.lexically_relative(root);
+    return inside.empty() || inside.is_absolute() || *inside.begin() == "..";
 }
 
 }  // namespace wobble

@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "engine/core/data_path.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/fnv1a.h"
 #include "engine/core/world.h"
@@ -186,6 +187,10 @@ private:
         if (cached == prefabs_.end()) {
             std::string text, why;
             const std::string where = at.path + "/prefab";
+            if (LeadsOutOf(dataDir_, file)) {
+                Fail(at, where, "prefab \"" + name + "\": " + file + " leads out of the data folder (a link to a file outside it)");
+                return nullptr;
+            }
             if (!ReadDataFile(dataDir_ + "/" + file, text, why)) {
                 Fail(at, where, "prefab \"" + name + "\": " + file + " " + why);
                 return nullptr;
@@ -422,6 +427,10 @@ bool SceneLoader::LoadFile(const std::string& relativeFile, World& world, LoadEr
     error = {relativeFile, "", ""};
     if (!IsSafeDataPath(relativeFile)) {
         error.message = "is not a path inside the data folder";
+        return false;
+    }
+    if (LeadsOutOf(dataDir_, relativeFile)) {
+        error.message = "leads out of the data folder (a link to a file outside it)";
         return false;
     }
     std::string text;

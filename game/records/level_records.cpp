@@ -5,7 +5,6 @@
 
 #include "engine/core/world.h"
 #include "engine/scene_io/scene_list.h"
-#include "game/records/ghost_track.h"
 
 namespace wobble {
 
@@ -47,9 +46,10 @@ LevelRecord LevelRecords::Read(const SettingsStore& store, const std::string& le
             r.bestSeconds = s;
         }
     }
-    r.medals = store.GetInt(MedalsKey(levelId), 0) & kAllMedals;
-    // A finish is a medal of its own: a time kept means it was won.
+    // A kept time is the finish medal; the others are won once and kept.
     if (r.finished) r.medals |= kMedalFinished;
+    if (store.GetInt(UnderParKey(levelId), 0) == 1) r.medals |= kMedalUnderPar;
+    if (store.GetInt(NoHitKey(levelId), 0) == 1) r.medals |= kMedalNoHit;
     return r;
 }
 
@@ -72,45 +72,23 @@ LevelRecords::Update LevelRecords::Commit(SettingsStore& store, const std::strin
         store.SetFloat(BestKey(levelId), seconds);
     }
     u.after.medals = u.before.medals | u.runMedals;
-    if (u.after.medals != store.GetInt(MedalsKey(levelId), 0)) store.SetInt(MedalsKey(levelId), u.after.medals);
+    if (!u.after.finished) u.after.medals &= ~kMedalFinished;
+    if ((u.runMedals & kMedalUnderPar) != 0) store.SetInt(UnderParKey(levelId), 1);
+    if ((u.runMedals & kMedalNoHit) != 0) store.SetInt(NoHitKey(levelId), 1);
     return u;
 }
 
-bool LevelRecords::Merge(const std::string& key, const SettingsStore::Value& ours, const SettingsStore::Value& theirs,
-                         SettingsStore::Value& merged) {
-    if (key.compare(0, keyPrefix.size(), keyPrefix) != 0) return false;
-    if (EndsWith(key, "_best")) {
-        const float* a = std::get_if<float>(&ours);
-        const float* b = std::get_if<float>(&theirs);
-        if (a != nullptr && b != nullptr) {
-            merged = std::fmin(*a, *b);
-        } else {
-            merged = a != nullptr ? ours : theirs;
-        }
-        return true;
+void LevelRecords::KeepMergeRules(SettingsStore& store, const World& world) {
+    const SceneList* list = world.Get<SceneList>();
+    const int count = list != nullptr ? list->count() : 0;
+    for (int i = 1; i < count; ++i) {
+        const std::string id = LevelIdOf(world, i);
+        store.MergeBySmallest(BestKey(id), {GhostKey(id)});
     }
-    if (EndsWith(key, "_medals")) {
-        const int* a = std::get_if<int>(&ours);
-        const int* b = std::get_if<int>(&theirs);
-        merged = (a != nullptr ? *a : 0) | (b != nullptr ? *b : 0);
-        return true;
+    if (count == 0) {
+        const std::string id = LevelIdOf(world, world.activeSceneIndex());
+        store.MergeBySmallest(BestKey(id), {GhostKey(id)});
     }
-    if (EndsWith(key, "_ghost")) {
-        // The faster run's ghost; a value that is not a track loses.
-        const std::string* a = std::get_if<std::string>(&ours);
-        const std::string* b = std::get_if<std::string>(&theirs);
-        std::uint64_t ha = 0, hb = 0;
-        float sa = 0.0f, sb = 0.0f;
-        const bool okA = a != nullptr && GhostTrack::PeekHeader(*a, ha, sa);
-        const bool okB = b != nullptr && GhostTrack::PeekHeader(*b, hb, sb);
-        if (okA && okB) {
-            merged = sb < sa ? theirs : ours;
-        } else {
-            merged = okB ? theirs : ours;
-        }
-        return true;
-    }
-    return false;
 }
 
 std::string LevelRecords::FormatSeconds(float seconds) {

@@ -1,14 +1,16 @@
 // LevelRecords: the player's records of each level, kept in the settings store
-// beside the progress: the best time, the medals ever won there, and the ghost
-// of the best run. The keys are per level, named after the level's file
+// beside the progress: the best time, the medals won there, and the ghost of
+// the best run. The keys are per level, named after the level's file
 // (scenes/level7.json gives "level7"), and new: a settings file from before
-// them loads as it is, with no records yet. Each key merges on its own when
-// two games' saves meet (Merge): the best time is the smaller, medals add up,
-// a ghost goes with the faster run.
+// them loads as it is, with no records yet. Each merges sensibly when two
+// games' saves meet: a medal's key only ever goes from missing to 1 (so either
+// game's medal is kept), and the best time goes with its ghost to the faster
+// run (KeepMergeRules registers that with the store).
 //
-//   "rec_level7_best"    float   seconds of the best finish (missing: never finished)
-//   "rec_level7_medals"  int     the Medal bits won on any run
-//   "rec_level7_ghost"   string  the best run's path (GhostTrack text), for the level file it was played on
+//   "rec_level7_best"      float   seconds of the best finish (missing: never finished; the finish medal)
+//   "rec_level7_underPar"  int     1 once won in less than the par time
+//   "rec_level7_noHit"     int     1 once won without a hit
+//   "rec_level7_ghost"     string  the best run's path (GhostTrack text), for the level file it was played on
 //
 //   LevelRecord r = LevelRecords::Read(store, LevelRecords::LevelIdOf(world, sceneIndex));
 //   LevelRecords::Update u = LevelRecords::Commit(store, id, seconds, LevelRecords::MedalsFor(seconds, hit, par));
@@ -45,7 +47,8 @@ public:
     // The id of scene `index` of the world's scene list ("scene<index>" when the world has none).
     static std::string LevelIdOf(const World& world, int index);
     static std::string BestKey(const std::string& levelId) { return keyPrefix + levelId + "_best"; }
-    static std::string MedalsKey(const std::string& levelId) { return keyPrefix + levelId + "_medals"; }
+    static std::string UnderParKey(const std::string& levelId) { return keyPrefix + levelId + "_underPar"; }
+    static std::string NoHitKey(const std::string& levelId) { return keyPrefix + levelId + "_noHit"; }
     static std::string GhostKey(const std::string& levelId) { return keyPrefix + levelId + "_ghost"; }
 
     // What is stored; values of the wrong kind or out of range read as missing.
@@ -63,10 +66,10 @@ public:
     // Keeps a winning run: the best time if it is better, the medals added.
     static Update Commit(SettingsStore& store, const std::string& levelId, float seconds, int runMedals);
 
-    // How two saves' values of one key become one (two games, or two tabs,
-    // saving the same progress): false when the key is not a record key.
-    static bool Merge(const std::string& key, const SettingsStore::Value& ours, const SettingsStore::Value& theirs,
-                      SettingsStore::Value& merged);
+    // Tells the store how the records of every level of the world's scene
+    // list merge when two games save the same progress (two windows, two
+    // tabs): the faster best time wins, and its ghost goes with it.
+    static void KeepMergeRules(SettingsStore& store, const World& world);
 
     // Seconds as the player reads them: "23.46", "1:05.20".
     static std::string FormatSeconds(float seconds);

@@ -22,6 +22,7 @@ void LevelRunRecorder::OnCreate() {
     const LoadedScene* loaded = world().Get<LoadedScene>();
     levelHash_ = loaded != nullptr && loaded->index == index ? loaded->fileHash : 0;
     SettingsStore& store = *world().Get<SettingsStore>();
+    LevelRecords::KeepMergeRules(store, world());
     record_ = LevelRecords::Read(store, levelId_);
     // The ghost is shown only on the level it was played on: a changed level
     // file makes it a path through walls that are no longer where they were.

@@ -343,10 +343,10 @@ TEST_P(OverlayLayoutTest, PauseMenu) {
 TEST_P(OverlayLayoutTest, LevelMap) {
     // Eight levels on: medals and times on the first, the eighth to play.
     Boot(R"({"t_lastPlayedStage": 8, "t_cumulativeStages": 8,
-             "rec_level1_best": 11.56, "rec_level1_medals": 7, "rec_level2_best": 27.4, "rec_level2_medals": 5,
-             "rec_level3_best": 31.08, "rec_level3_medals": 3, "rec_level4_best": 35.5, "rec_level4_medals": 1,
-             "rec_level5_best": 29.94, "rec_level5_medals": 7, "rec_level6_best": 64.02, "rec_level6_medals": 5,
-             "rec_level7_best": 33.2, "rec_level7_medals": 7})");
+             "rec_level1_best": 11.56, "rec_level1_underPar": 1, "rec_level1_noHit": 1, "rec_level2_best": 27.4, "rec_level2_noHit": 1,
+             "rec_level3_best": 31.08, "rec_level3_underPar": 1, "rec_level4_best": 35.5,
+             "rec_level5_best": 29.94, "rec_level5_underPar": 1, "rec_level5_noHit": 1, "rec_level6_best": 64.02, "rec_level6_noHit": 1,
+             "rec_level7_best": 33.2, "rec_level7_underPar": 1, "rec_level7_noHit": 1})");
     Seconds(1.5f);
     At("Overlay/MainMenuPanel/LevelMapButton").GetComponent<Button>()->Tap();
     Seconds(0.4f);

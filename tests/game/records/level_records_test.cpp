@@ -1,14 +1,16 @@
 // The records of a level in the settings store: its keys, the medals of a
-// win, a best time that only gets better, medals that add up, how two saves
-// merge, and the time as the player reads it.
+// win, a best time that only gets better, medals that add up, two games'
+// saves that keep the better of each, and the time as the player reads it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "engine/settings/file_storage.h"
 #include "engine/settings/settings_store.h"
 #include "game/records/ghost_track.h"
 #include "game/records/level_records.h"
+#include "tests/support/test_support.h"
 
 namespace wobble {
 namespace {
@@ -24,7 +26,8 @@ TEST(LevelRecordsTest, EachLevelIsNamedAfterItsFile) {
     EXPECT_EQ(LevelRecords::LevelId("scenes/tests/gizmo_gallery.json"), "tests.gizmo_gallery");
     EXPECT_EQ(LevelRecords::LevelId("other/x.json"), "other.x");
     EXPECT_EQ(LevelRecords::BestKey("level7"), "rec_level7_best");
-    EXPECT_EQ(LevelRecords::MedalsKey("level7"), "rec_level7_medals");
+    EXPECT_EQ(LevelRecords::UnderParKey("level7"), "rec_level7_underPar");
+    EXPECT_EQ(LevelRecords::NoHitKey("level7"), "rec_level7_noHit");
     EXPECT_EQ(LevelRecords::GhostKey("level7"), "rec_level7_ghost");
 }
 
@@ -54,67 +57,78 @@ TEST(LevelRecordsTest, TheBestTimeOnlyImprovesAndMedalsAddUp) {
     EXPECT_TRUE(u.newBest);
     EXPECT_FALSE(u.before.finished);
     EXPECT_EQ(store->GetFloat("rec_level3_best"), 30.0f);
-    EXPECT_EQ(store->GetInt("rec_level3_medals"), kMedalFinished);
+    EXPECT_FALSE(store->HasKey("rec_level3_underPar"));
+    EXPECT_FALSE(store->HasKey("rec_level3_noHit"));
     // Slower, without a hit: no new best, but the no-hit medal is won.
     u = LevelRecords::Commit(*store, "level3", 34.0f, kMedalFinished | kMedalNoHit);
     EXPECT_FALSE(u.newBest);
     EXPECT_EQ(u.after.bestSeconds, 30.0f);
     EXPECT_EQ(store->GetFloat("rec_level3_best"), 30.0f);
     EXPECT_EQ(u.after.medals, kMedalFinished | kMedalNoHit);
+    EXPECT_EQ(store->GetInt("rec_level3_noHit"), 1);
     // Faster, under par, with a hit: a new best; the no-hit medal stays won.
     u = LevelRecords::Commit(*store, "level3", 19.5f, kMedalFinished | kMedalUnderPar);
     EXPECT_TRUE(u.newBest);
     EXPECT_EQ(u.before.bestSeconds, 30.0f);
     EXPECT_EQ(u.after.medals, kAllMedals);
+    EXPECT_EQ(store->GetInt("rec_level3_underPar"), 1);
+    EXPECT_EQ(store->GetInt("rec_level3_noHit"), 1);
     EXPECT_EQ(LevelRecords::Read(*store, "level3").bestSeconds, 19.5f);
+    EXPECT_EQ(LevelRecords::Read(*store, "level3").medals, kAllMedals);
     // Other levels are untouched.
     EXPECT_FALSE(LevelRecords::Read(*store, "level4").finished);
 }
 
 TEST(LevelRecordsTest, StoredRecordsOfTheWrongKindOrOutOfRangeReadAsNone) {
-    auto store = Store(R"({"rec_a_best": "fast", "rec_a_medals": 2.5,
-                           "rec_b_best": -3.0, "rec_b_medals": 255,
-                           "rec_c_best": 1e9, "rec_d_best": 12.5, "rec_d_medals": 4})");
+    auto store = Store(R"({"rec_a_best": "fast", "rec_a_underPar": 1.0, "rec_a_noHit": "yes",
+                           "rec_b_best": -3.0, "rec_b_underPar": 7, "rec_b_noHit": 1,
+                           "rec_c_best": 1e9, "rec_d_best": 12.5, "rec_d_noHit": 1})");
     EXPECT_FALSE(LevelRecords::Read(*store, "a").finished);
     EXPECT_EQ(LevelRecords::Read(*store, "a").medals, 0);
     EXPECT_FALSE(LevelRecords::Read(*store, "b").finished);
-    EXPECT_EQ(LevelRecords::Read(*store, "b").medals, kAllMedals);  // unknown bits are dropped
+    EXPECT_EQ(LevelRecords::Read(*store, "b").medals, kMedalNoHit);  // only a 1 is a medal
     EXPECT_FALSE(LevelRecords::Read(*store, "c").finished);
-    // A kept time is a finish, whatever the medal key says.
+    // A kept time is a finish.
     const LevelRecord d = LevelRecords::Read(*store, "d");
     EXPECT_TRUE(d.finished);
     EXPECT_EQ(d.medals, kMedalFinished | kMedalNoHit);
 }
 
-TEST(LevelRecordsTest, TwoSavesMergeKeyByKeyTowardsTheBetterRecord) {
+// Two games saving the same progress (two windows on one folder): each
+// keeps the medals the other won, and the faster best time stays with the
+// ghost of the run that made it, whichever game saved last.
+TEST(LevelRecordsTest, TwoGamesSavingTheirRecordsKeepTheFasterRunAndEveryMedal) {
+    testing::TempDir dir;
     const GhostPose poses[2] = {{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}};
-    const std::string fastGhost = GhostTrack::Encode(poses, 2, 5, 10.0f);
-    const std::string slowGhost = GhostTrack::Encode(poses, 2, 5, 12.0f);
-    using V = SettingsStore::Value;
-    struct Case {
-        const char* key;
-        V ours, theirs, merged;
-    } cases[] = {
-        {"rec_level1_best", V(12.0f), V(10.5f), V(10.5f)},
-        {"rec_level1_best", V(9.0f), V(10.5f), V(9.0f)},
-        {"rec_level1_best", V(std::string("junk")), V(10.5f), V(10.5f)},
-        {"rec_level1_medals", V(kMedalFinished), V(kMedalNoHit), V(kMedalFinished | kMedalNoHit)},
-        {"rec_level1_medals", V(kAllMedals), V(0), V(kAllMedals)},
-        {"rec_level1_ghost", V(slowGhost), V(fastGhost), V(fastGhost)},
-        {"rec_level1_ghost", V(fastGhost), V(slowGhost), V(fastGhost)},
-        {"rec_level1_ghost", V(std::string("not a ghost")), V(slowGhost), V(slowGhost)},
+    const std::string oldGhost = GhostTrack::Encode(poses, 2, 5, 30.0f);
+    dir.Write("settings.json", R"({"rec_level2_best": 30.0, "rec_level2_ghost": ")" + oldGhost + R"("})");
+    auto open = [&] {
+        auto s = std::make_unique<SettingsStore>(std::make_unique<FileStorage>(dir.File("settings.json")));
+        // The rule every level scene gives the store for each level.
+        s->MergeBySmallest(LevelRecords::BestKey("level2"), {LevelRecords::GhostKey("level2")});
+        return s;
     };
-    for (const Case& c : cases) {
-        V merged;
-        ASSERT_TRUE(LevelRecords::Merge(c.key, c.ours, c.theirs, merged)) << c.key;
-        EXPECT_EQ(merged, c.merged) << c.key;
-        // Either way round.
-        ASSERT_TRUE(LevelRecords::Merge(c.key, c.theirs, c.ours, merged)) << c.key;
-        EXPECT_EQ(merged, c.merged) << c.key << " (swapped)";
-    }
-    V merged;
-    EXPECT_FALSE(LevelRecords::Merge("t_Gold_count", V(1), V(2), merged));
-    EXPECT_FALSE(LevelRecords::Merge("qm_unlockIndex", V(1), V(2), merged));
+    auto a = open();
+    auto b = open();
+    const std::string fastGhost = GhostTrack::Encode(poses, 2, 5, 21.0f);
+    const std::string slowGhost = GhostTrack::Encode(poses, 2, 5, 26.0f);
+    // A wins under par, fast; B wins without a hit, slower, and saves last.
+    LevelRecords::Commit(*a, "level2", 21.0f, kMedalFinished | kMedalUnderPar);
+    a->SetString("rec_level2_ghost", fastGhost);
+    ASSERT_TRUE(a->Flush());
+    LevelRecords::Commit(*b, "level2", 26.0f, kMedalFinished | kMedalNoHit);
+    b->SetString("rec_level2_ghost", slowGhost);
+    ASSERT_TRUE(b->Flush());
+    auto c = open();
+    const LevelRecord r = LevelRecords::Read(*c, "level2");
+    EXPECT_EQ(r.bestSeconds, 21.0f);
+    EXPECT_EQ(r.medals, kAllMedals);
+    EXPECT_EQ(c->GetString("rec_level2_ghost"), fastGhost) << "the ghost goes with its time";
+    // A later save of B does not take the faster run back.
+    b->SetInt("t_Gold_count", 5);
+    ASSERT_TRUE(b->Flush());
+    EXPECT_EQ(open()->GetFloat("rec_level2_best"), 21.0f);
+    EXPECT_EQ(b->GetString("rec_level2_ghost"), fastGhost);
 }
 
 TEST(LevelRecordsTest, TimesReadAsSecondsAndHundredths) {

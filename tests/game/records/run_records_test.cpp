@@ -105,7 +105,9 @@ TEST_F(RunRecordsTest, ScriptedWinsEarnTheirMedalsAndKeepTheBestTime) {
         EXPECT_EQ(got.allMedals, r.allMedals);
         // Kept under the level's own keys.
         EXPECT_FLOAT_EQ(rig.store().GetFloat("rec_s1_best"), r.best);
-        EXPECT_EQ(rig.store().GetInt("rec_s1_medals"), r.allMedals);
+        EXPECT_EQ(LevelRecords::Read(rig.store(), "s1").medals, r.allMedals);
+        EXPECT_EQ(rig.store().GetInt("rec_s1_underPar", 0), (r.allMedals & kMedalUnderPar) != 0 ? 1 : 0);
+        EXPECT_EQ(rig.store().GetInt("rec_s1_noHit", 0), (r.allMedals & kMedalNoHit) != 0 ? 1 : 0);
         // The success screen says the same.
         EXPECT_EQ(PanelText("RunTime").text, LevelRecords::FormatSeconds(r.seconds));
         EXPECT_EQ(PanelText("RunBest").text, r.bestShown);
@@ -131,7 +133,7 @@ TEST_F(RunRecordsTest, ALossKeepsNoRecord) {
     rig.gm().EndGame(false);
     rig.Seconds(1.0f);
     EXPECT_FALSE(LevelRunRecorder::instance->lastRun().recorded);
-    for (const char* key : {"rec_s1_best", "rec_s1_medals", "rec_s1_ghost"}) EXPECT_FALSE(rig.store().HasKey(key)) << key;
+    for (const char* key : {"rec_s1_best", "rec_s1_underPar", "rec_s1_noHit", "rec_s1_ghost"}) EXPECT_FALSE(rig.store().HasKey(key)) << key;
 }
 
 // The fingers of a short run: start the level, roll right, lift, push again.
@@ -277,7 +279,8 @@ TEST_F(RunRecordsTest, ASettingsFileFromBeforeTheRecordsLoadsWithItsProgress) {
         EXPECT_NEAR(saved[it.key()].get<double>(), it.value().get<double>(), 1e-6) << it.key();
     }
     EXPECT_NEAR(saved["rec_s3_best"].get<double>(), 3.0, 1e-6);
-    EXPECT_EQ(saved["rec_s3_medals"], kAllMedals);
+    EXPECT_EQ(saved["rec_s3_underPar"], 1);
+    EXPECT_EQ(saved["rec_s3_noHit"], 1);
     EXPECT_TRUE(saved["rec_s3_ghost"].is_string());
 }
 

@@ -54,8 +54,8 @@ protected:
 
 TEST_F(LevelMapTest, TheMapShowsTheLevelsReachedWithTheirMedalsAndBestTimes) {
     Start(14, 5, R"({"t_lastPlayedStage": 5, "t_cumulativeStages": 5,
-                    "rec_s2_best": 12.34, "rec_s2_medals": 5, "rec_s3_best": 61.5, "rec_s3_medals": 7,
-                    "rec_s9_best": 20.0, "rec_s9_medals": 1})");
+                    "rec_s2_best": 12.34, "rec_s2_noHit": 1, "rec_s3_best": 61.5, "rec_s3_underPar": 1, "rec_s3_noHit": 1,
+                    "rec_s9_best": 20.0})");
     EXPECT_FALSE(Map().shown());
     OpenFromStartScreen();
     EXPECT_EQ(Map().levelCount(), 14);
