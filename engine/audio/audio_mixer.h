@@ -23,7 +23,7 @@ enum class AudioBus : std::uint8_t { Sound = 0, Music = 1 };
 inline constexpr int kAudioBusCount = 2;
 
 struct MixerCommand {
-    enum class Kind : std::uint8_t { Play, Stop, SetVolume, SetBusGain, StopAll };
+    enum class Kind : std::uint8_t { Play, Stop, SetVolume, SetBusGain, StopAll, Hold, Release };
     Kind kind = Kind::Play;
     AudioBus bus = AudioBus::Sound;
     bool loop = false;
@@ -32,7 +32,7 @@ struct MixerCommand {
     float volume = 1.0f;             // linear gain
     float pitch = 1.0f;              // playback rate
     float pan = 0.0f;                // -1 left .. 1 right
-    float seconds = 0.0f;            // fade-in (Play), fade-out (Stop, StopAll), ramp (SetVolume, SetBusGain)
+    float seconds = 0.0f;            // fade-in (Play), fade-out (Stop, StopAll), ramp (SetVolume, SetBusGain, Hold, Release)
 
     static MixerCommand Play(std::uint32_t voice, const SoundClip* clip, float volume, float pitch, float pan, bool loop,
                              AudioBus bus, float fadeIn = 0.0f);
@@ -40,6 +40,12 @@ struct MixerCommand {
     static MixerCommand SetVolume(std::uint32_t voice, float volume, float ramp);
     static MixerCommand SetBusGain(AudioBus bus, float gain, float ramp);
     static MixerCommand StopAll(float fadeOut);
+    // The game's pause: every voice sounding now fades out over `ramp` and then
+    // stands still where it is (its place in the clip kept); voices started
+    // after it play as usual (the pause menu's taps). Release fades the held
+    // voices back in from where they stood.
+    static MixerCommand Hold(float ramp);
+    static MixerCommand Release(float ramp);
 };
 
 class AudioMixer {
@@ -91,6 +97,9 @@ private:
         AudioBus bus = AudioBus::Sound;
         bool loop = false;
         bool stopping = false;  // freed once the gain reaches 0
+        bool held = false;      // paused: stands still once holdGain reaches 0
+        float holdGain = 1.0f;  // fades a held voice out and a released one back in
+        float holdRampPerFrame = 1.0f;
         const SoundClip* clip = nullptr;
         std::uint64_t started = 0;  // order of starting, for taking over the oldest
     };

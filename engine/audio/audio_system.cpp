@@ -146,4 +146,10 @@ void AudioSystem::SetMusicEnabled(bool on) {
     if (!musicCue_.empty()) musicVoice_ = Start(musicCue_, musicCue_.volume, 1.0f, 0.0f, true, AudioBus::Music, 0.5f);
 }
 
+void AudioSystem::SetPaused(bool on) {
+    if (on == paused_) return;
+    paused_ = on;
+    mixer_.Send(on ? MixerCommand::Hold(kPauseRamp) : MixerCommand::Release(kResumeRamp));
+}
+
 }  // namespace wobble

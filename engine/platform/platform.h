@@ -60,12 +60,19 @@ public:
 
     virtual bool headless() const = 0;
 
+    // The player left the game: the window lost the focus, the app went to
+    // the background, the page was hidden. Backends count each leave; the
+    // game compares the count frame by frame and pauses a running level.
+    void NoteFocusLost() { ++focusLosses_; }
+    int focusLosses() const { return focusLosses_; }
+
 private:
     FramePolicy policy_;
     bool multiTouch_ = false;
     bool hapticsEnabled_ = true;
     int mediumPulses_ = 0;
     int heavyPulses_ = 0;
+    int focusLosses_ = 0;
 };
 
 }  // namespace wobble

@@ -21,6 +21,8 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
     world_.Provide<SoftBodyPoseHistory>(&particlePoses_);
     world_.Provide<Renderer>(renderer_.get());
     world_.Provide<DebugDraw>(&debugDraw_);
+    world_.Provide<LoadedScene>(&loadedScene_);
+    world_.Provide<SceneList>(&sceneList_);
     world_.SetComponentCloner([](const Component& src, GameObject& dst) { return ComponentRegistry::Instance().Clone(src, dst); });
 }
 
@@ -48,7 +50,11 @@ bool Engine::LoadData(LoadError& error) {
 void Engine::InstallSceneBuilder() {
     world_.SetSceneList(sceneList_.count(), [this](int index, World& w, std::string& err) {
         LoadError le;
-        if (loader_.LoadFile(sceneList_.scenes[static_cast<std::size_t>(index)].file, w, le)) return true;
+        const std::string& file = sceneList_.scenes[static_cast<std::size_t>(index)].file;
+        if (loader_.LoadFile(file, w, le)) {
+            loadedScene_ = {index, file, loader_.lastFileHash()};
+            return true;
+        }
         err = le.ToString();
         EngineLog(LogSeverity::Error, "scene " + std::to_string(index) + " refused: " + err);
         return false;
@@ -95,9 +101,11 @@ void Engine::RunFrame(float unscaledDelta) {
     world_.DispatchStart();
     world_.DispatchUpdate();
 
-    // 5. Routines waiting for a frame, seconds or a condition; frame tweens.
+    // 5. Routines waiting for a frame, seconds or a condition; frame tweens
+    // (then those that run on wall-clock time, through a pause too).
     world_.ResumeFrameRoutines();
     tweens_.Step(TweenUpdate::Frame, t.deltaTime);
+    tweens_.Step(TweenUpdate::Unscaled, t.unscaledDeltaTime);
 
     // 6. Late update.
     world_.DispatchLateUpdate();

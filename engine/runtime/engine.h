@@ -14,6 +14,7 @@
 #include "engine/render/debug_draw.h"
 #include "engine/render/renderer.h"
 #include "engine/render/softbody_pose_history.h"
+#include "engine/scene_io/loaded_scene.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/settings/settings_store.h"
@@ -66,6 +67,7 @@ public:
     AudioSystem& audio() { return audio_; }
     const SoftBodyPoseHistory& particlePoses() const { return particlePoses_; }
     const SceneList& sceneList() const { return sceneList_; }
+    const LoadedScene& loadedScene() const { return loadedScene_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
     Renderer& renderer() { return *renderer_; }
 
@@ -96,6 +98,7 @@ private:
     std::string dataDir_;
     SceneList sceneList_;
     SceneLoader loader_;
+    LoadedScene loadedScene_;
     TweenSystem tweens_;
     PhysicsWorld physics_;
     SoftBodySystem softBodies_;

@@ -6,6 +6,7 @@
 
 #include "engine/core/data_path.h"
 #include "engine/core/fields/component_registry.h"
+#include "engine/core/fnv1a.h"
 #include "engine/core/world.h"
 #include "engine/scene_io/json_text.h"
 
@@ -434,6 +435,7 @@ bool SceneLoader::LoadFile(const std::string& relativeFile, World& world, LoadEr
     }
     std::string text;
     if (!ReadDataFile(dataDir_ + "/" + relativeFile, text, error.message)) return false;
+    lastFileHash_ = Fnv1a64(text);
     return Load(relativeFile, std::make_shared<const std::string>(std::move(text)), world, error);
 }
 

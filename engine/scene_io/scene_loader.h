@@ -12,6 +12,7 @@
 // duplicate-key limits); a scene holds at most kMaxObjects objects.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ public:
     bool Validate(const std::string& relativeFile, LoadError& error);
 
     const std::string& dataDir() const { return dataDir_; }
+    // FNV-1a of the bytes of the file the latest LoadFile read (0 before any).
+    std::uint64_t lastFileHash() const { return lastFileHash_; }
 
     // Objects in one scene, prefabs expanded: more is a prefab that holds itself over and over.
     static constexpr std::size_t kMaxObjects = 20000;
@@ -54,6 +57,7 @@ private:
     std::string dataDir_;
     std::map<std::string, CachedFile> prefabCache_;
     bool checkOnly_ = false;  // inside Validate
+    std::uint64_t lastFileHash_ = 0;
 };
 
 int LayerFromName(const std::string& name);

@@ -200,6 +200,13 @@ void SdlPlatform::PollEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) I.RefreshSize();
+                // The player went to another window: the game pauses.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    NoteFocusLost();
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                NoteFocusLost();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {

@@ -248,5 +248,38 @@ TEST(AudioSystemTest, ADeviceThatCannotStartLeavesTheHeadlessOutputPlaying) {
     EXPECT_STREQ(a.output().name(), "headless");
 }
 
+TEST(AudioSystemTest, PausedTheSoundsAndTheMusicWaitAndWhatIsPlayedMeanwhileIsHeard) {
+    AudioSystem a;
+    int frame = 0;
+    SoundCue loop;
+    loop.sound = "sys_pause_loop";
+    Tone(loop.sound, 2.0f);
+    SoundCue music;
+    music.sound = "sys_pause_music";
+    Tone(music.sound, 2.0f);
+    SoundCue tap;
+    tap.sound = "sys_pause_tap";
+    Tone(tap.sound, 0.1f);
+    AudioVoice v = a.PlayLoop(loop, 1.0f, 0.0f, 0.0f);
+    a.PlayMusic(music, 0.0f);
+    Frames(a, 10, frame);
+    EXPECT_GT(a.mixer().lastPeak(), 0.1f);
+    a.SetPaused(true);
+    EXPECT_TRUE(a.paused());
+    Frames(a, 30, frame);
+    EXPECT_EQ(a.mixer().lastPeak(), 0.0f);
+    EXPECT_EQ(a.mixer().activeVoices(), 2);  // waiting, not gone
+    a.Play(tap);
+    Frames(a, 1, frame);
+    EXPECT_GT(a.mixer().lastPeak(), 0.1f);
+    Frames(a, 20, frame);
+    EXPECT_EQ(a.mixer().lastPeak(), 0.0f);
+    a.SetPaused(false);
+    Frames(a, 20, frame);
+    EXPECT_GT(a.mixer().lastPeak(), 0.1f);
+    EXPECT_EQ(a.mixer().activeVoices(), 2);
+    a.Stop(v);
+}
+
 }  // namespace
 }  // namespace wobble

@@ -122,15 +122,20 @@ TEST_F(CanvasManagerTest, RetryFromTheFailPanelReloadsTheLevelAndKeepsTheLabel) 
     EXPECT_EQ(rig.store().GetInt("t_cumulativeStages", 0), 5);
 }
 
-TEST_F(CanvasManagerTest, TheGamePanelsRetryButtonReloadsAtOnce) {
+TEST_F(CanvasManagerTest, TheGamePanelsPauseLeadsToARestartAtOnce) {
+    // The retry of play sits in the pause menu now: pause, then restart.
     rig.Write();
     rig.Boot(1);
     rig.Seconds(1.0f);
     rig.gm().StartGame();
     rig.Seconds(0.8f);
-    rig.Tap(rig.At("GamePanel/RetryButton"));
+    rig.Tap(rig.At("GamePanel/PauseButton"));
+    ASSERT_EQ(rig.world().time().timeScale, 0.0f);
+    rig.Frames(10);  // the menu's fade runs on wall-clock time
+    rig.Tap(rig.At("PauseMenu/Card/RestartButton"));
     EXPECT_EQ(rig.world().activeSceneIndex(), 1);
     EXPECT_FALSE(rig.gm().isLevelActive);  // reloaded without a fade
+    EXPECT_EQ(rig.world().time().timeScale, 1.0f);  // and the clock runs again
 }
 
 TEST_F(CanvasManagerTest, ASecondEventDispatcherThatCameWithTheOverlayGoes) {
