@@ -314,7 +314,7 @@ TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
         ExpectOnScreen(hud);
         ExpectApart(hud, "Overlay/LevelLabel");
         ExpectApart(hud, "Overlay/Counters");
-        ExpectApart(hud, "Overlay/GamePanel/RetryButton");
+        ExpectApart(hud, "Overlay/GamePanel/PauseButton");
         ExpectApart(hud, "Tutorial/Prompts/DownPrompt/Backing");
         ExpectClearOfJelly(hud);
         EXPECT_GT(RectOf(hud).y0, 0.7f * static_cast<float>(size.h)) << hud << " is not near the top";
@@ -339,7 +339,7 @@ TEST_P(OverlayLayoutTest, LockedGateHint) {
     At(hint).GetComponent<PanelGroup>()->alpha = 1.0f;
     for (const char* part : {"/Backing", "/Label", "/KeyIcon"}) ExpectOnScreen(hint + part);
     for (const char* other : {"Overlay/Hud/Hearts", "Overlay/Hud/Keys", "Overlay/LevelLabel", "Overlay/Counters",
-                              "Overlay/GamePanel/RetryButton"}) {
+                              "Overlay/GamePanel/PauseButton"}) {
         ExpectApart(hint + "/Backing", other);
     }
     ExpectApart(hint + "/KeyIcon", hint + "/Label");
