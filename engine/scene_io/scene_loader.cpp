@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "engine/core/fields/component_registry.h"
@@ -54,6 +55,7 @@ struct ComponentSource {
 };
 
 struct ObjectSource {
+    Origin origin;  // where the object itself is written
     std::vector<ObjectLayer> layers;
     std::vector<ComponentSource> components;
     std::vector<ObjectSource> children;
@@ -105,6 +107,7 @@ public:
                                          " objects (a prefab that holds itself many times over?)");
         }
         if (!j.is_object()) return Fail(at, at.path, "expected an object, got " + JsonKindName(j));
+        out.origin = at;
         if (j.contains("prefab")) return ExpandInstance(j, at, depth, out);
         if (depth > kMaxDepth) return Fail(at, at.path, "objects nest too deeply");
         return ExpandPlain(j, at, depth, out);
@@ -126,6 +129,8 @@ public:
         for (const ObjectLayer& layer : src.layers) {
             if (!ApplyObjectKeys(*layer.json, layer.at, *obj)) return nullptr;
         }
+        const Transform& t = obj->transform();
+        built_.push_back({obj, src.origin.file, src.origin.path, t.localPosition(), t.localRotation(), t.localScale()});
         for (const ComponentSource& c : src.components) {
             if (!BuildComponent(c, *obj)) return nullptr;
         }
@@ -134,6 +139,8 @@ public:
         }
         return obj;
     }
+
+    std::vector<BuiltObject>& built() { return built_; }
 
 private:
     bool Fail(const Origin& at, const std::string& path, const std::string& message) {
@@ -371,6 +378,7 @@ private:
     std::map<std::string, SceneLoader::CachedFile>& prefabs_;
     LoadContext& ctx_;
     std::size_t objects_ = 0;
+    std::vector<BuiltObject> built_;
 };
 
 }  // namespace
@@ -406,15 +414,25 @@ bool LoadContext::ResolveReferences() {
     return true;
 }
 
+namespace {
+const std::pair<const char*, int> kLayers[] = {
+    {"Default", 0}, {"TransparentFX", 1}, {"IgnoreRaycast", 2}, {"Water", 4},
+    {"UI", 5},      {"Player", 8},        {"Level", 9},         {"Tube", 17},
+};
+}  // namespace
+
 int LayerFromName(const std::string& name) {
-    static const std::pair<const char*, int> kLayers[] = {
-        {"Default", 0}, {"TransparentFX", 1}, {"IgnoreRaycast", 2}, {"Water", 4},
-        {"UI", 5},      {"Player", 8},        {"Level", 9},         {"Tube", 17},
-    };
     for (const auto& [n, v] : kLayers) {
         if (name == n) return v;
     }
     return -1;
+}
+
+std::string LayerName(int layer) {
+    for (const auto& [n, v] : kLayers) {
+        if (layer == v) return n;
+    }
+    return {};
 }
 
 bool SceneLoader::LoadFile(const std::string& relativeFile, World& world, LoadError& error) {
@@ -468,10 +486,11 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
                     ok = builder.Expand((*objects)[i], {fileLabel, "/objects/" + std::to_string(i), ""}, 0, sources[i]);
                 }
                 for (std::size_t i = 0; ok && i < sources.size(); ++i) ok = builder.Build(sources[i], nullptr) != nullptr;
+                if (ok) ok = ctx.ResolveReferences();
+                ctx.SetFile(fileLabel);
+                if (ok) ok = CheckRequiredManagers(world, ctx);
+                if (ok && record_ != nullptr) record_->insert(record_->end(), builder.built().begin(), builder.built().end());
             }
-            if (ok) ok = ctx.ResolveReferences();
-            ctx.SetFile(fileLabel);
-            if (ok) ok = CheckRequiredManagers(world, ctx);
         }
     } catch (const std::exception& e) {
         ok = ctx.Fail("", std::string("could not be read: ") + e.what());
@@ -498,8 +517,20 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
 bool SceneLoader::Validate(const std::string& relativeFile, LoadError& error) {
     World scratch;
     scratch.BeginBuild();
-    return LoadFile(relativeFile, scratch, error);
+    std::vector<BuiltObject>* record = std::exchange(record_, nullptr);
+    bool ok = LoadFile(relativeFile, scratch, error);
+    record_ = record;
+    return ok;
     // The scratch world is torn down without creating anything.
+}
+
+bool SceneLoader::ValidateText(const std::string& fileLabel, const std::string& text, LoadError& error) {
+    World scratch;
+    scratch.BeginBuild();
+    std::vector<BuiltObject>* record = std::exchange(record_, nullptr);
+    bool ok = LoadText(fileLabel, text, scratch, error);
+    record_ = record;
+    return ok;
 }
 
 }  // namespace wobble
