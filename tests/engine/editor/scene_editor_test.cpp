@@ -18,48 +18,15 @@
 #include "engine/editor/scene_editor.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/settings/storage.h"
+#include "tests/engine/editor/edit_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
-
-// A component with a field of each simple kind and a reference.
-class EditProbe : public Component {
-public:
-    float speed = 0.0f;
-    int count = 0;
-    bool flag = false;
-    Ref<GameObject> target;
-};
-
-WOBBLE_COMPONENT(EditProbe) {
-    t.Field("speed", &EditProbe::speed);
-    t.Field("count", &EditProbe::count);
-    t.Field("flag", &EditProbe::flag);
-    t.Field("target", &EditProbe::target);
-}
-
 namespace {
 
 using Json = nlohmann::json;
-
-const std::string kScene = R"({
-  "name": "S",
-  "objects": [
-    {"name": "Course", "children": [
-      {"prefab": "block", "name": "Ground1", "transform": {"position": [1.0, 0.0, 0], "scale": [12.0, 12.0, 4]}},
-      {"prefab": "block", "name": "Ground2", "transform": {"position": [9.5, 0.6, 0]}, "overrides": [{"path": "Block", "components": {"MeshRenderer": {"material": "paint"}}}]},
-      {"name": "Marker", "id": "marker", "components": [{"type": "EditProbe", "speed": 2, "target": "@marker"}]}
-    ]},
-    {"prefab": "thing", "name": "Thing", "transform": {"position": [0, 0.55, 0]}}
-  ]
-}
-)";
-const char* kBlock = R"({"name": "Ground", "children": [
-  {"name": "Block", "layer": "Level", "transform": {"position": [0, -0.5, 0]},
-   "components": [{"type": "BoxCollider", "size": [1, 1, 1]}, {"type": "MeshFilter", "mesh": "Box"},
-                  {"type": "MeshRenderer", "material": "paint"}]}]})";
-const char* kThing = R"({"name": "Thing", "components": [{"type": "EditProbe", "speed": 3, "count": 1}]})";
-const char* kPaint = R"({"shader": "Shader Graphs/Toon-v5", "properties": {"_tint": "#ff0000"}})";
+using testing::kEditScene;
+const std::string& kScene = kEditScene;
 
 // The text with one piece replaced (the piece must be there once).
 std::string With(const std::string& text, const std::string& from, const std::string& to) {
@@ -73,12 +40,7 @@ std::string With(const std::string& text, const std::string& from, const std::st
 class SceneEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::WriteScenes(dir, {}, 2);
-        dir.Write("scenes/s1.json", kScene);
-        dir.Write("prefabs/block.json", kBlock);
-        dir.Write("prefabs/thing.json", kThing);
-        dir.Write("materials/paint.json", kPaint);
-        dir.Write("materials/other.json", kPaint);
+        testing::WriteEditScene(dir);
         t = testing::MakeEngine(dir.path());
         ed = std::make_unique<SceneEditor>(*t.engine, dir.path());
         std::string error;
@@ -367,7 +329,7 @@ TEST_F(SceneEditorTest, AFailedSaveSaysWhyAndLeavesTheOldFile) {
     EXPECT_NE(error.find("would not load again"), std::string::npos) << error;
     EXPECT_EQ(dir.Read("scenes/s1.json"), kScene);
     // Mended: the save goes through, through a temporary file renamed over the old one.
-    dir.Write("prefabs/thing.json", kThing);
+    dir.Write("prefabs/thing.json", testing::kEditThing);
     t.engine->ForgetCachedData();
     ASSERT_TRUE(ed->Save("", error)) << error;
     EXPECT_EQ(dir.Read("scenes/s1.json"), ed->text());
@@ -376,12 +338,7 @@ TEST_F(SceneEditorTest, AFailedSaveSaysWhyAndLeavesTheOldFile) {
 
 TEST(SceneEditorSessionTest, UndoSurvivesAHotReloadOfAnUnchangedSceneFile) {
     testing::TempDir dir;
-    testing::WriteScenes(dir, {}, 2);
-    dir.Write("scenes/s1.json", kScene);
-    dir.Write("prefabs/block.json", kBlock);
-    dir.Write("prefabs/thing.json", kThing);
-    dir.Write("materials/paint.json", kPaint);
-    dir.Write("materials/other.json", kPaint);
+    testing::WriteEditScene(dir);
     testing::TestEngine t = testing::MakeEngine(dir.path());
     EditorSession session(*t.engine, dir.path());
     std::string error;
