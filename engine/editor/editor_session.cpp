@@ -111,10 +111,14 @@ bool EditorSession::StartPlay(EditorMode mode, const std::string* text, std::str
         return false;
     }
     CommitNotedEdits(error);
-    // Each play starts as a fresh run of the program would: the player's
-    // progress as the editor found it (a recorded proof: none at all, as the
-    // tests replay it), the game's random numbers from the program's seed,
-    // and for a recording the clocks from zero.
+    // Each play starts as a fresh run of the program would: nothing left of
+    // the scene before (what it writes as it goes is gone before the
+    // progress is set), the player's progress as the editor found it (a
+    // recorded proof: none at all, as the tests replay it), the game's random
+    // numbers from the program's seed, and for a recording the clocks from
+    // zero and the game as the program runs it, not in editor mode.
+    ClearWorld();
+    engine_.SetEditorMode(mode != EditorMode::Recording);
     RestoreSettings(mode == EditorMode::Recording);
     if (mode == EditorMode::Recording) {
         Time fresh;
@@ -174,8 +178,20 @@ bool EditorSession::RecordProof(std::string& error) {
 
 void EditorSession::StopPlay() {
     if (mode_ == EditorMode::Recording && status_.rfind("recording", 0) == 0) status_ = "recording stopped: no proof saved";
+    BackToEditing();
+}
+
+void EditorSession::ClearWorld() {
+    World& w = engine_.world();
+    for (GameObject* r : std::vector<GameObject*>(w.roots())) w.Destroy(r);
+    w.ProcessDestroys();
+}
+
+void EditorSession::BackToEditing() {
     mode_ = EditorMode::Editing;
     playFromHere_ = false;
+    ClearWorld();
+    engine_.SetEditorMode(true);
     RestoreSettings(false);
     std::string why;
     if (!editor_.Rebuild(why)) SetError(editor_.file(), "", why);
@@ -207,10 +223,7 @@ void EditorSession::AfterFrame() {
         status_ = storage.Write(text) ? "proof saved to " + file + " (" + std::to_string(recordFrame_) + " frames)"
                                       : "the proof could not be saved to " + file + ": " + storage.LastWriteError();
     }
-    mode_ = EditorMode::Editing;
-    RestoreSettings(false);
-    std::string why;
-    if (!editor_.Rebuild(why)) SetError(editor_.file(), "", why);
+    BackToEditing();
 }
 
 bool EditorSession::Restart() {
@@ -280,6 +293,8 @@ bool EditorSession::Reload() {
     if (mode_ == EditorMode::Recording) {
         status_ = "the files changed while recording: no proof saved";
         mode_ = EditorMode::Editing;
+        ClearWorld();
+        engine_.SetEditorMode(true);
         RestoreSettings(false);
     }
     bool ok = mode_ == EditorMode::Playing ? Restart() : editor_.Rebuild(why);

@@ -162,6 +162,10 @@ private:
     void SetError(const std::string& file, const std::string& path, const std::string& message);
     bool StartPlay(EditorMode mode, const std::string* text, std::string& error);
     void RestoreSettings(bool empty);
+    // Every object gone, those that survive scene loads too: a play starts
+    // from nothing, as the program does.
+    void ClearWorld();
+    void BackToEditing();
 
     Engine& engine_;
     std::string dataDir_;
