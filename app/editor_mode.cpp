@@ -11,7 +11,10 @@
 #include "app/command_line.h"
 #include "app/default_folders.h"
 #include "app/scene_file.h"
+#include "engine/core/file_read.h"
+#include "engine/editor/edit_script.h"
 #include "engine/editor/editor_session.h"
+#include "engine/editor/scene_editor.h"
 #include "engine/math/random.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/render/asset_paths.h"
@@ -224,6 +227,41 @@ int RunEditor(const Options& options) {
                 session.hasError() ? (" (last error: " + session.lastError().ToString() + ")").c_str() : "");
     return 0;
 #endif
+}
+
+}  // namespace wobble
+
+namespace wobble {
+
+int RunEditScriptFile(const Options& options) {
+    auto fail = [](const std::string& message) {
+        std::fprintf(stderr, "wobble --edit: %s\n", message.c_str());
+        return 2;
+    };
+    std::string script, why;
+    if (!ReadFileAtMost(options.editScript, 1u << 20, script, why)) return fail(options.editScript + " " + why);
+    SetAssetRoot(WOBBLE_DEFAULT_ASSET_DIR);
+    std::string dataDir = options.dataFolder.empty() ? std::string(WOBBLE_DEFAULT_DATA_DIR) : options.dataFolder;
+    auto engine = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(), dataDir);
+    LoadError loadError;
+    if (!engine->LoadData(loadError)) return fail("level data refused: " + loadError.ToString());
+    std::string error, newText;
+    int index = options.level;
+    if (!options.sceneFile.empty()) {
+        index = OpenSceneFileToEdit(*engine, dataDir, options.sceneFile, newText, error);
+        if (index < 0) return fail(error);
+    } else if (index >= engine->sceneList().count()) {
+        return fail("--level " + std::to_string(index) + " is outside the scene list");
+    }
+    // Edits never touch the player's progress.
+    engine->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>(), [](const std::string&) {}));
+    SceneEditor editor(*engine, dataDir);
+    if (!editor.Open(index, error, newText.empty() ? nullptr : &newText)) return fail(error);
+    EditScriptRun run;
+    if (!RunEditScript(editor, script, options.editScript, error, &run)) return fail(error);
+    std::printf("wobble --edit: %s: %d commands, %d saves%s\n", editor.file().c_str(), run.commands, run.saves,
+                editor.dirty() ? "; the last edits are not saved" : "");
+    return 0;
 }
 
 }  // namespace wobble

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.editor) return RunEditor(options);
+    if (!options.editScript.empty()) return RunEditScriptFile(options);
     const bool screenshot = !options.screenshotFile.empty();
 #if defined(WOBBLE_HAS_DISPLAY)
     const char* display = std::getenv("DISPLAY");

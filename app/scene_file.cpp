@@ -17,4 +17,22 @@ int OpenSceneFile(Engine& engine, const std::string& dataDir, const std::string&
     return index;
 }
 
+int OpenSceneFileToEdit(Engine& engine, const std::string& dataDir, const std::string& file, std::string& newText,
+                        std::string& error) {
+    newText.clear();
+    std::string why;
+    if (CheckSceneFilePath(dataDir, file, false, why)) return OpenSceneFile(engine, dataDir, file, error);
+    if (!CheckSceneFilePath(dataDir, file, true, why)) {
+        error = "--scene " + file + (why[0] == ':' ? "" : " ") + why;
+        return -1;
+    }
+    std::string name = file.substr(file.rfind('/') + 1);
+    name.resize(name.size() - 5);
+    newText = "{\n  \"name\": \"" + name + "\",\n  \"objects\": []\n}\n";
+    LoadError loadError;
+    int index = engine.AddSceneText(file, newText, loadError);
+    if (index < 0) error = "scene refused: " + loadError.ToString();
+    return index;
+}
+
 }  // namespace wobble

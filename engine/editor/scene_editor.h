@@ -94,6 +94,7 @@ public:
     void Select(GameObject* object, bool add = false, bool toggle = false);
     void SetSelection(const std::vector<GameObject*>& objects);
     void ClearSelection() { selection_.clear(); }
+    void SetSelectionKeys(std::vector<SelectionKey> keys) { selection_ = std::move(keys); }
 
     // --- edits: each one undo step; false with the reason when refused ---
     // Moves the primary selection to `world` (the others keep their places
