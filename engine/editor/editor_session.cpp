@@ -64,7 +64,24 @@ bool EditorSession::Open(int index, std::string& error, const std::string* newTe
     hasError_ = false;
     settingsAtOpen_.clear();
     if (SettingsStore* s = engine_.world().Get<SettingsStore>()) settingsAtOpen_ = s->values();
+    EditingView();
     return true;
+}
+
+void EditorSession::EditingView() {
+    if (camera_.active()) return;
+    if (hasEditView_) {
+        camera_.Engage(editView_, Quat::Identity(), kEditFieldOfView);
+        return;
+    }
+    // Side on, from far enough back to see a stretch of course ahead of the jelly.
+    Vec3 at{0, 0, 0};
+    if (isPlayer_) {
+        engine_.world().ForEachObject([&](GameObject& o) {
+            if (isPlayer_(o)) at = o.transform().position();
+        });
+    }
+    camera_.Engage({at.x + kEditLookAhead, at.y + 3.0f, at.z - kEditDistance}, Quat::Identity(), kEditFieldOfView);
 }
 
 void EditorSession::FollowScene() {
@@ -142,6 +159,12 @@ bool EditorSession::StartPlay(EditorMode mode, const std::string* text, std::str
     mode_ = mode;
     clock_.SetPaused(false);
     status_.clear();
+    // The game's own camera while it plays; the editing view waits.
+    if (camera_.active()) {
+        editView_ = camera_.position();
+        hasEditView_ = true;
+    }
+    camera_.Release();
     if (mode == EditorMode::Recording) {
         recorder_ = FingerRecorder();
         recorder_.NoteScreen(engine_.platform().screenWidth(), engine_.platform().screenHeight());
@@ -195,6 +218,7 @@ void EditorSession::BackToEditing() {
     RestoreSettings(false);
     std::string why;
     if (!editor_.Rebuild(why)) SetError(editor_.file(), "", why);
+    EditingView();
 }
 
 std::string EditorSession::ProofFileFor(const std::string& sceneFile) {

@@ -97,6 +97,11 @@ public:
     void SetToolOverlay(std::function<void(DebugDraw&)> draw) { toolOverlay_ = std::move(draw); }
     // The game's random numbers start from this at every play, as in the program.
     static constexpr std::uint64_t kPlaySeed = 0x5eed;
+    // The editing view: side on, this far in front of the level's plane, and
+    // this far ahead of the jelly (world units), with this lens (degrees).
+    static constexpr float kEditDistance = 22.0f;
+    static constexpr float kEditLookAhead = 7.0f;
+    static constexpr float kEditFieldOfView = 60.0f;
 
     // Loads scene `index` of the engine's scenes for editing and watches its
     // files. `newText`: the scene is not on disk yet and starts as this text.
@@ -166,6 +171,8 @@ private:
     // from nothing, as the program does.
     void ClearWorld();
     void BackToEditing();
+    // The free camera for editing: where it was, or side on to the level.
+    void EditingView();
 
     Engine& engine_;
     std::string dataDir_;
@@ -173,6 +180,8 @@ private:
     int sceneIndex_ = -1;
     EditorMode mode_ = EditorMode::Editing;
     bool playFromHere_ = false;
+    Vec3 editView_{};
+    bool hasEditView_ = false;
     Vec3 playFrom_{};
     EditorClock clock_;
     FreeCamera camera_;

@@ -322,6 +322,7 @@ struct GlRenderer::Impl {
     std::uint64_t frame = 0;
     RenderScene scene;
     GlDebugPass debug;
+    bool overlayHidden = false;
     bool viewOverride = false;
     ViewPose overridePose;
     std::vector<float> particleVerts;
@@ -1057,7 +1058,7 @@ void GlRenderer::Render(World& world) {
         finished = I.resolveFbo;
         glBindFramebuffer(GL_FRAMEBUFFER, finished);
     }
-    I.DrawOverlay();
+    if (!I.overlayHidden) I.DrawOverlay();
     if (I.present != nullptr) {
         I.PresentEncoded(I.presentWidth > 0 ? I.presentWidth : w, I.presentHeight > 0 ? I.presentHeight : h);
     } else if (I.options.presentToWindow) {
@@ -1088,6 +1089,7 @@ void GlRenderer::BindFinishedFrame() {
 }
 
 void GlRenderer::SetDebugLineWidth(float pixels) { impl_->debug.SetLineWidth(pixels); }
+void GlRenderer::SetOverlayHidden(bool hidden) { impl_->overlayHidden = hidden; }
 
 void GlRenderer::Finish() {
     if (impl_->ready) glFinish();

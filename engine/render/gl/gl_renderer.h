@@ -75,6 +75,9 @@ public:
     void BindFinishedFrame();
     // Width in pixels of the debug pass's lines.
     void SetDebugLineWidth(float pixels);
+    // Leaves the overlay (the game's screens) out of the frame: the editor
+    // shows the level alone while it is edited.
+    void SetOverlayHidden(bool hidden);
 
     // Compiles and links every program of assets/shaders/ in the current
     // context with the GLSL ES 3.00 prelude (gles) or the 3.30 one; false with
