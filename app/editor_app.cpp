@@ -61,10 +61,28 @@ PlayOutcome Outcome() {
 
 }  // namespace
 
+#if defined(WOBBLE_HAS_GL)
+// What the engine draws with: the GL renderer, or nothing while the editor's
+// demo runs frames no picture is taken of.
+class SwitchedRenderer : public Renderer {
+public:
+    explicit SwitchedRenderer(Renderer& r) : r_(r) {}
+    void Render(World& world) override {
+        if (on) r_.Render(world);
+    }
+    bool on = true;
+
+private:
+    Renderer& r_;
+};
+#endif
+
 struct EditorApp::Impl {
 #if defined(WOBBLE_HAS_GL)
     EglOffscreen egl;  // outlives the engine: its renderer needs the context to the end
+    std::unique_ptr<GlRenderer> glOwned;
     GlRenderer* gl = nullptr;
+    SwitchedRenderer* switched = nullptr;
 #endif
     std::unique_ptr<Engine> engine;
     std::unique_ptr<EditorSession> session;
@@ -135,13 +153,15 @@ std::unique_ptr<EditorApp> EditorApp::Create(const EditorAppOptions& options, st
     GlRendererOptions ro;
     ro.msaaSamples = 4;
     ro.presentToWindow = !options.offscreen;
-    auto renderer = std::make_unique<GlRenderer>(ro);
-    if (!renderer->Init(error)) {
+    I.glOwned = std::make_unique<GlRenderer>(ro);
+    if (!I.glOwned->Init(error)) {
         error = "the renderer cannot start: " + error;
         return nullptr;
     }
-    I.gl = renderer.get();
-    engine.SetRenderer(std::move(renderer));
+    I.gl = I.glOwned.get();
+    auto switched = std::make_unique<SwitchedRenderer>(*I.gl);
+    I.switched = switched.get();
+    engine.SetRenderer(std::move(switched));
 
     LoadError loadError;
     if (!engine.LoadData(loadError)) {
@@ -215,6 +235,14 @@ std::unique_ptr<EditorApp> EditorApp::Create(const EditorAppOptions& options, st
 }
 
 EditorSession& EditorApp::session() { return *impl_->session; }
+
+void EditorApp::SetDrawing(bool on) {
+#if defined(WOBBLE_HAS_GL)
+    impl_->switched->on = on;
+#else
+    (void)on;
+#endif
+}
 
 float EditorApp::WallDelta() {
 #if defined(WOBBLE_HAS_DISPLAY)

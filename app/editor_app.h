@@ -52,6 +52,8 @@ public:
     bool running();
     // Offscreen: the pointer and keys of the next frame (window points, y down).
     void SetHand(const PanelInput& hand);
+    // Whether frames are drawn (the demo draws only those it takes a picture of).
+    void SetDrawing(bool on);
     // Offscreen: the last frame with its panels, as a PNG.
     bool Screenshot(const std::string& file, std::string& error);
 

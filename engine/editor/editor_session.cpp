@@ -345,19 +345,15 @@ void EditorSession::NoteEdit(GameObject& object, Component* component, const std
 }
 
 bool EditorSession::CommitNotedEdits(std::string& error) {
-    // Taken whole first: each write builds the scene again, which ends the objects noted.
-    std::vector<Edit> edits;
-    edits.swap(edits_);
-    bool ok = true;
-    for (const Edit& e : edits) {
+    // All at once: writing builds the scene again, which ends the objects noted.
+    std::vector<SceneEditor::LiveField> fields;
+    for (const Edit& e : edits_) {
         GameObject* o = e.object.get();
         if (o == nullptr || (!e.objectField && e.component.get() == nullptr)) continue;
-        if (!editor_.WriteLiveField(*o, e.objectField ? nullptr : e.component.get(), e.field, error)) {
-            ok = false;
-            break;
-        }
+        fields.push_back({o, e.objectField ? nullptr : e.component.get(), e.field});
     }
-    return ok;
+    edits_.clear();
+    return editor_.WriteLiveFields(fields, error);
 }
 
 std::string EditorSession::ChangedFieldsJson() const {

@@ -1077,12 +1077,29 @@ bool SceneEditor::SetField(const std::string& componentDotField, const Json& val
 }
 
 bool SceneEditor::WriteLiveField(GameObject& object, Component* component, const std::string& field, std::string& error) {
+    return WriteLiveFields({{&object, component, field}}, error);
+}
+
+bool SceneEditor::WriteLiveFields(const std::vector<LiveField>& fields, std::string& error) {
+    if (fields.empty()) return true;
+    Change c(text_, "edit " + fields.front().field);
+    for (const LiveField& f : fields) {
+        if (f.object == nullptr || !WriteOneLiveField(c, *f.object, f.component, f.field, error)) {
+            for (auto it = c.splices.rbegin(); it != c.splices.rend(); ++it) RevertSplice(text_, *it);
+            if (f.object == nullptr) error = "the object is gone";
+            return false;
+        }
+    }
+    return Commit(c, error);
+}
+
+bool SceneEditor::WriteOneLiveField(Change& c, GameObject& object, Component* component, const std::string& field,
+                                    std::string& error) {
     SelectionKey k;
     if (!KeyOf(&object, k) || Resolve(k) != &object) {
         error = object.name + " is not written in the scene (made while playing)";
         return false;
     }
-    Change c(text_, "edit " + field);
     const Transform& t = object.transform();
     if (component == nullptr) {
         bool ok = true;
@@ -1095,21 +1112,18 @@ bool SceneEditor::WriteLiveField(GameObject& object, Component* component, const
             std::string n = LayerName(object.layer);
             ok = WriteObjectKey(c, k, "layer", n.empty() ? Json(object.layer) : Json(n));
         } else if (field == "transform/position") {
-            return WriteTransformPart(c, k, "position", Vec(t.localPosition()), error) && Commit(c, error);
+            return WriteTransformPart(c, k, "position", Vec(t.localPosition()), error);
         } else if (field == "transform/rotation") {
             Vec3 e = t.localEulerAngles();
-            return WriteTransformPart(c, k, "rotation", Json::array({Tidy(e.x), Tidy(e.y), Tidy(e.z)}), error) && Commit(c, error);
+            return WriteTransformPart(c, k, "rotation", Json::array({Tidy(e.x), Tidy(e.y), Tidy(e.z)}), error);
         } else if (field == "transform/scale") {
-            return WriteTransformPart(c, k, "scale", Vec(t.localScale()), error) && Commit(c, error);
+            return WriteTransformPart(c, k, "scale", Vec(t.localScale()), error);
         } else {
             error = "unknown object field " + Quoted(field);
             return false;
         }
-        if (!ok) {
-            error = "the field could not be written";
-            return false;
-        }
-        return Commit(c, error);
+        if (!ok) error = "the field could not be written";
+        return ok;
     }
     const ComponentTypeInfo* info = InfoOf(*component);
     const FieldInfo* f = info != nullptr ? info->FindField(field) : nullptr;
@@ -1136,8 +1150,7 @@ bool SceneEditor::WriteLiveField(GameObject& object, Component* component, const
             for (auto& e : *j) stack.push_back(&e);
         }
     }
-    if (!WriteComponentField(c, object, k, *component, field, value, error)) return false;
-    return Commit(c, error);
+    return WriteComponentField(c, object, k, *component, field, value, error);
 }
 
 bool SceneEditor::Undo(std::string& error) {

@@ -128,6 +128,13 @@ public:
     // ("name", "active", "layer", "transform/position", ...), taken from the
     // object as it stands now.
     bool WriteLiveField(GameObject& object, Component* component, const std::string& field, std::string& error);
+    // Several at once, as one edit (the values are all taken before the scene is built again).
+    struct LiveField {
+        GameObject* object;
+        Component* component;  // null: the object's own field
+        std::string field;
+    };
+    bool WriteLiveFields(const std::vector<LiveField>& fields, std::string& error);
 
     bool Undo(std::string& error);
     bool Redo(std::string& error);
@@ -182,6 +189,7 @@ private:
     std::string UniqueName(const std::string& wanted) const;
     bool ParentArrayOf(const std::string& node, std::string& array, int& index) const;
     std::vector<SelectionKey> WrittenSelection(std::string& error) const;
+    bool WriteOneLiveField(Change& c, GameObject& object, Component* component, const std::string& field, std::string& error);
 
     Engine& engine_;
     std::string dataDir_;

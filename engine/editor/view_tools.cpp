@@ -457,14 +457,13 @@ bool ViewTools::EndPlacement(bool drop, std::string& error) {
     const Vec3 from = pivotStart_;
     Restore();
     starts_.clear();
-    if (!drop) {
-        bool ok = editor_.Undo(error);
-        editor_.history().DropRedo();
-        return ok;
-    }
-    if (to.x == from.x && to.y == from.y) return true;
-    editor_.MergeNextEdit();
-    return editor_.MoveTo(to, error);
+    if (drop && to.x == from.x && to.y == from.y) return true;
+    // Taken back; and a piece dropped somewhere else than it came in is
+    // placed anew there, so its line reads as written where it stands.
+    bool ok = editor_.Undo(error);
+    editor_.history().DropRedo();
+    if (!drop || !ok) return ok;
+    return editor_.Add(placingPrefab_, to, "", error);
 }
 
 void ViewTools::Draw(DebugDraw& dd, const EditorView& view) const {

@@ -7,6 +7,7 @@
 #include <SDL_scancode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/fields/component_registry.h"
@@ -84,6 +85,8 @@ bool EditorPanels::Init(void* sdlWindow, void* glContext, std::string& error) {
         return false;
     }
     if (offscreen_) {
+        // No window draws a pointer over the pictures: the panels draw one.
+        io.MouseDrawCursor = true;
         // The keys ImGui's own widgets use, as the SDL backend maps them.
         io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
         io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
@@ -147,6 +150,7 @@ void EditorPanels::Frame(EditorSession& session, ViewTools& tools, Engine& engin
         ImGui_ImplSDL2_NewFrame();
     }
     ImGui::NewFrame();
+    rects_.clear();
     tools.SetPixelScale(scale_);
     fps_ = fps_ == 0.0f ? io.Framerate : fps_ * 0.95f + io.Framerate * 0.05f;
     Controls(session, tools, engine);
@@ -159,6 +163,28 @@ void EditorPanels::Frame(EditorSession& session, ViewTools& tools, Engine& engin
     Keys(session, tools, engine, width, height);
     ImGui::Render();
     ApplyPending(session);
+}
+
+void EditorPanels::Mark(const std::string& key) {
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    rects_.push_back({key, {a.x, a.y}, {b.x, b.y}});
+}
+
+bool EditorPanels::Button(const char* label) {
+    bool pressed = ImGui::Button(label);
+    Mark(std::string("button:") + label);
+    return pressed;
+}
+
+bool EditorPanels::ItemRect(const std::string& key, Vec2& min, Vec2& max) const {
+    for (const Rect& r : rects_) {
+        if (r.key == key) {
+            min = r.min;
+            max = r.max;
+            return true;
+        }
+    }
+    return false;
 }
 
 void EditorPanels::Render() {
@@ -179,27 +205,27 @@ void EditorPanels::Controls(EditorSession& s, ViewTools& tools, Engine& e) {
     ImGui::TextDisabled("%.0f fps", static_cast<double>(fps_));
     std::string error;
     if (s.mode() == EditorMode::Editing) {
-        if (ImGui::Button("Play")) {
+        if (Button("Play")) {
             if (!s.Play(error)) Say(error);
         }
         ImGui::SameLine();
         ImGui::TextDisabled("or P in the view");
         ImGui::SameLine();
-        if (ImGui::Button("Record proof")) {
+        if (Button("Record proof")) {
             if (!s.RecordProof(error)) Say(error);
         }
-        if (ImGui::Button("Save")) {
+        if (Button("Save")) {
             Say(ed.Save("", error) ? "saved " + ed.file() : error);
         }
         ImGui::SameLine();
         ImGui::BeginDisabled(ed.history().undoCount() == 0);
-        if (ImGui::Button("Undo")) {
+        if (Button("Undo")) {
             if (!ed.Undo(error)) Say(error);
         }
         ImGui::EndDisabled();
         ImGui::SameLine();
         ImGui::BeginDisabled(ed.history().redoCount() == 0);
-        if (ImGui::Button("Redo")) {
+        if (Button("Redo")) {
             if (!ed.Redo(error)) Say(error);
         }
         ImGui::EndDisabled();
@@ -214,20 +240,20 @@ void EditorPanels::Controls(EditorSession& s, ViewTools& tools, Engine& e) {
         ImGui::RadioButton("scale (s)", &mode, 2);
         tools.SetMode(static_cast<HandleMode>(mode));
     } else {
-        if (ImGui::Button("Stop")) s.StopPlay();
+        if (Button("Stop")) s.StopPlay();
         ImGui::SameLine();
         EditorClock& clock = s.clock();
         const bool recording = s.mode() == EditorMode::Recording;
         ImGui::BeginDisabled(recording);  // a recorded play runs as the replay will
-        if (ImGui::Button(clock.paused() ? "Resume" : "Pause")) clock.TogglePause();
+        if (Button(clock.paused() ? "Resume" : "Pause")) clock.TogglePause();
         ImGui::SameLine();
-        if (ImGui::Button("Step")) {
+        if (Button("Step")) {
             clock.SetPaused(true);
             clock.RequestStep();
         }
         ImGui::EndDisabled();
         ImGui::SameLine();
-        if (ImGui::Button("Restart")) s.Restart();
+        if (Button("Restart")) s.Restart();
         if (!recording) {
             float scale = clock.timeScale();
             if (ImGui::SliderFloat("time scale", &scale, EditorClock::kMinScale, EditorClock::kMaxScale, "%.1fx")) {
@@ -238,7 +264,7 @@ void EditorPanels::Controls(EditorSession& s, ViewTools& tools, Engine& e) {
         }
     }
     if (s.freeCamera().active()) {
-        if (ImGui::Button("Back to the game camera")) s.freeCamera().Release();
+        if (Button("Back to the game camera")) s.freeCamera().Release();
     } else {
         ImGui::TextDisabled("drag right or middle to fly, wheel zooms");
     }
@@ -281,22 +307,33 @@ void EditorPanels::Palette(EditorSession& s, ViewTools& tools) {
     ImGui::SetNextWindowSize(ImVec2(kPanelWidth, io.DisplaySize.y * 0.25f), ImGuiCond_FirstUseEver);
     ImGui::Begin("Palette");
     if (s.mode() != EditorMode::Editing) ImGui::TextDisabled("stop playing to place pieces");
-    ImGui::TextDisabled("drag a piece into the view");
+    ImGui::SetNextItemWidth(-1);
+    ImGui::InputTextWithHint("##filter", "filter: drag a piece into the view", &filter_);
+    Mark("palette:filter");
     std::vector<std::string> prefabs = s.editor().Prefabs();
-    for (int g = 0; g < 5; ++g) {
-        if (!ImGui::CollapsingHeader(kGroups[g].title, kGroups[g].open ? ImGuiTreeNodeFlags_DefaultOpen : 0)) continue;
+    auto item = [&](const std::string& p, int g) {
+        ImGui::PushID(p.c_str());
+        ImGui::ColorButton("##mark", kGroups[g].mark, ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, ImVec2(12, 12));
+        ImGui::SameLine();
+        ImGui::Selectable(p.c_str(), paletteDrag_ == p);
+        Mark("palette:" + p);
+        if (s.mode() == EditorMode::Editing && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
+            paletteDrag_.empty()) {
+            paletteDrag_ = p;
+        }
+        ImGui::PopID();
+    };
+    if (!filter_.empty()) {
+        // A filter shows what matches from every group, in one list.
         for (const std::string& p : prefabs) {
-            if (GroupOf(p) != g) continue;
-            ImGui::PushID(p.c_str());
-            ImGui::ColorButton("##mark", kGroups[g].mark, ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop,
-                               ImVec2(12, 12));
-            ImGui::SameLine();
-            ImGui::Selectable(p.c_str(), paletteDrag_ == p);
-            if (s.mode() == EditorMode::Editing && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
-                paletteDrag_.empty()) {
-                paletteDrag_ = p;
+            if (p.find(filter_) != std::string::npos) item(p, GroupOf(p));
+        }
+    } else {
+        for (int g = 0; g < 5; ++g) {
+            if (!ImGui::CollapsingHeader(kGroups[g].title, kGroups[g].open ? ImGuiTreeNodeFlags_DefaultOpen : 0)) continue;
+            for (const std::string& p : prefabs) {
+                if (GroupOf(p) == g) item(p, g);
             }
-            ImGui::PopID();
         }
     }
     if (!paletteDrag_.empty()) {
@@ -522,6 +559,7 @@ void EditorPanels::Inspector(EditorSession& s) {
         if (ImGui::IsItemDeactivatedAfterEdit()) commitEdits_ = true;
     };
     noted(ImGui::InputText("name", &o->name, ImGuiInputTextFlags_EnterReturnsTrue), nullptr, "name");
+    Mark("inspector:name");
     bool active = o->activeSelf();
     if (ImGui::Checkbox("active", &active)) {
         o->SetActive(active);
@@ -533,13 +571,20 @@ void EditorPanels::Inspector(EditorSession& s) {
     noted(ImGui::DragInt("layer", &o->layer, 0.2f, 0, 31), nullptr, "layer");
     Transform& t = o->transform();
     Vec3 p = t.localPosition(), e = t.localEulerAngles(), sc = t.localScale();
+    // No "-0.000" for an angle that is nothing.
+    for (float* a : {&e.x, &e.y, &e.z}) {
+        if (std::fabs(*a) < 5e-4f) *a = 0.0f;
+    }
     bool changed = ImGui::DragFloat3("position", &p.x, 0.02f);
+    Mark("inspector:position");
     if (changed) t.SetLocalPosition(p);
     noted(changed, nullptr, "transform/position");
     changed = ImGui::DragFloat3("rotation", &e.x, 0.5f);
+    Mark("inspector:rotation");
     if (changed) t.SetLocalEulerAngles(e);
     noted(changed, nullptr, "transform/rotation");
     changed = ImGui::DragFloat3("scale", &sc.x, 0.02f);
+    Mark("inspector:scale");
     if (changed) t.SetLocalScale(sc);
     noted(changed, nullptr, "transform/scale");
     int index = 0;

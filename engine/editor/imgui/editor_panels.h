@@ -76,6 +76,11 @@ public:
     // The latest refusal or failure of an edit, a save or a play ("" when none).
     const std::string& message() const { return message_; }
 
+    // Where an item was drawn in the latest frame (window points): the
+    // editor's demo and tests find what to click by it. Keys: "palette:<prefab>",
+    // "palette:filter", "button:<label>", "inspector:<field>".
+    bool ItemRect(const std::string& key, Vec2& min, Vec2& max) const;
+
     // The window asked to close with edits not saved: the panels ask.
     void AskToQuit() { askQuit_ = true; }
     bool quitConfirmed() const { return quitConfirmed_; }
@@ -93,6 +98,9 @@ private:
     void ApplyPending(EditorSession& s);
     bool EditValue(const std::string& label, const std::string& path, const FieldType& type, void* value);
     void Say(const std::string& what) { message_ = what; }
+    // Notes where the item just drawn is, under `key`.
+    void Mark(const std::string& key);
+    bool Button(const char* label);
 
     bool ready_ = false;
     bool offscreen_ = false;
@@ -104,8 +112,14 @@ private:
     float fps_ = 0.0f;
     float scale_ = 1.0f;
     int height_ = 0;
-    // A prefab being dragged out of the palette.
+    // A prefab being dragged out of the palette, and the palette's filter.
     std::string paletteDrag_;
+    std::string filter_;
+    struct Rect {
+        std::string key;
+        Vec2 min, max;
+    };
+    std::vector<Rect> rects_;
     // The inspector let go of a field: its edits go into the scene at the frame's end.
     bool commitEdits_ = false;
     // One tree action a frame, done once the panels are drawn (it rebuilds the scene).

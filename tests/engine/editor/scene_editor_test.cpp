@@ -15,6 +15,7 @@
 
 #include "engine/core/fields/component_registry.h"
 #include "engine/editor/editor_session.h"
+#include "engine/core/world.h"
 #include "engine/editor/scene_editor.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/settings/storage.h"
@@ -334,6 +335,33 @@ TEST_F(SceneEditorTest, AFailedSaveSaysWhyAndLeavesTheOldFile) {
     ASSERT_TRUE(ed->Save("", error)) << error;
     EXPECT_EQ(dir.Read("scenes/s1.json"), ed->text());
     EXPECT_FALSE(dir.Exists("scenes/s1.json.tmp"));
+}
+
+// The inspector changes objects live; when it lets go, the session writes
+// what it changed into the document, the prefab's values as overrides.
+TEST(SceneEditorSessionTest, TheInspectorsLiveEditsAreWrittenWhenItLetsGo) {
+    testing::TempDir dir;
+    testing::WriteEditScene(dir);
+    testing::TestEngine t = testing::MakeEngine(dir.path());
+    EditorSession session(*t.engine, dir.path());
+    std::string error;
+    ASSERT_TRUE(session.Open(1, error)) << error;
+    GameObject* thing = t.world().FindObject("Thing");
+    EditProbe* probe = thing->GetComponent<EditProbe>();
+    probe->speed = 0.1f;  // a float: written as the float's own digits
+    session.NoteEdit(*thing, probe, "speed");
+    thing->transform().SetLocalPosition({1.5f, 0.55f, 0});
+    session.NoteEdit(*thing, nullptr, "transform/position");
+    ASSERT_TRUE(session.CommitNotedEdits(error)) << error;
+    EXPECT_EQ(session.editor().text(),
+              With(kScene, R"({"prefab": "thing", "name": "Thing", "transform": {"position": [0, 0.55, 0]}})",
+                   R"({"prefab": "thing", "name": "Thing", "transform": {"position": [1.5, 0.55, 0]}, "overrides": [{"components": {"EditProbe": {"speed": 0.1}}}]})"));
+    EXPECT_EQ(session.editor().history().undoCount(), 1u);  // one letting go, one step
+    // A field that names other objects is left to the scene file.
+    thing = t.world().FindObject("Marker");
+    session.NoteEdit(*thing, thing->GetComponent<EditProbe>(), "target");
+    EXPECT_FALSE(session.CommitNotedEdits(error));
+    EXPECT_NE(error.find("names other objects"), std::string::npos) << error;
 }
 
 TEST(SceneEditorSessionTest, UndoSurvivesAHotReloadOfAnUnchangedSceneFile) {
