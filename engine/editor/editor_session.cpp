@@ -146,8 +146,7 @@ bool EditorSession::StartPlay(EditorMode mode, const std::string* text, std::str
     Random::Shared().Seed(kPlaySeed);
     std::string why;
     if (text != nullptr) {
-        engine_.SetSceneText(sceneIndex_, *text);
-        if (!engine_.world().LoadSceneNow(sceneIndex_, why)) {
+        if (!editor_.BuildFrom(*text, why)) {
             error = "the scene does not start: " + why;
             editor_.Rebuild(why);
             return false;
@@ -195,6 +194,11 @@ bool EditorSession::PlayFrom(const Vec3& world, std::string& error) {
 }
 
 bool EditorSession::RecordProof(std::string& error) {
+    if (editor_.dirty()) {
+        // A proof is of the level as its file holds it.
+        error = "save the scene first: a proof is of the level as its file holds it";
+        return false;
+    }
     playFromHere_ = false;
     return StartPlay(EditorMode::Recording, nullptr, error);
 }
@@ -213,6 +217,7 @@ void EditorSession::ClearWorld() {
 void EditorSession::BackToEditing() {
     mode_ = EditorMode::Editing;
     playFromHere_ = false;
+    edits_.clear();  // what the inspector changed while playing goes with the play
     ClearWorld();
     engine_.SetEditorMode(true);
     RestoreSettings(false);

@@ -156,7 +156,8 @@ public:
     // The inspector changed a field live ("" component: the object's own
     // name, active, layer or transform part, named by `field`); runs the
     // component's editor validate at once. CommitNotedEdits writes them into
-    // the document (one undo step each) when the inspector lets go.
+    // the document (one undo step) when the inspector lets go while editing;
+    // changes made while playing stay with the play.
     void NoteEdit(GameObject& object, Component* component, const std::string& field);
     bool CommitNotedEdits(std::string& error);
     // The selected object's edited fields in the level format, or "" when none.

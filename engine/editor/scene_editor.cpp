@@ -180,13 +180,16 @@ bool SceneEditor::Open(int index, std::string& error, const std::string* newText
     return Build(error);
 }
 
-bool SceneEditor::Build(std::string& error) {
+bool SceneEditor::Build(std::string& error, const std::string* text) {
+    const std::string& built = text != nullptr ? *text : text_;
     LoadError le;
-    if (!engine_.ValidateSceneText(index_, text_, le)) {
+    worldTouched_ = false;
+    if (!engine_.ValidateSceneText(index_, built, le)) {
         error = le.ToString();
         return false;
     }
-    engine_.SetSceneText(index_, text_);
+    worldTouched_ = true;
+    engine_.SetSceneText(index_, built);
     record_.clear();
     engine_.SetBuildRecord(&record_);
     std::string why;
@@ -199,6 +202,8 @@ bool SceneEditor::Build(std::string& error) {
 }
 
 bool SceneEditor::Rebuild(std::string& error) { return Build(error); }
+
+bool SceneEditor::BuildFrom(const std::string& text, std::string& error) { return Build(error, &text); }
 
 void SceneEditor::Reindex() {
     entries_.clear();
@@ -415,8 +420,9 @@ bool SceneEditor::Commit(Change& c, std::string& error) {
     std::string why;
     if (!Build(why)) {
         for (auto it = c.splices.rbegin(); it != c.splices.rend(); ++it) RevertSplice(text_, *it);
+        // Refused before the scene was touched, as a rule; else built back as it was.
         std::string ignored;
-        Build(ignored);
+        if (worldTouched_) Build(ignored);
         error = c.label + " would make a scene that does not load: " + why;
         return false;
     }

@@ -72,6 +72,9 @@ public:
     bool dirty() const { return text_ != saved_; }
     // Builds the scene again from the document (after a hot reload, after play).
     bool Rebuild(std::string& error);
+    // Builds the scene from another text of the same shape (play from here:
+    // the document with the jelly moved); the document stays as it is.
+    bool BuildFrom(const std::string& text, std::string& error);
     // Counts the builds, so what was found on one build is known to be stale.
     int builds() const { return builds_; }
     // The file changed on disk to `diskText`: when the document has no edits
@@ -172,7 +175,7 @@ private:
     struct Change;
 
     bool Commit(Change& change, std::string& error);
-    bool Build(std::string& error);
+    bool Build(std::string& error, const std::string* text = nullptr);
     void Reindex();
     const Entry* EntryOf(const GameObject& object) const;
     GameObject* Resolve(const SelectionKey& key) const;
@@ -200,6 +203,7 @@ private:
     EditHistory history_;
     bool mergeNext_ = false;
     int builds_ = 0;
+    bool worldTouched_ = false;  // the latest Build got as far as replacing the scene
     std::vector<SelectionKey> selection_;
     std::vector<BuiltObject> record_;
     std::vector<Entry> entries_;

@@ -107,7 +107,7 @@ public:
                                          " objects (a prefab that holds itself many times over?)");
         }
         if (!j.is_object()) return Fail(at, at.path, "expected an object, got " + JsonKindName(j));
-        out.origin = at;
+        if (recording_) out.origin = at;
         if (j.contains("prefab")) return ExpandInstance(j, at, depth, out);
         if (depth > kMaxDepth) return Fail(at, at.path, "objects nest too deeply");
         return ExpandPlain(j, at, depth, out);
@@ -129,8 +129,10 @@ public:
         for (const ObjectLayer& layer : src.layers) {
             if (!ApplyObjectKeys(*layer.json, layer.at, *obj)) return nullptr;
         }
-        const Transform& t = obj->transform();
-        built_.push_back({obj, src.origin.file, src.origin.path, t.localPosition(), t.localRotation(), t.localScale()});
+        if (recording_) {
+            const Transform& t = obj->transform();
+            built_.push_back({obj, src.origin.file, src.origin.path, t.localPosition(), t.localRotation(), t.localScale()});
+        }
         for (const ComponentSource& c : src.components) {
             if (!BuildComponent(c, *obj)) return nullptr;
         }
@@ -140,6 +142,8 @@ public:
         return obj;
     }
 
+    // Whether Build notes where each object is written (only the editor asks).
+    void RecordBuilds() { recording_ = true; }
     std::vector<BuiltObject>& built() { return built_; }
 
 private:
@@ -378,6 +382,7 @@ private:
     std::map<std::string, SceneLoader::CachedFile>& prefabs_;
     LoadContext& ctx_;
     std::size_t objects_ = 0;
+    bool recording_ = false;
     std::vector<BuiltObject> built_;
 };
 
@@ -481,6 +486,7 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
             if (ok && (objects == nullptr || !objects->is_array())) ok = ctx.Fail("/objects", "expected an array of objects");
             if (ok) {
                 SceneBuilder builder(dataDir_, prefabCache_, ctx);
+                if (record_ != nullptr) builder.RecordBuilds();
                 std::vector<ObjectSource> sources(objects->size());
                 for (std::size_t i = 0; ok && i < objects->size(); ++i) {
                     ok = builder.Expand((*objects)[i], {fileLabel, "/objects/" + std::to_string(i), ""}, 0, sources[i]);

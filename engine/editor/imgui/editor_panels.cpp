@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/camera/camera.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -289,6 +290,7 @@ void EditorPanels::Controls(EditorSession& s, ViewTools& tools, Engine& e) {
         ImGui::TextDisabled("the last good scene stays");
     }
     if (!s.status().empty()) ImGui::TextWrapped("%s", s.status().c_str());
+    if (Camera::Main(e.world()) == nullptr) ImGui::TextColored(kErrorColor, "no camera yet: place camera_rig to see the level");
     const std::string& toolError = tools.lastError();
     const std::string& shown = !toolError.empty() ? toolError : message_;
     if (!shown.empty()) {
@@ -440,7 +442,7 @@ void EditorPanels::ApplyPending(EditorSession& s) {
     actionObject_ = nullptr;
     if (commitEdits_) {
         commitEdits_ = false;
-        if (!s.CommitNotedEdits(error)) Say(error);
+        if (s.mode() == EditorMode::Editing && !s.CommitNotedEdits(error)) Say(error);
     }
 }
 
@@ -551,6 +553,7 @@ void EditorPanels::Inspector(EditorSession& s) {
         ImGui::End();
         return;
     }
+    if (s.mode() != EditorMode::Editing) ImGui::TextDisabled("changes while playing last as long as the play");
     const std::size_t count = s.editor().selection().size();
     if (count > 1) ImGui::TextDisabled("%d selected; the first is shown", static_cast<int>(count));
     // Every widget writes the object live; letting go of it writes the scene.

@@ -12,6 +12,7 @@
 #include "engine/editor/editor_session.h"
 #include "engine/runtime/world_state.h"
 #include "game/core/game_manager.h"
+#include "game/player/player_controller.h"
 #include "game/testtools/proof_replay.h"
 #include "game/testtools/route_bot.h"
 #include "tests/game/testtools/game_levels.h"
@@ -103,7 +104,7 @@ TEST_F(RecordedProofTest, ARecordedWinReplaysToTheSameFrameAndWorld) {
     EXPECT_EQ(WorldStateHashText(run.hash), WorldStateHashText(hash));
 }
 
-TEST_F(RecordedProofTest, ALostRecordingOrOneWithUnsavedEditsSavesNothing) {
+TEST_F(RecordedProofTest, ALostRecordingSavesNothingAndUnsavedEditsRecordNone) {
     std::string error;
     ASSERT_TRUE(session->RecordProof(error)) << error;
     for (int i = 0; i < 30; ++i) {
@@ -120,15 +121,35 @@ TEST_F(RecordedProofTest, ALostRecordingOrOneWithUnsavedEditsSavesNothing) {
     // An edit not yet saved: the proof would be of a level no file holds.
     ASSERT_TRUE(session->editor().Select("Key", error)) << error;
     ASSERT_TRUE(session->editor().MoveBy({0.25f, 0, 0}, error)) << error;
-    ASSERT_TRUE(session->RecordProof(error)) << error;
-    RouteBot bot(t.world(), *t.platform);
-    Run(bot, 60 * 120, true);
-    EXPECT_NE(session->status().find("not saved: save, then record again"), std::string::npos) << session->status();
+    EXPECT_FALSE(session->RecordProof(error));
+    EXPECT_NE(error.find("save the scene first"), std::string::npos) << error;
+    EXPECT_EQ(session->mode(), EditorMode::Editing);
     EXPECT_FALSE(fs::exists(data() + "/scenes/proofs"));
-    // Back to editing: the edit is still there, the scene as it was before the play.
+    // The edit is still there.
     EXPECT_TRUE(session->editor().dirty());
     ASSERT_NE(session->editor().primary(), nullptr);
     EXPECT_EQ(session->editor().primary()->name, "Key");
+}
+
+// Play from here: the jelly starts where the designer points, the level runs,
+// and stopping brings the scene back as the document has it.
+TEST_F(RecordedProofTest, PlayFromHereStartsTheJellyAtThePointerAndStopGoesBack) {
+    session->SetPlayerFinder([](const GameObject& o) { return o.GetComponent<PlayerController>() != nullptr; });
+    const std::string before = session->editor().text();
+    const Vec3 start = PlayerController::instance->transform().position();
+    std::string error;
+    ASSERT_TRUE(session->PlayFrom({12, 3, 0}, error)) << error;
+    EXPECT_EQ(session->mode(), EditorMode::Playing);
+    testing::ExpectNear(PlayerController::instance->transform().position(), {12, 3, 0}, 0.05f);
+    const std::int64_t steps = t.world().time().physicsStepCount;
+    for (int i = 0; i < 30; ++i) t.engine->RunFrame(session->NextFrameDelta(1.0f / 60.0f));
+    EXPECT_GT(t.world().time().physicsStepCount, steps);
+    session->StopPlay();
+    EXPECT_EQ(session->mode(), EditorMode::Editing);
+    testing::ExpectNear(PlayerController::instance->transform().position(), start, 0.05f);
+    EXPECT_EQ(session->editor().text(), before);
+    EXPECT_FALSE(session->editor().dirty());
+    EXPECT_EQ(session->editor().history().undoCount(), 0u);
 }
 
 // Every proof saved beside a level in the game's data.
