@@ -190,12 +190,12 @@ bool BuildEditorDemo(const EditorDemoOptions& options, EditorDemoResult& result,
         const char* prefab;
         Vec3 at;
     } pieces[] = {
-        {"level_managers", {-4, 7, 0}},
-        {"overlay", {-2, 7, 0}},
-        {"level_theme", {0, 7, 0}},
-        {"level_ambiance", {2, 7, 0}},
+        {"level_managers", {0, 7, 0}},
+        {"overlay", {2, 7, 0}},
+        {"level_theme", {4, 7, 0}},
+        {"level_ambiance", {6, 7, 0}},
         {"player", {0, 0.5f, 0}},
-        {"camera_rig", {4, 7, 0}},
+        {"camera_rig", {8, 7, 0}},
         {"level_ground", {6, 0, 0}},
     };
     for (const Piece& p : pieces) {

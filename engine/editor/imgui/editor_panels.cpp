@@ -193,9 +193,18 @@ void EditorPanels::Render() {
 }
 
 void EditorPanels::Controls(EditorSession& s, ViewTools& tools, Engine& e) {
+    ImGuiIO& io = ImGui::GetIO();
+    // A fixed height: what it says at the bottom scrolls instead of growing over the palette.
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(kPanelWidth, 0), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(kPanelWidth, io.DisplaySize.y * 0.37f - 16), ImGuiCond_FirstUseEver);
     ImGui::Begin("Editor");
+    if (Camera::Main(e.world()) == nullptr) {
+        // Nothing draws without a camera: say so in the middle of the view.
+        const char* hint = "no camera yet: place camera_rig to see the level";
+        ImVec2 size = ImGui::CalcTextSize(hint);
+        ImGui::GetForegroundDrawList()->AddText(ImVec2((io.DisplaySize.x - size.x) * 0.5f, io.DisplaySize.y * 0.5f),
+                                                ImGui::GetColorU32(kErrorColor), hint);
+    }
     SceneEditor& ed = s.editor();
     ImGui::TextUnformatted(s.sceneFile().c_str());
     ImGui::SameLine();
@@ -290,7 +299,6 @@ void EditorPanels::Controls(EditorSession& s, ViewTools& tools, Engine& e) {
         ImGui::TextDisabled("the last good scene stays");
     }
     if (!s.status().empty()) ImGui::TextWrapped("%s", s.status().c_str());
-    if (Camera::Main(e.world()) == nullptr) ImGui::TextColored(kErrorColor, "no camera yet: place camera_rig to see the level");
     const std::string& toolError = tools.lastError();
     const std::string& shown = !toolError.empty() ? toolError : message_;
     if (!shown.empty()) {
