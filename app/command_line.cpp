@@ -9,7 +9,9 @@ namespace wobble {
 namespace {
 
 bool ParseInt(const std::string& text, int minValue, int& out) {
-    if (text.empty()) return false;
+    // Digits only, with a minus at most: strtol alone would also take
+    // leading blanks and a plus.
+    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return false;
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(text.c_str(), &end, 10);

@@ -184,8 +184,11 @@ int main(int argc, char** argv) {
         std::string settingsDir = options.settingsDir.empty() ? DefaultSettingsDir() : options.settingsDir;
         return std::make_unique<FileStorage>(settingsDir + "/settings.json");
     };
+    // Asked to stop (Ctrl+C, a shutdown, the terminal closed): the frame
+    // under way ends, and the game leaves the way it always does, saving.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGHUP, OnSignal);
     int start = sceneFileIndex >= 0 ? sceneFileIndex : options.level;
     if (!BootGame(*engine, start, openStorage, error)) return Fail(error);
     timings.Mark("settings and first scene");

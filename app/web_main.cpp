@@ -1,9 +1,9 @@
 // The web page's program: the game on the browser platform. It reads the
-// page's query (?level=N, ?autoplay), checks the level data packed with the
-// page, opens the player's settings in the browser's storage, boots the entry
-// scene (or the level) and hands the frame loop to the browser. The page sees
-// how the game stands through wobble_state() (JSON), which the browser tests
-// and the page's own script read.
+// page's query (?level=N, ?autoplay, ?resolution=F, ?replay=URL&frames=N),
+// checks the level data packed with the page, opens the player's settings in
+// the browser's storage, boots the entry scene (or the level) and hands the
+// frame loop to the browser. The page sees how the game stands through
+// wobble_state() (JSON), which the browser tests and the page's own script read.
 #include <emscripten.h>
 #include <emscripten/heap.h>
 
@@ -20,13 +20,17 @@
 #include "engine/camera/camera.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/input/finger_script.h"
 #include "engine/platform/web/browser_storage.h"
 #include "engine/platform/web/web_audio.h"
 #include "engine/platform/web/web_local_storage.h"
 #include "engine/platform/web/web_platform.h"
+#include "engine/platform/web/web_tab_lock.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/runtime/engine.h"
+#include "engine/runtime/world_state.h"
+#include "engine/softbody/softbody_simd_path.h"
 #include "engine/ui/panel_group.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
@@ -44,7 +48,7 @@ constexpr const char* kSettingsKey = "wobble/settings.json";
 constexpr const char* kGoldKey = "t_Gold_count";
 constexpr int kMsaaSamples = 4;
 // Frames whose CPU time the state reports (a rolling window).
-constexpr int kTimedFrames = 120;
+constexpr int kTimedFrames = 60;
 
 EM_JS(void, wobble_report_error, (const char* message), {
     var text = UTF8ToString(message);
@@ -61,6 +65,16 @@ EM_JS(char*, wobble_page_query, (), {
     var n = lengthBytesUTF8(q) + 1;
     var p = _malloc(n);
     stringToUTF8(q, p, n);
+    return p;
+});
+
+// The finger script the page fetched for ?replay (null without one).
+EM_JS(char*, wobble_replay_text, (), {
+    var text = Module["wobbleReplay"];
+    if (typeof text !== "string") return 0;
+    var n = lengthBytesUTF8(text) + 1;
+    var p = _malloc(n);
+    stringToUTF8(text, p, n);
     return p;
 });
 
@@ -121,8 +135,16 @@ struct WebGame {
     WebAudioOutput* audio = nullptr;   // owned by the engine's audio; null when the page is silent
     std::unique_ptr<RouteBot> bot;
     double botClock = 0.0;  // seconds of wall time the bot's game has to catch up with
+    // ?replay: a finger script played in fixed 1/60 s frames, as a headless
+    // run plays it, up to replayFrames frames; then the game stands still and
+    // the state tells the world's hash, to compare with the desktop's.
+    std::unique_ptr<FingerScript> replay;
+    long long replayFrames = 0;
+    double replayMs = 0.0;  // the page's time spent in the replay's frames
+    std::string replayHash;
     long long frames = 0;
     long long drawn = 0;
+    WebTabLock* tabLock = nullptr;  // owned by the settings' storage
     double firstFrameMs = -1.0;
     RollingMedian frameMs;  // time of a drawn frame: the game's and issuing its drawing (ms)
     RollingMedian drawMs;   // of which issuing the drawing
@@ -144,8 +166,8 @@ std::vector<std::string> QueryAsOptions(const std::string& query) {
         std::string key = pair.substr(0, eq);
         if (key == "autoplay") {
             args.push_back("--autoplay");
-        } else if (key == "level") {
-            args.push_back("--level");
+        } else if (key == "level" || key == "frames") {
+            args.push_back("--" + key);
             args.push_back(eq == std::string::npos ? std::string() : pair.substr(eq + 1));
         }
         i = end + 1;
@@ -204,10 +226,30 @@ void RunGameFrame(WebGame& g, float seconds, bool draw) {
     }
 }
 
+// A replay runs as a headless run does, as fast as the page can (a few
+// dozen frames an animation frame, the last drawn), and stops at its end.
+void ReplayFrames(WebGame& g) {
+    constexpr int kFramesPerDraw = 30;
+    const double start = emscripten_get_now();
+    for (int i = 0; i < kFramesPerDraw && g.frames < g.replayFrames; ++i) {
+        g.replay->Apply(g.frames, *g.platform);
+        RunGameFrame(g, 1.0f / 60.0f, i + 1 == kFramesPerDraw || g.frames + 1 == g.replayFrames);
+    }
+    g.replayMs += emscripten_get_now() - start;
+    if (g.frames >= g.replayFrames && g.replayHash.empty()) {
+        g.engine->settings().Flush();  // as a headless run ends
+        g.replayHash = WorldStateHashText(WorldStateHash(*g.engine));
+    }
+}
+
 void Frame(float seconds) {
     WebGame& g = *gGame;
     // A lost context shows nothing: the level waits for it rather than play on unseen.
     if (g.platform->contextLost()) return;
+    if (g.replay) {
+        ReplayFrames(g);
+        return;
+    }
     if (!g.bot) {
         RunGameFrame(g, seconds, true);
         return;
@@ -235,6 +277,25 @@ const char* ShownPanel() {
         }
     }
     return "";
+}
+
+// ?resolution=F: the drawing resolution held at F of the full size (0.1 to
+// 1); 0 when the query does not hold it (the page steps it as frames allow).
+bool QueryResolution(const std::string& query, double& out, std::string& error) {
+    out = 0.0;
+    const std::string key = "resolution=";
+    std::size_t at = query.find(key);
+    while (at != std::string::npos && at > 0 && query[at - 1] != '?' && query[at - 1] != '&') at = query.find(key, at + 1);
+    if (at == std::string::npos) return true;
+    const std::string value = query.substr(at + key.size(), query.find('&', at) - (at + key.size()));
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || end != value.c_str() + value.size() || !(v >= 0.1 && v <= 1.0)) {
+        error = "resolution=" + value + " is not a fraction from 0.1 to 1";
+        return false;
+    }
+    out = v;
+    return true;
 }
 
 int Fail(const std::string& message) {
@@ -275,12 +336,19 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
     s["stageReached"] = store.GetInt(GameManager::lastPlayedStageKey, 0);
     s["settingsWrites"] = store.writeCount();
     s["settingsDirty"] = store.dirty();
+    // Whether this tab owns the progress, and why its progress is not being
+    // saved when it is not.
+    s["progressTab"] = g.tabLock != nullptr ? WebTabLock::Name(g.tabLock->state()) : "owner";
+    s["settingsFailing"] = store.saveFailing() || store.memoryOnly();
+    if (store.saveFailing() || store.memoryOnly()) s["settingsProblem"] = store.saveFailure();
     s["frames"] = g.frames;
     s["drawn"] = g.drawn;
     s["paused"] = g.platform->paused();
     s["contextLost"] = g.platform->contextLost();
     s["screen"] = {{"width", g.platform->screenWidth()}, {"height", g.platform->screenHeight()}};
     s["letterboxed"] = g.platform->layout().letterboxed;
+    s["resolution"] = g.platform->drawScale();
+    s["solver"] = SoftBodySimdName(CurrentSoftBodySimd());
     s["fingers"] = g.platform->fingers().size();
     s["firstFrameMs"] = g.firstFrameMs;
     s["frameMs"] = g.frameMs.Median();
@@ -294,6 +362,10 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
                   {"voices", mixer.activeVoices()},
                   {"peak", mixer.lastPeak()}};
     if (g.bot) s["bot"] = {{"won", g.bot->levelsWon()}, {"lost", g.bot->levelsLost()}, {"stuck", g.bot->stuck()}};
+    if (g.replay) {
+        s["replay"] = {{"frames", g.replayFrames}, {"done", !g.replayHash.empty()}, {"hash", g.replayHash},
+                       {"ms", g.replayMs}};
+    }
     g.state = s.dump();
     return g.state.c_str();
 }
@@ -311,7 +383,20 @@ int main() {
     std::string error;
     if (!ParseOptions(QueryAsOptions(query), options, error)) return Fail("the page's address is not understood: " + error);
 
-    auto platform = WebPlatform::Create(WebPlatformOptions{}, error);
+    // A replay must play what a headless run of the same size plays: its
+    // screen never changes size under it.
+    char* rawReplay = wobble_replay_text();
+    std::unique_ptr<FingerScript> replay;
+    if (rawReplay != nullptr) {
+        replay = std::make_unique<FingerScript>();
+        const bool parsed = replay->Parse(rawReplay, "the page's replay", error);
+        std::free(rawReplay);
+        if (!parsed) return Fail("replay refused: " + error);
+    }
+    WebPlatformOptions platformOptions;
+    if (!QueryResolution(query, platformOptions.fixedScale, error)) return Fail("the page's address is not understood: " + error);
+    if (replay && platformOptions.fixedScale <= 0.0) platformOptions.fixedScale = 1.0;
+    auto platform = WebPlatform::Create(platformOptions, error);
     if (!platform) return Fail(error);
     static WebGame game;
     gGame = &game;
@@ -330,13 +415,22 @@ int main() {
         EngineLog(LogSeverity::Warning, "playing without sound: " + audioError);
     }
     if (!StartRenderer(game, error)) return Fail("the renderer cannot start: " + error);
+    // Tabs of the page share the storage: one of them owns the progress.
     auto openStorage = [](std::string&) -> std::unique_ptr<Storage> {
-        return std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey);
+        auto lock = std::make_unique<WebTabLock>(kSettingsKey);
+        gGame->tabLock = lock.get();
+        return std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), kSettingsKey, std::move(lock));
     };
     if (!LoadGameData(*game.engine, options.level, error) || !BootGame(*game.engine, options.level, openStorage, error)) {
         return Fail(error);
     }
+    if (options.autoplay && replay) return Fail("autoplay and replay both drive the fingers; choose one");
     if (options.autoplay) game.bot = std::make_unique<RouteBot>(game.engine->world(), *game.platform);
+    if (replay) {
+        // As a headless run: a second past the last event unless told.
+        game.replayFrames = options.frames >= 0 ? options.frames : std::max<long long>(600, replay->lastFrame() + 61);
+        game.replay = std::move(replay);
+    }
 
     game.platform->SetPageListener(OnPageEvent);
     game.platform->StartFrames(Frame);

@@ -107,7 +107,7 @@ public:
     explicit SharedStorage(std::shared_ptr<MemoryStorage> inner) : inner_(std::move(inner)) {}
     bool Read(std::string& out) override { return inner_->Read(out); }
     bool Write(const std::string& data) override { return inner_->Write(data); }
-    void SetAside() override { inner_->SetAside(); }
+    bool SetAside() override { return inner_->SetAside(); }
     std::string Describe() const override { return "memory"; }
 
 private:

@@ -1,7 +1,10 @@
 // Serves the web build's folder over plain HTTP: `make web-serve`, and the
 // browser tests (which import startServer). Only files inside the folder are
 // served, read-only, with the MIME types browsers insist on (application/wasm
-// for streaming compiles) and no caching, so a rebuilt page is what loads.
+// for streaming compiles). Every load asks again (no-cache), so a rebuilt page
+// is what loads, but a file that did not change answers 304 from its tag, so
+// the offline worker's first copy of the build costs no second download. The
+// page is cross-origin isolated, which gives its clock microseconds.
 //
 //   node web/serve.mjs --root build-web --host 127.0.0.1 --port 8080
 //   const server = await startServer({ root: "build-web", host: "127.0.0.1", port: 0 });
@@ -24,8 +27,10 @@ const TYPES = {
   ".css": "text/css; charset=utf-8",
 };
 
+// setRoot(dir) serves another folder at the same address from then on (the
+// tests serve one build, then a newer one).
 export async function startServer({ root, host = "127.0.0.1", port = 0 }) {
-  const base = await fs.realpath(root);
+  const served = { base: await fs.realpath(root) };
   const server = createServer(async (req, res) => {
     const send = (status, text) => {
       res.writeHead(status, { "Content-Type": "text/plain; charset=utf-8" });
@@ -39,6 +44,7 @@ export async function startServer({ root, host = "127.0.0.1", port = 0 }) {
       return send(400, "bad address");
     }
     if (rel === "/") rel = "/wobble.html";
+    const base = served.base;
     let file;
     try {
       file = await fs.realpath(path.join(base, rel));
@@ -53,11 +59,22 @@ export async function startServer({ root, host = "127.0.0.1", port = 0 }) {
       return send(404, "not found");
     }
     if (!stat.isFile()) return send(404, "not found");
+    const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+    const headers = {
+      "Cache-Control": "no-cache",
+      "ETag": tag,
+      "X-Content-Type-Options": "nosniff",
+      "Cross-Origin-Opener-Policy": "same-origin",
+      "Cross-Origin-Embedder-Policy": "require-corp",
+    };
+    if (req.headers["if-none-match"] === tag) {
+      res.writeHead(304, headers);
+      return res.end();
+    }
     res.writeHead(200, {
+      ...headers,
       "Content-Type": TYPES[path.extname(file).toLowerCase()] || "application/octet-stream",
       "Content-Length": stat.size,
-      "Cache-Control": "no-cache",
-      "X-Content-Type-Options": "nosniff",
     });
     if (req.method === "HEAD") return res.end();
     createReadStream(file).pipe(res);
@@ -69,6 +86,9 @@ export async function startServer({ root, host = "127.0.0.1", port = 0 }) {
   const address = server.address();
   return {
     server,
+    async setRoot(dir) {
+      served.base = await fs.realpath(dir);
+    },
     url: `http://${address.family === "IPv6" ? `[${address.address}]` : address.address}:${address.port}/`,
     close: () => new Promise((resolve) => server.close(resolve)),
   };

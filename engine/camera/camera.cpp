@@ -7,6 +7,7 @@
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
+#include "engine/math/portable_trig.h"
 
 namespace wobble {
 
@@ -26,7 +27,7 @@ Mat4 Camera::ViewMatrix() const {
 Mat4 Camera::ProjectionMatrix(float aspect) const { return Perspective(fieldOfView, aspect, nearClip, farClip); }
 
 Mat4 Camera::Perspective(float fieldOfView, float aspect, float nearClip, float farClip) {
-    float f = 1.0f / std::tan(mathf::Clamp(fieldOfView, 1.0f, 179.0f) * 0.5f * mathf::kDeg2Rad);
+    float f = 1.0f / mathf::Tan(mathf::Clamp(fieldOfView, 1.0f, 179.0f) * 0.5f * mathf::kDeg2Rad);
     float n = std::fmax(nearClip, 1e-4f);
     float fa = std::fmax(farClip, n + 1e-3f);
     Mat4 p;
@@ -71,7 +72,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHe
     Vec3 v = transform().rotation().Inverse() * (world - transform().position());
     float w = static_cast<float>(screenWidth);
     float h = static_cast<float>(screenHeight);
-    float tanHalf = std::tan(fieldOfView * 0.5f * mathf::kDeg2Rad);
+    float tanHalf = mathf::Tan(fieldOfView * 0.5f * mathf::kDeg2Rad);
     if (std::fabs(v.z) < 1e-6f || h <= 0.0f) return {w * 0.5f, h * 0.5f, v.z};
     float aspect = w / h;
     float ndcX = v.x / (v.z * tanHalf * aspect);
@@ -82,7 +83,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHe
 Vec3 Camera::ScreenToWorldPoint(const Vec3& screen, int screenWidth, int screenHeight) const {
     float w = static_cast<float>(screenWidth);
     float h = static_cast<float>(screenHeight);
-    float tanHalf = std::tan(fieldOfView * 0.5f * mathf::kDeg2Rad);
+    float tanHalf = mathf::Tan(fieldOfView * 0.5f * mathf::kDeg2Rad);
     float aspect = h > 0.0f ? w / h : 1.0f;
     float ndcX = w > 0.0f ? screen.x / w * 2.0f - 1.0f : 0.0f;
     float ndcY = h > 0.0f ? screen.y / h * 2.0f - 1.0f : 0.0f;

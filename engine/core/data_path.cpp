@@ -68,4 +68,15 @@ bool CheckSceneFilePath(const std::string& dataDir, const std::string& file, boo
     return true;
 }
 
+bool LeadsOutOf(const std::string& folder, const std::string& relative) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec) return false;
+    const fs::path target = fs::canonical(fs::path(folder) / relative, ec);
+    if (ec) return false;
+    const fs::path inside = target.lexically_relative(root);
+    return inside.empty() || inside.is_absolute() || *inside.begin() == "..";
+}
+
 }  // namespace wobble

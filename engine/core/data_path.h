@@ -1,6 +1,7 @@
 // Paths that level data may name (a prefab, a material, a scene, a picture):
 // relative, inside their folder, of plain name characters. Every loader checks
-// a path here before it touches the file system.
+// a path here before it touches the file system, and the file it reads there
+// with LeadsOutOf, since a symbolic link in the folder may point anywhere.
 #pragma once
 
 #include <string>
@@ -18,5 +19,10 @@ bool IsSafeDataPath(const std::string& path);
 // taken in a folder that exists). False with the reason in `why`, which reads
 // after the path ("is not a .json path inside the data folder ...").
 bool CheckSceneFilePath(const std::string& dataDir, const std::string& file, bool mayBeNew, std::string& why);
+
+// True when `relative` under `folder`, its links followed, is a file outside
+// `folder` (itself with its links followed). A path that does not resolve
+// (nothing there) is not outside: reading it reports that.
+bool LeadsOutOf(const std::string& folder, const std::string& relative);
 
 }  // namespace wobble

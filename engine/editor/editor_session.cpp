@@ -249,8 +249,11 @@ void EditorSession::AfterFrame() {
         std::string text = "# The recorded proof of " + editor_.file() +
                            ": a designer's fingers that win it, replayed by the tests.\n" + recorder_.text();
         FileStorage storage(dataDir_ + "/" + file);
-        status_ = storage.Write(text) ? "proof saved to " + file + " (" + std::to_string(recordFrame_) + " frames)"
-                                      : "the proof could not be saved to " + file + ": " + storage.LastWriteError();
+        const bool held = storage.Acquire() == Storage::Hold::Held;
+        const bool written = held && storage.Write(text);
+        if (held) storage.Release();
+        status_ = written ? "proof saved to " + file + " (" + std::to_string(recordFrame_) + " frames)"
+                          : "the proof could not be saved to " + file + ": " + storage.LastWriteError();
     }
     BackToEditing();
 }

@@ -1218,8 +1218,12 @@ bool SceneEditor::Save(const std::string& file, std::string& error) {
         return false;
     }
     std::unique_ptr<Storage> storage = storageFor_ ? storageFor_(absolute) : std::make_unique<FileStorage>(absolute);
-    if (!storage->Write(text_)) {
-        std::string reason = storage->LastWriteError();
+    // One writer at a time in the folder, as the settings store takes turns.
+    const Storage::Hold hold = storage->Acquire();
+    const bool written = hold == Storage::Hold::Held && storage->Write(text_);
+    if (hold == Storage::Hold::Held) storage->Release();
+    if (!written) {
+        std::string reason = hold == Storage::Hold::NotYet ? std::string("the folder is busy; save again") : storage->LastWriteError();
         error = target + " was not saved (" + (reason.empty() ? std::string("the write failed") : reason) +
                 "); the file on disk is as it was";
         return false;

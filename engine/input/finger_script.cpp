@@ -34,10 +34,24 @@ std::vector<std::string> Split(const std::string& line) {
 
 // A plain decimal number ("12", "-0.5", "1e3"); strtod alone would also take
 // hex, "inf" and "nan".
-// A token as messages show it: quoted, and cut short when it is long.
+// A token as messages show it: quoted, cut short when it is long, and with
+// every byte that is not plain visible text written as \xNN, so that nothing
+// in it (a byte-order mark, a control character) is invisible.
 std::string Shown(const std::string& token) {
     constexpr std::size_t kMax = 40;
-    return "\"" + (token.size() > kMax ? token.substr(0, kMax) + "..." : token) + "\"";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < token.size() && i < kMax; ++i) {
+        const unsigned char c = static_cast<unsigned char>(token[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out + (token.size() > kMax ? "...\"" : "\"");
 }
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -117,7 +131,10 @@ bool FingerScript::Parse(const std::string& text, const std::string& label, std:
         return false;
     }
     std::vector<FingerEvent> events;
-    std::istringstream in(text);
+    // Editors may open a UTF-8 file with a byte-order mark: it is no part of
+    // the first line.
+    const bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(marked ? text.substr(3) : text);
     std::string raw;
     bool ok = true;
     while (ok && std::getline(in, raw)) {

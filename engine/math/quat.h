@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/math/mathf.h"
+#include "engine/math/portable_trig.h"
 #include "engine/math/vec3.h"
 
 namespace wobble {
@@ -54,14 +55,14 @@ struct Quat {
         Vec3 a = axis.Normalized();
         if (a.SqrMagnitude() == 0.0f) return Identity();
         float half = degrees * mathf::kDeg2Rad * 0.5f;
-        float s = std::sin(half);
-        return {a.x * s, a.y * s, a.z * s, std::cos(half)};
+        float s = mathf::Sin(half);
+        return {a.x * s, a.y * s, a.z * s, mathf::Cos(half)};
     }
     // Angle in radians in [0, 2*pi]; for rotations with w >= 0 it lies in [0, pi].
     void ToAngleAxis(float& radians, Vec3& axis) const {
         Quat q = Normalized();
         float cw = mathf::Clamp(q.w, -1.0f, 1.0f);
-        radians = 2.0f * std::acos(cw);
+        radians = 2.0f * mathf::Acos(cw);
         float s = std::sqrt(std::fmax(0.0f, 1.0f - cw * cw));
         if (s < 1e-6f) {
             axis = {1, 0, 0};
@@ -88,19 +89,19 @@ inline Vec3 Quat::ToEuler() const {
     // Rotation matrix entries needed for the z-x-y decomposition R = Ry * Rx * Rz.
     float m12 = 2.0f * (q.y * q.z - q.w * q.x);
     float sx = mathf::Clamp(-m12, -1.0f, 1.0f);
-    float ex = std::asin(sx);
+    float ex = mathf::Asin(sx);
     float ey, ez;
     if (std::fabs(sx) < 0.9999f) {
         float m02 = 2.0f * (q.x * q.z + q.w * q.y);
         float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
         float m10 = 2.0f * (q.x * q.y + q.w * q.z);
         float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
+        ey = mathf::Atan2(m02, m22);
+        ez = mathf::Atan2(m10, m11);
     } else {
         float m20 = 2.0f * (q.x * q.z - q.w * q.y);
         float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-        ey = std::atan2(-m20, m00);
+        ey = mathf::Atan2(-m20, m00);
         ez = 0.0f;
     }
     auto wrap = [](float d) {
@@ -124,10 +125,10 @@ inline Quat Quat::Slerp(const Quat& a, const Quat& bIn, float t) {
         Quat r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
         return r.Normalized();
     }
-    float th = std::acos(d);
-    float s = std::sin(th);
-    float wa = std::sin((1.0f - t) * th) / s;
-    float wb = std::sin(t * th) / s;
+    float th = mathf::Acos(d);
+    float s = mathf::Sin(th);
+    float wa = mathf::Sin((1.0f - t) * th) / s;
+    float wb = mathf::Sin(t * th) / s;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
 }
 

@@ -31,6 +31,8 @@ public:
     void Move(int id, Vec2 pixels);
     void Release(int id);
     bool IsDown(int id) const;
+    // Touches made since the last PollEvents, not applied yet.
+    bool changesPending() const { return !pending_.empty(); }
 
 private:
     struct Change {

@@ -65,7 +65,15 @@ Font* Font::Default() {
     std::string bytes;
     if (AssetRoot().empty()) return nullptr;  // try again once a folder is set
     tried = true;
-    if (!ReadAssetFile("fonts/DejaVuSans.ttf", bytes)) return nullptr;
+    if (!ReadAssetFile("fonts/DejaVuSans.ttf", bytes)) {
+        // A build that ships without the face (the web page: the atlas is all
+        // it draws with) uses the atlas the build baked from it.
+        FontAtlas atlas;
+        if (!LoadBakedAtlas(atlas, std::nullopt)) return nullptr;
+        font = FromAtlas(std::move(atlas));
+        font->prebaked_ = true;
+        return font;
+    }
     // The build baked the bundled face already; that atlas serves as long as
     // it was baked from this very file. Otherwise bake it now.
     FontAtlas atlas;
@@ -78,14 +86,14 @@ Font* Font::Default() {
     return font;
 }
 
-bool Font::LoadBakedAtlas(FontAtlas& out, std::uint64_t sourceHash) {
+bool Font::LoadBakedAtlas(FontAtlas& out, std::optional<std::uint64_t> sourceHash) {
     if (kBakedFontAtlasSize == 0) return false;
     int size = 0;
     char* raw = stbi_zlib_decode_malloc(reinterpret_cast<const char*>(kBakedFontAtlas), static_cast<int>(kBakedFontAtlasSize), &size);
     if (raw == nullptr) return false;
     std::uint64_t bakedFrom = 0;
     bool ok = LoadFontAtlas(reinterpret_cast<const unsigned char*>(raw), static_cast<std::size_t>(size), out, bakedFrom) &&
-              bakedFrom == sourceHash;
+              (!sourceHash || bakedFrom == *sourceHash);
     stbi_image_free(raw);
     return ok;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ class Font {
 public:
     // The bundled face (assets/fonts/DejaVuSans.ttf): the atlas the build
     // baked from it, or baked on first use when that one is missing or was
-    // made from another file; null when the asset folder is not set or the
-    // file is missing.
+    // made from another file. Where the file is not shipped (the web page),
+    // the build's atlas serves alone. Null when the asset folder is not set,
+    // or when there is neither the file nor a baked atlas.
     static Font* Default();
     // Bakes a face from TrueType bytes; null when they are not a usable font.
     static Font* FromTtf(const std::string& bytes);
@@ -57,8 +59,9 @@ public:
 private:
     using Glyph = FontAtlasGlyph;
     const Glyph* Find(std::uint32_t cp) const;
-    // The build's atlas of the bundled face, when it was baked from a file with this fingerprint.
-    static bool LoadBakedAtlas(FontAtlas& out, std::uint64_t sourceHash);
+    // The build's atlas of the bundled face, when it was baked from a file
+    // with this fingerprint (any file, without one).
+    static bool LoadBakedAtlas(FontAtlas& out, std::optional<std::uint64_t> sourceHash);
 
     std::vector<Glyph> glyphs_;  // sorted by codepoint
     Texture* atlas_ = nullptr;

@@ -44,7 +44,7 @@ ImageRgba8 SolidImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t
 
 Texture::Texture() : uid_(NextUid()) {}
 
-void Texture::EnsureLoaded() const {
+void Texture::EnsureLoaded(bool tell) const {
     if (loaded_) return;
     loaded_ = true;
     std::string bytes;
@@ -63,7 +63,11 @@ void Texture::EnsureLoaded() const {
         }
         return;
     }
-    if (!file_.empty() && !AssetRoot().empty()) EngineLog(LogSeverity::Warning, "texture " + file_ + " could not be read");
+    if (!file_.empty() && !AssetRoot().empty()) {
+        std::error_code ec;
+        problem_ = std::filesystem::is_regular_file(AssetFile(file_), ec) ? "is not a PNG picture that can be read" : "is missing";
+        if (tell) EngineLog(LogSeverity::Warning, "texture " + file_ + " " + problem_);
+    }
     // A missing picture draws as plain white rather than failing the frame.
     image_ = SolidImage(1, 1, 255, 255, 255, 255);
 }
@@ -130,6 +134,21 @@ Texture* Texture::Create(const std::string& name, ImageRgba8 image) {
     return raw;
 }
 
+bool Texture::Probe(const std::string& name, std::string& why) {
+    const Texture* t = Find(name);
+    if (t == nullptr) {
+        why = "expected a picture name under assets/images/, got \"" + name + "\"";
+        return false;
+    }
+    if (AssetRoot().empty() || t->file_.empty()) return true;
+    // Read as it is for drawing, with its sidecar; a bad one is the loader's
+    // to report (with the level's file and place), not the log's.
+    t->EnsureLoaded(false);
+    if (t->problem_.empty()) return true;
+    why = "assets/" + t->file_ + " " + t->problem_;
+    return false;
+}
+
 const FieldType& FieldTraits<const Texture*>::Type() {
     static const AssetType type = [] {
         AssetType t(FieldKind::Asset, typeid(const Texture*), "a texture name or null");
@@ -148,12 +167,10 @@ const FieldType& FieldTraits<const Texture*>::Type() {
                 why = "expected a texture name under assets/images/, got \"" + name + "\"";
                 return false;
             }
-            if (!AssetRoot().empty()) {
-                std::error_code ec;
-                if (!std::filesystem::is_regular_file(AssetFile("images/" + name + ".png"), ec)) {
-                    why = "no texture \"" + name + "\" (assets/images/" + name + ".png)";
-                    return false;
-                }
+            std::string problem;
+            if (!Texture::Probe(name, problem)) {
+                why = "texture \"" + name + "\": " + problem;
+                return false;
             }
             out = Texture::Find(name);
             return true;

@@ -47,14 +47,22 @@ public:
     static const Texture* Find(const std::string& name);
     // A texture made in code, owned by the texture store.
     static Texture* Create(const std::string& name, ImageRgba8 image);
+    // Reads and decodes the picture NAME (assets/images/NAME.png) now, once;
+    // drawing uses what was read. False with `why` ("assets/images/ui/x.png
+    // is missing") when it cannot be drawn: no such file, or not a PNG that
+    // decodes. With no asset folder set nothing is read and every name passes.
+    // The loader asks this of every picture a level names.
+    static bool Probe(const std::string& name, std::string& why);
 
 private:
     Texture();
-    void EnsureLoaded() const;
+    // Reads the file the first time; `tell`: log a file that cannot be used.
+    void EnsureLoaded(bool tell = true) const;
 
     std::string name_;
     std::string file_;  // relative to the asset folder; empty for made-in-code textures
     mutable bool loaded_ = false;
+    mutable std::string problem_;  // why the file could not be used, once loaded; empty when it could
     mutable ImageRgba8 image_;
     mutable float border_[4] = {0, 0, 0, 0};
     std::uint64_t uid_;

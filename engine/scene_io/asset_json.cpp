@@ -1,8 +1,11 @@
 // The level forms of asset fields. A mesh is a built-in name or a shape
 // description; a material is a file under materials/ or written inline; the
-// other assets (textures, pictures) are names their AssetType checks.
+// other assets (textures, pictures) are names their AssetType checks; a
+// picture must also be there and decode, since the overlay that names it
+// cannot say so (a joystick drawn as nothing).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -265,6 +268,9 @@ bool ReadMaterial(const Json& j, Ref<Material>& out, LoadContext& ctx, const std
         out = Ref<Material>(m);
         return true;
     }
+    if (LeadsOutOf(ctx.dataDir(), file)) {
+        return ctx.Fail(path, "material \"" + name + "\": " + file + " leads out of the data folder (a link to a file outside it)");
+    }
     std::string text, why;
     if (!ReadDataFile(key, text, why)) {
         if (why == "cannot be opened") return ctx.Fail(path, "no material \"" + name + "\" (" + file + " cannot be opened)");
@@ -303,7 +309,12 @@ bool ReadAssetJson(const Json& j, const AssetType& type, void* value, LoadContex
     std::string why;
     if (j.is_null()) return type.setByName(value, "", why) || ctx.Fail(path, why);
     if (!j.is_string()) return ctx.Fail(path, std::string("expected ") + type.label + ", got " + JsonKindName(j));
-    return SetByName(j, type, value, ctx, path);
+    if (!SetByName(j, type, value, ctx, path)) return false;
+    if (std::strcmp(type.assetKind, "picture") == 0) {
+        const std::string& name = j.get_ref<const std::string&>();
+        if (!Texture::Probe(name, why)) return ctx.Fail(path, "picture \"" + name + "\": " + why);
+    }
+    return true;
 }
 
 Json WriteAssetJson(const AssetType& type, const void* value) {

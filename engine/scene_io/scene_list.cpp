@@ -2,13 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_path.h"
 #include "engine/scene_io/json_fields.h"
 #include "engine/scene_io/json_text.h"
 
 namespace wobble {
 
 namespace {
-bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error);
+bool ReadList(const std::string& dataDir, nlohmann::json& doc, SceneList& out, LoadError& error);
 }  // namespace
 
 bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error) {
@@ -27,7 +28,7 @@ bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error)
         error.column = parseError.column;
         return false;
     }
-    if (ReadList(doc, out, error)) return true;
+    if (ReadList(dataDir, doc, out, error)) return true;
     if (!error.path.empty()) {
         TextPlace place = LocateJsonPointer(text, error.path);
         error.line = place.line;
@@ -38,7 +39,7 @@ bool LoadSceneList(const std::string& dataDir, SceneList& out, LoadError& error)
 
 namespace {
 
-bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error) {
+bool ReadList(const std::string& dataDir, nlohmann::json& doc, SceneList& out, LoadError& error) {
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         error.message = "expected an object with a \"scenes\" array";
         return false;
@@ -84,6 +85,11 @@ bool ReadList(nlohmann::json& doc, SceneList& out, LoadError& error) {
         if (!IsSafeDataPath(entry.file)) {
             error.path = p + "/file";
             error.message = "expected a relative path inside the data folder, got " + Quoted(entry.file);
+            return false;
+        }
+        if (LeadsOutOf(dataDir, entry.file)) {
+            error.path = p + "/file";
+            error.message = Quoted(entry.file) + " leads out of the data folder (a link to a file outside it)";
             return false;
         }
         if (e.contains("name")) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/data_path.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/scene_io/json_text.h"
@@ -196,6 +197,10 @@ private:
         if (cached == prefabs_.end()) {
             std::string text, why;
             const std::string where = at.path + "/prefab";
+            if (LeadsOutOf(dataDir_, file)) {
+                Fail(at, where, "prefab \"" + name + "\": " + file + " leads out of the data folder (a link to a file outside it)");
+                return nullptr;
+            }
             if (!ReadDataFile(dataDir_ + "/" + file, text, why)) {
                 Fail(at, where, "prefab \"" + name + "\": " + file + " " + why);
                 return nullptr;
@@ -444,6 +449,10 @@ bool SceneLoader::LoadFile(const std::string& relativeFile, World& world, LoadEr
     error = {relativeFile, "", ""};
     if (!IsSafeDataPath(relativeFile)) {
         error.message = "is not a path inside the data folder";
+        return false;
+    }
+    if (LeadsOutOf(dataDir_, relativeFile)) {
+        error.message = "leads out of the data folder (a link to a file outside it)";
         return false;
     }
     std::string text;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/portable_trig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/softbody/softbody_solver_math.h"
@@ -76,7 +77,7 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
     Quat lastToLocal = toLocal;
     if (hasLastPose_) {
         const float far = Max(0.0f, Finite(maxSpeed)) * dt + 1e-3f;
-        const float turned = 2.0f * std::acos(Min(1.0f, std::fabs(Quat::Dot(lastSolverRot_, solverRot))));
+        const float turned = 2.0f * mathf::Acos(Min(1.0f, std::fabs(Quat::Dot(lastSolverRot_, solverRot))));
         if ((solverPos - lastSolverPos_).SqrMagnitude() <= far * far && turned < 0.5f) {
             lastPos = lastSolverPos_;
             lastToLocal = lastSolverRot_.Inverse();
@@ -127,7 +128,7 @@ void SoftBodySolver::UpdateCandidates(float t0, float t1, float reach) {
             c.tOwn = (ceOwn - csOwn) - Apply3(c.Mown, c.c);
         }
         c.axis = Apply3(c.R, c.localAxis);
-        float ang = 2.0f * std::acos(Min(1.0f, std::fabs(Quat::Dot(rs, re))));
+        float ang = 2.0f * mathf::Acos(Min(1.0f, std::fabs(Quat::Dot(rs, re))));
         c.reach = (c.c - cs).Magnitude() + ang * c.boundRadius;
         // Box of the shape at the end of the substep, grown by every reach.
         Vec3 e;

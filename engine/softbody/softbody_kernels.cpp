@@ -1,6 +1,7 @@
 // The soft-body solver's hot loops on each SIMD path. The plain scalar code
 // here is the reference that the lanes (softbody_lanes.inc, built once for
-// four lanes and once for AVX2) follow operation for operation.
+// four lanes and once for AVX2, and in the web page's SIMD build once more
+// for wasm SIMD: softbody_lanes_wasm.cpp) follow operation for operation.
 #include "engine/softbody/softbody_kernels.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include <wasm_simd128.h>
 #endif
 
+#if defined(__wasm__)
+#include "engine/softbody/softbody_lanes_wasm.h"
+#endif
 #include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_simd_path.h"
 #include "engine/softbody/softbody_solver_math.h"
@@ -199,6 +203,10 @@ SoftBodySimd Widest() {
 #ifdef WOBBLE_SOFTBODY_X86
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return SoftBodySimd::Avx2;
+#elif defined(__wasm__)
+    // Lanes without wasm SIMD run as plain code, slower than the scalar
+    // reference: a page runs four lanes only when its build linked the SIMD ones.
+    if (softbody_kernels::LinkedWasmSimdLanes() == nullptr) return SoftBodySimd::Scalar;
 #endif
     return SoftBodySimd::Vector4;
 }
@@ -231,12 +239,27 @@ bool UseSoftBodySimd(SoftBodySimd simd) {
 
 namespace softbody_kernels {
 
+#if defined(__wasm__)
+// The page's plain build has no wasm SIMD lanes; its SIMD build links
+// softbody_lanes_wasm.cpp, whose definition takes this one's place.
+__attribute__((weak)) const WasmSimdLanes* LinkedWasmSimdLanes() { return nullptr; }
+#endif
+
 #ifdef WOBBLE_SOFTBODY_X86
 #define WOBBLE_ON_PATH(scalar, call)                         \
     switch (Chosen()) {                                      \
         case SoftBodySimd::Scalar: return scalar;            \
         case SoftBodySimd::Vector4: return lanes4::call;     \
         case SoftBodySimd::Avx2: return lanes8::call;        \
+    }
+#elif defined(__wasm__)
+#define WOBBLE_ON_PATH(scalar, call)                                          \
+    switch (Chosen()) {                                                       \
+        case SoftBodySimd::Scalar: return scalar;                             \
+        case SoftBodySimd::Vector4:                                           \
+        case SoftBodySimd::Avx2:                                              \
+            if (const WasmSimdLanes* simd = LinkedWasmSimdLanes()) return simd->call; \
+            return lanes4::call;                                              \
     }
 #else
 #define WOBBLE_ON_PATH(scalar, call)                         \

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/math/portable_trig.h"
 #include "engine/math/quat.h"
 
 namespace wobble {
@@ -29,8 +30,8 @@ inline Quat ExtractRotation(const float* A, Quat q, int maxIterations) {
         oz /= d;
         float angle = std::sqrt(ox * ox + oy * oy + oz * oz);
         if (!(angle > 1e-9f) || !std::isfinite(angle)) break;
-        float half = 0.5f * angle, s = std::sin(half) / angle;
-        Quat turn{ox * s, oy * s, oz * s, std::cos(half)};
+        float half = 0.5f * angle, s = mathf::Sin(half) / angle;
+        Quat turn{ox * s, oy * s, oz * s, mathf::Cos(half)};
         q = (turn * q).Normalized();
         if (angle < 1e-6f) break;
     }

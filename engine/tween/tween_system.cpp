@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/math/portable_trig.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
@@ -24,10 +25,10 @@ Quat SlerpUnclamped(const Quat& a, const Quat& b, float t) {
         return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}.Normalized();
     }
     d = std::fmin(d, 1.0f);
-    float th = std::acos(d);
-    float s = std::sin(th);
-    float wa = std::sin((1.0f - t) * th) / s;
-    float wb = std::sin(t * th) / s;
+    float th = mathf::Acos(d);
+    float s = mathf::Sin(th);
+    float wa = mathf::Sin((1.0f - t) * th) / s;
+    float wb = mathf::Sin(t * th) / s;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
 }
 

@@ -19,6 +19,9 @@ void GameManager::OnCreate() {
     SettingsStore& store = *world().Get<SettingsStore>();
     if (!store.HasInt(cumulativeStagePlayedKey)) store.SetInt(cumulativeStagePlayedKey, 1);
     if (!store.HasInt(lastPlayedStageKey)) store.SetInt(lastPlayedStageKey, world().activeSceneIndex());
+    // Two games saving the same progress (two windows): the one further on
+    // keeps its level number, and the level to load and the order with it.
+    store.MergeByLargest(cumulativeStagePlayedKey, {lastPlayedStageKey, randomizeStagesKey});
     ApplyFrameRatePolicy(world());
     // The player's sound, music and haptics switches, as stored.
     GamePreferences::Apply(world());

@@ -5,6 +5,7 @@
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
+#include "engine/math/portable_trig.h"
 
 namespace wobble {
 
@@ -44,7 +45,7 @@ void CameraShake::OnLateUpdate() {
     // same every run. The fall-off is quadratic, so the end is gentle.
     const float t = static_cast<float>(world().time().preciseTime) * frequency * 6.2831853f;
     const float a = amplitude_ * k * k;
-    offset_ = Vec3{std::sin(t) + 0.5f * std::sin(t * 2.31f + 1.3f), 0.8f * std::sin(t * 1.27f + 0.7f) + 0.4f * std::sin(t * 2.93f),
+    offset_ = Vec3{mathf::Sin(t) + 0.5f * mathf::Sin(t * 2.31f + 1.3f), 0.8f * mathf::Sin(t * 1.27f + 0.7f) + 0.4f * mathf::Sin(t * 2.93f),
                    0.0f} * (a / 1.5f);
     cam->followOffset = base_ + offset_;
 }

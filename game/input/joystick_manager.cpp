@@ -4,6 +4,7 @@
 
 #include "engine/core/fields/component_registry.h"
 #include "engine/math/mathf.h"
+#include "engine/math/portable_trig.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/ui_element.h"
@@ -91,7 +92,7 @@ void JoystickManager::OnTouchContinue(TouchData data) {
     float lengths = raw.Magnitude() * up.Magnitude();
     float angle = 0.0f;
     if (lengths >= 1e-15f) {
-        angle = std::acos(mathf::Clamp(Vec3::Dot(up, raw) / lengths, -1.0f, 1.0f)) * mathf::kRad2Deg;
+        angle = mathf::Acos(mathf::Clamp(Vec3::Dot(up, raw) / lengths, -1.0f, 1.0f)) * mathf::kRad2Deg;
     }
     float sign = Vec3::Dot(Vec3::Cross(up, raw), {0.0f, 0.0f, 1.0f}) >= 0.0f ? 1.0f : -1.0f;
     if (directionIndicator) directionIndicator->transform().SetRotation(Quat::AngleAxis(sign * angle, {0.0f, 0.0f, 1.0f}));

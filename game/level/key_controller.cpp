@@ -5,6 +5,7 @@
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/math/portable_trig.h"
 #include "engine/platform/platform.h"
 #include "engine/render/particle_effect.h"
 #include "engine/tween/tween_system.h"
@@ -42,7 +43,7 @@ void KeyController::OnPhysicsStep() {
     mesh->transform().Rotate({0.0f, kSpinDegreesPerSecond * time.fixedDeltaTime, 0.0f}, false);
     // The bob replaces whatever local offset the mesh was authored with.
     const float t = time.fixedTime;
-    mesh->transform().SetLocalPosition({0.0f, kBobAmplitude * std::sin(kBobRate * t), 0.0f});
+    mesh->transform().SetLocalPosition({0.0f, kBobAmplitude * mathf::Sin(kBobRate * t), 0.0f});
 }
 
 void KeyController::OnPlayerEnter() {

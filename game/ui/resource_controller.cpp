@@ -7,6 +7,7 @@
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
+#include "engine/math/portable_trig.h"
 #include "engine/math/random.h"
 #include "engine/platform/platform.h"
 #include "engine/settings/settings_store.h"
@@ -213,7 +214,7 @@ void ResourceController::AddScatteredResource(int amount, Vec3 worldPos, int res
         GameObject* clone = CloneResourceIcon();
         if (clone == nullptr || tw == nullptr) return;
         float a = rng.Range(0.0f, 360.0f) * mathf::kDeg2Rad;
-        Vec3 dir{-std::sin(a), std::cos(a), 0.0f};
+        Vec3 dir{-mathf::Sin(a), mathf::Cos(a), 0.0f};
         float distance = rng.Range(0.1f, 0.4f) * width;
         clone->transform().SetPosition(p);
         float jitter = rng.Range(-0.1f, 0.1f);

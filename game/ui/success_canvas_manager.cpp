@@ -54,6 +54,9 @@ WOBBLE_COMPONENT(SuccessCanvasManager) {
 void SuccessCanvasManager::OnCreate() {
     MonoSingleton<SuccessCanvasManager>::OnCreate();
     SettingsStore& store = *world().Get<SettingsStore>();
+    // Two games saving the same progress: the one that bought more skins
+    // keeps its count, and its bar towards the next one with it.
+    store.MergeByLargest(unlockIndexKey, {unlockPercentageKey});
     // Values of the wrong kind read as missing; values out of range (a hand-
     // edited file) are brought back into it rather than trusted.
     unlockPercentage = store.GetFloat(unlockPercentageKey, 0.0f);

@@ -1,9 +1,12 @@
 // The program as a player launches it: runs of the built binary sharing one
 // settings folder, and refusals of bad options and bad data.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -71,6 +74,11 @@ TEST(WobbleProgramTest, BadOptionsAndBadDataExitWithTwoAndLeaveSettingsAlone) {
     } cases[] = {
         {"--frames", "needs a value"},
         {"--frames ten", "--frames expects"},
+        {"--frames ' 5'", "--frames expects"},
+        {"--frames '5 '", "--frames expects"},
+        {"--frames +5", "--frames expects"},
+        {"--size ' 540x960'", "--size expects"},
+        {"--size '540x 960'", "--size expects"},
         {"--level -1", "--level expects"},
         {"--level 999", "outside the scene list"},
         {"--nonsense", "unknown option"},
@@ -96,8 +104,7 @@ TEST(WobbleProgramTest, BadOptionsAndBadDataExitWithTwoAndLeaveSettingsAlone) {
 TEST(WobbleProgramTest, AnUnusableSettingsFolderPlaysWarnsOnceAndSaysProgressWasNotSaved) {
     testing::TempDir dir;
     dir.Write("afile", "in the way");
-    dir.Write("taken/settings.json/inside", "a folder where the file should be");
-    const std::string folders[] = {dir.File("afile"), dir.File("afile/deeper"), dir.File("taken")};
+    const std::string folders[] = {dir.File("afile"), dir.File("afile/deeper")};
     for (const std::string& folder : folders) {
         // Five seconds of play reach level 1 and give the store five chances to write.
         RunResult r = RunWobble("--headless --frames 300 --data-dir " + folder);
@@ -109,13 +116,72 @@ TEST(WobbleProgramTest, AnUnusableSettingsFolderPlaysWarnsOnceAndSaysProgressWas
         EXPECT_NE(r.output.find("progress was not saved: " + folder), std::string::npos) << r.output;
     }
     EXPECT_EQ(dir.Read("afile"), "in the way");
-    EXPECT_TRUE(dir.Exists("taken/settings.json/inside"));
 
     // A folder that does not exist yet is made, and nothing is said about it.
     RunResult fresh = RunWobble("--headless --frames 30 --data-dir " + dir.File("new/deeper"));
     EXPECT_EQ(fresh.status, 0) << fresh.output;
     EXPECT_EQ(fresh.output.find("saved"), std::string::npos) << fresh.output;
     EXPECT_TRUE(dir.Exists("new/deeper/settings.json"));
+}
+
+// A settings file the game cannot read (here a folder stands in its place,
+// which stops every user, root too) is not bad data: the game plays with its
+// progress in memory, says why once, and leaves what is there alone.
+TEST(WobbleProgramTest, ASettingsFileThatCannotBeReadIsLeftAloneWhileTheGamePlaysFromMemory) {
+    testing::TempDir dir;
+    dir.Write("settings.json/inside", "a folder where the file should be");
+    RunResult r = RunWobble("--headless --frames 300 --data-dir " + dir.path());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(Scene(1) + " level waiting after 300 frames"), std::string::npos) << r.output;
+    const std::string why = dir.File("settings.json") + " cannot be read (it is a folder, not a file)";
+    const std::size_t told = r.output.find(why);
+    EXPECT_NE(told, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(why, told + 1), std::string::npos) << "said twice:\n" << r.output;
+    EXPECT_EQ(r.output.find("kept aside"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("cannot be saved"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("progress was not saved: " + dir.File("settings.json")), std::string::npos) << r.output;
+    EXPECT_EQ(dir.Read("settings.json/inside"), "a folder where the file should be");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(e.path().filename(), "settings.json") << "nothing else is made beside it";
+    }
+}
+
+// A game asked to stop by a signal (the terminal closed, a shutdown, Ctrl+C)
+// finishes its frame and leaves as it always does: the exit save, the summary,
+// status 0. The route bot plays meanwhile, so progress is being made.
+TEST(WobbleProgramTest, ClosingTheTerminalOrAskingToStopEndsWithTheExitSave) {
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        testing::TempDir save;
+        const std::string log = save.File("output.txt");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+            if (out == nullptr || dup2(fileno(stdout), 2) < 0) _exit(126);
+            execl(WOBBLE_BINARY, WOBBLE_BINARY, "--headless", "--autoplay", "--frames", "100000000", "--data-dir",
+                  save.path().c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The first save comes with the first level, after the game listens for signals.
+        for (int waited = 0; !save.Exists("settings.json") && waited < 60000; waited += 5) usleep(5000);
+        ASSERT_TRUE(save.Exists("settings.json"));
+        usleep(200000);  // a moment of play
+        ASSERT_EQ(kill(pid, sig), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_FALSE(WIFSIGNALED(status)) << "ended by the signal itself, without the exit save";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string output = save.Read("output.txt");
+        const std::size_t at = output.find("wobble: scene ");
+        ASSERT_NE(at, std::string::npos) << output;
+        // The level it stopped in is the one the next launch opens.
+        const int scene = std::atoi(output.c_str() + at + 14);
+        auto stored = std::make_unique<SettingsStore>(std::make_unique<FileStorage>(save.File("settings.json")));
+        EXPECT_EQ(stored->GetInt(GameManager::lastPlayedStageKey, -1), scene) << output;
+        EXPECT_FALSE(stored->loadedCorrupt());
+    }
 }
 
 TEST(WobbleProgramTest, ALevelChosenOnTheCommandLineOpensAtOnce) {

@@ -35,7 +35,7 @@ struct SharedMemoryStorage : Storage {
     std::shared_ptr<MemoryStorage> inner = std::make_shared<MemoryStorage>();
     bool Read(std::string& out) override { return inner->Read(out); }
     bool Write(const std::string& data) override { return inner->Write(data); }
-    void SetAside() override { inner->SetAside(); }
+    bool SetAside() override { return inner->SetAside(); }
     std::string Describe() const override { return "memory"; }
 };
 

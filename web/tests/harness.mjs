@@ -51,6 +51,7 @@ export async function startBrowser(args = []) {
   });
   return {
     browser,
+    server,
     url: server.url,
     async close() {
       await browser.close();

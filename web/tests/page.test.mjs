@@ -14,7 +14,9 @@ const sceneList = JSON.parse(readFileSync(new URL("../../data/scenes.json", impo
 
 test("the page loads without a console error and fills a phone's screen", () =>
   withPage(browser, phone, async (page) => {
-    await openGame(browser.env, page);
+    // The drawing resolution held at full: a busy machine's slow frames
+    // would lower it (scale.test.mjs tries that).
+    await openGame(browser.env, page, "?resolution=1");
     const s = await waitForState(page, (st) => st.scene !== 0, "the entry scene to open a level");
     assert.equal(s.scene, 1, "a first visit goes from the entry scene to level 1");
     assert.equal(s.sceneName, sceneList.scenes[1].name);
@@ -55,7 +57,7 @@ test("a screenshot shows the level, in the game's colours", () =>
 
 test("turning the phone letterboxes the game, and turning it back fills the screen", () =>
   withPage(browser, phone, async (page) => {
-    await openGame(browser.env, page, "?level=1");
+    await openGame(browser.env, page, "?level=1&resolution=1");
     await page.setViewportSize({ width: 844, height: 390 });
     let s = await waitForState(page, (st) => st.letterboxed, "the landscape layout");
     // 390 CSS pixels high at the game's 9:16, at a pixel ratio of 2.
@@ -111,7 +113,7 @@ test("without WebGL 2 the page says so and downloads nothing more", () =>
     await page.waitForTimeout(500);
     assert.match(await page.textContent("#message"), /WebGL 2/);
     assert.equal(await page.isVisible("#message"), true);
-    assert.deepEqual(fetched.filter((p) => /wobble\.(js|wasm|data)$/.test(p)), []);
+    assert.deepEqual(fetched.filter((p) => /wobble[^/]*\.(js|wasm|data)$/.test(p)), []);
   }));
 
 test("the page can be added to the home screen: a manifest and the game's icons", () =>

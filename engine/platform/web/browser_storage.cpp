@@ -27,8 +27,19 @@ std::string Hex8(std::uint32_t v) {
 
 }  // namespace
 
-BrowserStorage::BrowserStorage(std::unique_ptr<KeyValueBackend> backend, std::string key)
-    : backend_(std::move(backend)), key_(std::move(key)) {}
+BrowserStorage::BrowserStorage(std::unique_ptr<KeyValueBackend> backend, std::string key, std::unique_ptr<TabLock> lock)
+    : backend_(std::move(backend)), key_(std::move(key)), lock_(std::move(lock)) {}
+
+Storage::Hold BrowserStorage::Acquire() {
+    if (!lock_) return Hold::Held;
+    switch (lock_->state()) {
+        case TabLock::State::Owner: return Hold::Held;
+        case TabLock::State::Asking: return Hold::NotYet;
+        case TabLock::State::Guest: break;
+    }
+    lastWriteError_ = "another tab of the game holds the progress; this tab keeps its own in memory until that tab is closed";
+    return Hold::Refused;
+}
 
 std::string BrowserStorage::Wrap(const std::string& document) {
     return std::string(kMagic) + std::to_string(document.size()) + ":" + Hex8(Fnv1a(document)) + "\n" + document;
@@ -66,9 +77,9 @@ bool BrowserStorage::Write(const std::string& data) {
     return ok;
 }
 
-void BrowserStorage::SetAside() {
+bool BrowserStorage::SetAside() {
     std::string stored;
-    if (!backend_->Get(key_, stored)) return;
+    if (!backend_->Get(key_, stored)) return true;  // nothing left to keep
     // Keep every unreadable copy, each under a key of its own.
     std::string aside;
     for (int i = 1; i <= 10000; ++i) {
@@ -77,7 +88,9 @@ void BrowserStorage::SetAside() {
     }
     // When the copy cannot be kept (storage full) the original stays where it
     // is: it is never thrown away.
-    if (backend_->Set(aside, stored)) backend_->Remove(key_);
+    if (!backend_->Set(aside, stored)) return false;
+    backend_->Remove(key_);
+    return true;
 }
 
 std::string BrowserStorage::Describe() const { return backend_->Name() + " \"" + key_ + "\""; }

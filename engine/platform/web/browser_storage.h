@@ -3,8 +3,13 @@
 // each value carries its length and checksum besides, so a value cut short or
 // damaged is never read back as settings: the store finds it unreadable, sets
 // it aside under a key of its own, warns, and starts from defaults.
+// Tabs of one page share that storage: a TabLock says whether this tab owns
+// the progress. Only the owner saves; another tab plays with its progress in
+// memory (the store says so once), and saves, merged with what the owner
+// left, once the owner has gone and the lock has come to it.
 //
-//   auto storage = std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), "wobble/settings.json");
+//   auto storage = std::make_unique<BrowserStorage>(std::make_unique<LocalStorageBackend>(), "wobble/settings.json",
+//                                                   std::make_unique<WebTabLock>("wobble/settings.json"));
 #pragma once
 
 #include <memory>
@@ -26,15 +31,29 @@ public:
     virtual std::string Name() const = 0;
 };
 
+// Which tab of the page owns the progress (the browser's lock between tabs).
+class TabLock {
+public:
+    enum class State {
+        Asking,  // asked the browser, no answer yet
+        Owner,   // this tab holds the lock until it closes
+        Guest,   // another tab holds it; this one waits in line for it
+    };
+    virtual ~TabLock() = default;
+    virtual State state() = 0;
+};
+
 class BrowserStorage : public Storage {
 public:
-    BrowserStorage(std::unique_ptr<KeyValueBackend> backend, std::string key);
+    // Without a lock the tab counts as the owner.
+    BrowserStorage(std::unique_ptr<KeyValueBackend> backend, std::string key, std::unique_ptr<TabLock> lock = nullptr);
 
     bool Read(std::string& out) override;
     bool Write(const std::string& data) override;
-    void SetAside() override;
+    bool SetAside() override;
     std::string Describe() const override;
     std::string LastWriteError() const override { return lastWriteError_; }
+    Hold Acquire() override;
 
     KeyValueBackend& backend() { return *backend_; }
     const std::string& key() const { return key_; }
@@ -47,6 +66,7 @@ public:
 private:
     std::unique_ptr<KeyValueBackend> backend_;
     std::string key_;
+    std::unique_ptr<TabLock> lock_;
     std::string lastWriteError_;
 };
 

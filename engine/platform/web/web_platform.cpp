@@ -145,15 +145,27 @@ Vec2 WebPlatform::ToPixels(double cssX, double cssY) const {
 void WebPlatform::ApplyLayout() {
     double w = 0.0, h = 0.0;
     emscripten_get_element_css_size(options_.area.c_str(), &w, &h);
-    layout_ = LayOutCanvas(w, h, emscripten_get_device_pixel_ratio());
+    drawScale_ = options_.fixedScale > 0.0 ? options_.fixedScale : scaler_.scale();
+    layout_ = AtScale(LayOutCanvas(w, h, emscripten_get_device_pixel_ratio()), drawScale_);
     emscripten_set_element_css_size(options_.canvas.c_str(), layout_.cssWidth, layout_.cssHeight);
     emscripten_set_canvas_element_size(options_.canvas.c_str(), layout_.pixelWidth, layout_.pixelHeight);
     SetScreenSize(layout_.pixelWidth, layout_.pixelHeight);
     layoutDirty_ = false;
+    scaleDirty_ = false;
+}
+
+bool WebPlatform::AnyFingerDown() const {
+    // Touches waiting for this frame were placed in the pixels of the size
+    // that stands now.
+    if (touches_.liveCount() > 0 || mouseDown_ || changesPending()) return true;
+    for (const Finger& f : fingers()) {
+        if (!f.ended) return true;
+    }
+    return false;
 }
 
 void WebPlatform::PollEvents() {
-    if (layoutDirty_) ApplyLayout();
+    if (layoutDirty_ || (scaleDirty_ && !AnyFingerDown())) ApplyLayout();
     HeadlessPlatform::PollEvents();
 }
 
@@ -208,6 +220,7 @@ void WebPlatform::OnVisibility(bool visible) {
     } else {
         lastFrameMs_ = -1.0;  // the time away is not game time
         layoutDirty_ = true;
+        scaler_.Restart();
         emscripten_resume_main_loop();
     }
     if (listener_) listener_(visible ? PageEvent::Shown : PageEvent::Hidden);
@@ -230,6 +243,7 @@ void WebPlatform::StartFrames(FrameFunction frame) {
 void WebPlatform::RunOneFrame() {
     const double now = emscripten_get_now();
     const float seconds = lastFrameMs_ < 0.0 ? 1.0f / 60.0f : static_cast<float>((now - lastFrameMs_) / 1000.0);
+    if (lastFrameMs_ >= 0.0 && options_.fixedScale <= 0.0 && scaler_.Observe(now - lastFrameMs_)) scaleDirty_ = true;
     lastFrameMs_ = now;
     if (frame_) frame_(seconds);
 }

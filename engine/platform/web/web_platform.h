@@ -5,6 +5,9 @@
 // driven by the browser's animation frame. Browser events arrive between
 // frames; like the headless platform's scripted touches, they take effect at
 // the next PollEvents, so the route bot can drive this platform as well.
+// When frames run late the canvas draws fewer pixels, step by step, and more
+// again once there is room (resolution_scaler.h); a new size takes effect
+// only while no finger is down, so a drag never jumps with the pixels under it.
 //
 //   auto web = WebPlatform::Create({"#canvas", "#stage"}, error);   // null with a reason
 //   web->SetPageListener(...);                                      // hidden / shown, context lost / back
@@ -19,12 +22,16 @@
 #include "engine/platform/headless_platform.h"
 #include "engine/platform/web/canvas_layout.h"
 #include "engine/platform/web/finger_ids.h"
+#include "engine/platform/web/resolution_scaler.h"
 
 namespace wobble {
 
 struct WebPlatformOptions {
     std::string canvas = "#canvas";  // the canvas element (a CSS selector)
     std::string area = "#stage";     // the element whose size the canvas may take
+    // > 0: always draw at this fraction of the full size (0.1 to 1), never
+    // stepping (a replay that must match a headless run, a measurement).
+    double fixedScale = 0.0;
 };
 
 class WebPlatform : public HeadlessPlatform {
@@ -50,6 +57,8 @@ public:
     bool paused() const { return paused_; }
     bool contextLost() const { return contextLost_; }
     const CanvasLayout& layout() const { return layout_; }
+    // The fraction of the full size (per side) the canvas draws at now.
+    double drawScale() const { return drawScale_; }
 
     // Browser events, public for the C callbacks that deliver them.
     void OnTouch(int kind, long browserId, double cssX, double cssY);
@@ -66,11 +75,16 @@ private:
     explicit WebPlatform(WebPlatformOptions options);
     void ApplyLayout();
     Vec2 ToPixels(double cssX, double cssY) const;
+    // A finger of the page's, of the route bot's or of a replay is down.
+    bool AnyFingerDown() const;
 
     WebPlatformOptions options_;
-    CanvasLayout layout_;
+    CanvasLayout layout_;  // as drawn: the full layout at drawScale_
+    ResolutionScaler scaler_;
+    double drawScale_ = 1.0;
     FingerIds touches_;
     bool layoutDirty_ = true;
+    bool scaleDirty_ = false;  // the scaler moved; applied once no finger is down
     bool mouseDown_ = false;
     bool paused_ = false;
     bool contextLost_ = false;

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/fields/component_registry.h"
 #include "engine/editor/editor_session.h"
@@ -283,7 +284,7 @@ public:
         ::close(fd);
         return ok;
     }
-    void SetAside() override {}
+    bool SetAside() override { return false; }
     std::string Describe() const override { return "/dev/full"; }
     std::string LastWriteError() const override { return error_; }
 
@@ -334,7 +335,9 @@ TEST_F(SceneEditorTest, AFailedSaveSaysWhyAndLeavesTheOldFile) {
     t.engine->ForgetCachedData();
     ASSERT_TRUE(ed->Save("", error)) << error;
     EXPECT_EQ(dir.Read("scenes/s1.json"), ed->text());
-    EXPECT_FALSE(dir.Exists("scenes/s1.json.tmp"));
+    for (const auto& f : std::filesystem::directory_iterator(dir.File("scenes"))) {
+        EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << f.path();
+    }
 }
 
 // The inspector changes objects live; when it lets go, the session writes

@@ -110,6 +110,36 @@ TEST(FingerScriptTest, FaultsAreReportedWithTheirLineAndLeaveAnEmptyScript) {
     EXPECT_LT(err.size(), 200u);
 }
 
+// A script saved by an editor that opens UTF-8 files with a byte-order mark
+// plays as the same script without one; a mark (or any byte that does not
+// show) anywhere else is refused with a message in which it can be seen.
+TEST(FingerScriptTest, AByteOrderMarkIsAcceptedAtTheStartAndShownWhereverElseItIs) {
+    const std::string bom = "\xEF\xBB\xBF";
+    FingerScript plain, marked;
+    std::string err;
+    ASSERT_TRUE(plain.Parse("0 tap 0 10 20\n5 press 1 50% 50%\n", "plain", err)) << err;
+    ASSERT_TRUE(marked.Parse(bom + "0 tap 0 10 20\n5 press 1 50% 50%\n", "marked", err)) << err;
+    ASSERT_EQ(marked.events().size(), plain.events().size());
+    for (std::size_t i = 0; i < plain.events().size(); ++i) {
+        EXPECT_EQ(marked.events()[i].frame, plain.events()[i].frame) << i;
+        EXPECT_EQ(marked.events()[i].x, plain.events()[i].x) << i;
+    }
+    struct Case {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {"0 tap 0 1 1\n" + bom + "5 tap 0 1 1\n", "got \"\\xEF\\xBB\\xBF5\""},
+        {bom + bom + "0 tap 0 1 1\n", "got \"\\xEF\\xBB\\xBF0\""},
+        {"0 ta\x01p 0 1 1\n", "unknown action \"ta\\x01p\""},
+    };
+    for (const Case& c : cases) {
+        FingerScript s;
+        EXPECT_FALSE(s.Parse(c.text, "f", err));
+        EXPECT_NE(err.find(c.shown), std::string::npos) << err;
+        for (char ch : err) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << "an invisible byte in: " << err;
+    }
+}
+
 TEST(FingerScriptTest, ShortLinesThatExpandIntoMillionsOfEventsAreRefused) {
     // Each drag line is a press, a move a frame and a release: a few of the
     // longest ones would fill tens of megabytes.

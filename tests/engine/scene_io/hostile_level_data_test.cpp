@@ -3,12 +3,16 @@
 // duplicated JSON, numbers out of range, errors deep inside prefabs. Each is
 // refused whole with a message naming the file and the place; nothing crashes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
+#include "engine/render/asset_paths.h"
+#include "engine/render/image_io.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/ui/sprite.h"
@@ -355,6 +359,130 @@ TEST(HostileLevelDataTest, TheSceneListIsHeldToTheSameRules) {
         EXPECT_NE(err.ToString().find(c.words), std::string::npos) << err.ToString().substr(0, 300);
         EXPECT_NE(err.file.find("scenes.json"), std::string::npos);
     }
+}
+
+// A symbolic link in the data folder may point anywhere; a level, a prefab
+// or a material reached through one that leads out of the folder is refused
+// (as --scene refuses it), naming where the level data names it. Links that
+// stay inside the folder are fine.
+TEST(HostileLevelDataTest, LinksOutOfTheDataFolderAreRefusedWhereTheDataNamesThem) {
+    testing::TempDir outside;
+    outside.Write("level.json", R"({"name": "Elsewhere", "objects": []})");
+    outside.Write("thing.json", R"({"name": "Thing"})");
+    outside.Write("paint.json", R"({"shader": "Shader Graphs/Toon-v5"})");  // a material that loads where it is
+    testing::TempDir dir;
+    dir.Write("scenes/s0.json", R"({"name": "S0", "objects": []})");
+    dir.Write("prefabs/inside.json", R"({"name": "Inside"})");
+    auto link = [&](const std::string& to, const std::string& at) {
+        std::filesystem::create_directories(std::filesystem::path(dir.File(at)).parent_path());
+        ASSERT_EQ(::symlink(to.c_str(), dir.File(at).c_str()), 0) << at;
+    };
+    link(outside.File("level.json"), "scenes/s1.json");
+    link(outside.File("thing.json"), "prefabs/thing.json");
+    link(outside.File("paint.json"), "materials/paint.json");
+    link("../../" + std::filesystem::path(outside.path()).filename().string() + "/level.json", "scenes/relative.json");
+    link("s0.json", "scenes/alias.json");
+    link("inside.json", "prefabs/alias.json");
+
+    // In the scene list: refused at the list's own entry.
+    dir.Write("scenes.json", R"({"scenes": [{"file": "scenes/s0.json"}, {"file": "scenes/alias.json"},
+        {"file": "scenes/s1.json"}]})");
+    SceneList list;
+    LoadError err;
+    EXPECT_FALSE(LoadSceneList(dir.path(), list, err));
+    EXPECT_NE(err.file.find("scenes.json"), std::string::npos) << err.ToString();
+    EXPECT_EQ(err.path, "/scenes/2/file") << err.ToString();
+    EXPECT_NE(err.message.find("leads out of the data folder"), std::string::npos) << err.ToString();
+    EXPECT_EQ(err.line, 2) << err.ToString();
+
+    // Asked for by file (a list of old, or the editor): refused as well.
+    for (const char* file : {"scenes/s1.json", "scenes/relative.json"}) {
+        World world;
+        SceneLoader loader(dir.path());
+        world.BeginBuild();
+        EXPECT_FALSE(loader.LoadFile(file, world, err)) << file;
+        world.EndBuild();
+        EXPECT_EQ(err.file, file);
+        EXPECT_NE(err.message.find("leads out of the data folder"), std::string::npos) << err.ToString();
+        EXPECT_EQ(world.ObjectCount(), 0u);
+    }
+
+    Outcome prefab = LoadScene(dir, Objects(R"([{"prefab": "alias"}, {"prefab": "thing"}])"));
+    EXPECT_FALSE(prefab.ok);
+    EXPECT_EQ(prefab.err.file, "scenes/test.json");
+    EXPECT_EQ(prefab.err.path, "/objects/1/prefab");
+    EXPECT_NE(prefab.err.message.find("prefabs/thing.json leads out of the data folder"), std::string::npos) << prefab.err.ToString();
+    EXPECT_EQ(prefab.objects, 0u);
+
+    Outcome material = LoadScene(dir, Objects(R"([{"components": [{"type": "MeshRenderer", "material": "paint"}]}])"));
+    EXPECT_FALSE(material.ok);
+    EXPECT_EQ(material.err.path, "/objects/0/components/0/material");
+    EXPECT_NE(material.err.message.find("materials/paint.json leads out of the data folder"), std::string::npos)
+        << material.err.ToString();
+
+    // Links that stay inside the folder load, and so does the material copied in.
+    dir.Write("materials/copied.json", outside.Read("paint.json"));
+    Outcome copied = LoadScene(dir, Objects(R"([{"components": [{"type": "MeshRenderer", "material": "copied"}]}])"));
+    EXPECT_TRUE(copied.ok) << copied.err.ToString();
+    dir.Write("scenes.json", R"({"scenes": [{"file": "scenes/s0.json"}, {"file": "scenes/alias.json"}]})");
+    EXPECT_TRUE(LoadSceneList(dir.path(), list, err)) << err.ToString();
+    Outcome inside = LoadScene(dir, Objects(R"([{"prefab": "alias"}])"));
+    EXPECT_TRUE(inside.ok) << inside.err.ToString();
+}
+
+// A picture that a level names must be there and must decode: refused with
+// the level's file and place otherwise, for the overlay's sprites as for the
+// textures of materials, never drawn as nothing.
+TEST(HostileLevelDataTest, APictureThatIsMissingOrCorruptIsRefusedWithTheFileAndThePlace) {
+    testing::TempDir assets;
+    ImageRgba8 image;
+    image.width = 4;
+    image.height = 4;
+    image.pixels.assign(4 * 4 * 4, 200);
+    std::filesystem::create_directories(assets.File("images/probe"));
+    ASSERT_TRUE(WritePngFile(assets.File("images/probe/fine.png"), image));
+    const std::string png = assets.Read("images/probe/fine.png");
+    assets.Write("images/probe/cut.png", png.substr(0, png.size() / 2));
+    assets.Write("images/probe/text.png", "not a picture at all");
+    std::filesystem::create_directories(assets.File("images/probe/folder.png"));
+    const std::string savedRoot = AssetRoot();
+    SetAssetRoot(assets.path());
+
+    testing::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* words;  // empty: it loads
+    } cases[] = {
+        {"probe/fine", ""},
+        {"probe/missing", "picture \"probe/missing\": assets/images/probe/missing.png is missing"},
+        {"probe/text", "picture \"probe/text\": assets/images/probe/text.png is not a PNG picture that can be read"},
+        {"probe/cut", "assets/images/probe/cut.png is not a PNG picture that can be read"},
+        {"probe/folder", "assets/images/probe/folder.png is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o = LoadScene(dir, Objects(std::string(R"([{"name": "a"}, {"components": [{"type": "HostileTestHolder", "sprite": ")") +
+                                           c.name + "\"}]}]"));
+        if (c.words[0] == '\0') {
+            EXPECT_TRUE(o.ok) << o.err.ToString();
+            continue;
+        }
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.objects, 0u);
+        EXPECT_EQ(o.err.file, "scenes/test.json");
+        EXPECT_EQ(o.err.path, "/objects/1/components/0/sprite");
+        EXPECT_NE(o.err.message.find(c.words), std::string::npos) << o.err.ToString();
+        EXPECT_GT(o.err.line, 0) << o.err.ToString();
+    }
+    // A material's texture is held to the same: it is there, and it decodes.
+    dir.Write("materials/probed.json", R"({"shader": "Shader Graphs/Toon-v5", "properties": {"_tex": "probe/text"}})");
+    Outcome material = LoadScene(dir, Objects(R"([{"components": [{"type": "MeshRenderer", "material": "probed"}]}])"));
+    EXPECT_FALSE(material.ok);
+    EXPECT_EQ(material.err.file, "materials/probed.json");
+    EXPECT_EQ(material.err.path, "/properties/_tex");
+    EXPECT_NE(material.err.message.find("assets/images/probe/text.png is not a PNG picture that can be read"), std::string::npos)
+        << material.err.ToString();
+    SetAssetRoot(savedRoot);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 // The settings store: kinds kept apart, throttled atomic writes, corrupt
-// documents set aside, and a killed writer never leaving an unreadable file.
+// documents set aside, files that cannot be read left alone, two games on one
+// file merging their progress, and a killed writer never leaving an
+// unreadable file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/settings/file_storage.h"
 #include "engine/settings/settings_store.h"
@@ -303,6 +311,327 @@ TEST(SettingsStoreTest, KillingTheWriterMidSaveNeverLeavesABadFile) {
         ASSERT_TRUE(warnings.empty()) << "round " << round << ": " << warnings.front();
         ASSERT_TRUE(s->HasInt("counter")) << "round " << round;
     }
+}
+
+
+// What a folder holds besides the settings file: copies set aside, and
+// temporary files left behind.
+std::vector<std::string> Leftovers(const testing::TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        if (name != "settings.json") out.push_back(name);
+    }
+    return out;
+}
+
+TEST(SettingsStoreTest, ANumberTooLargeForADoubleCostsOnlyItsOwnKey) {
+    testing::TempDir dir;
+    dir.Write("settings.json", R"({"t_Gold_count": 1e309, "t_cumulativeStages": 4, "below": -1e400, "tiny": 1e-400,
+        "name": "1e309 \" 2e999", "list": [1, 2e999], "t_lastPlayedStage": 3})");
+    std::vector<std::string> warnings;
+    auto s = Open(dir.File("settings.json"), &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_FALSE(s->loadedCorrupt());
+    EXPECT_TRUE(Leftovers(dir).empty());
+    EXPECT_EQ(s->GetInt("t_cumulativeStages", 0), 4);
+    EXPECT_EQ(s->GetInt("t_lastPlayedStage", 0), 3);
+    EXPECT_EQ(s->GetString("name"), "1e309 \" 2e999");  // inside a string it is only text
+    EXPECT_EQ(s->GetFloat("tiny", 5.0f), 0.0f);
+    for (const char* key : {"t_Gold_count", "below", "list"}) {
+        EXPECT_FALSE(s->HasKey(key)) << key;
+        EXPECT_EQ(s->GetInt(key, 7), 7) << key;
+    }
+    // Saved again, the document loads as it is; a number no one can hold is
+    // not carried along at the top, and becomes null inside a value.
+    s->SetInt("t_cumulativeStages", 5);
+    ASSERT_TRUE(s->Flush());
+    const std::string saved = dir.Read("settings.json");
+    EXPECT_EQ(saved.find("t_Gold_count"), std::string::npos) << saved;
+    EXPECT_EQ(nlohmann::json::parse(saved)["list"], nlohmann::json::parse("[1, null]")) << saved;
+    auto again = Open(dir.File("settings.json"), &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(again->GetInt("t_cumulativeStages", 0), 5);
+    EXPECT_EQ(again->GetString("name"), "1e309 \" 2e999");
+}
+
+// Something is there, but the game cannot read it: that is not bad data.
+// The game plays with its progress in memory, says why once, and neither
+// moves nor writes over what is there. (Permission bits stop nobody running
+// as root, so the cases below are ones that fail whoever runs them; the
+// permission case runs too when the tests do not run as root.)
+TEST(SettingsStoreTest, AFileThatCannotBeReadIsLeftWhereItIsAndProgressIsKeptInMemory) {
+    struct Case {
+        const char* what;
+        void (*make)(const testing::TempDir&);
+    } cases[] = {
+        {"a folder in its place", [](const testing::TempDir& d) { d.Write("settings.json/inside", "kept"); }},
+        {"a link to itself", [](const testing::TempDir& d) { ASSERT_EQ(::symlink("settings.json", d.File("settings.json").c_str()), 0); }},
+        {"no permission to read", [](const testing::TempDir& d) {
+             d.Write("settings.json", "{\"t_Gold_count\": 120}");
+             ASSERT_EQ(::chmod(d.File("settings.json").c_str(), 0), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        c.make(dir);
+        if (std::string(c.what) == "no permission to read" && std::ifstream(dir.File("settings.json")).is_open()) {
+            std::printf("(the case \"%s\" is left out: this user reads files whatever their permission bits, as root does)\n", c.what);
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(dir.File("settings.json").c_str(), &before), 0);
+        std::vector<std::string> warnings;
+        auto s = Open(dir.File("settings.json"), &warnings);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("cannot be read"), std::string::npos) << warnings[0];
+        EXPECT_EQ(warnings[0].find("kept aside"), std::string::npos) << warnings[0];
+        EXPECT_EQ(warnings[0].find("JSON"), std::string::npos) << warnings[0];
+        EXPECT_FALSE(s->loadedCorrupt());
+        EXPECT_TRUE(s->memoryOnly());
+
+        // Play goes on from memory; nothing is written, and nothing more is said.
+        s->SetInt("t_Gold_count", 5);
+        for (double now = 0.0; now < 5.0; now += 0.5) s->Tick(now);
+        EXPECT_FALSE(s->Flush());
+        EXPECT_EQ(s->GetInt("t_Gold_count", 0), 5);
+        EXPECT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(s->saveFailing());
+        EXPECT_NE(s->saveFailure().find("cannot be read"), std::string::npos) << s->saveFailure();
+        s.reset();  // a store going away saves nothing either
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(dir.File("settings.json").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, where it was";
+        EXPECT_TRUE(Leftovers(dir).empty()) << Leftovers(dir).front();
+    }
+}
+
+// A storage whose bad document cannot be moved out of the way.
+struct StuckStorage : testing::SharedMemoryStorage {
+    bool SetAside() override { return false; }
+};
+
+TEST(SettingsStoreTest, ABadDocumentThatCannotBeMovedAsideIsNeitherSaidToBeKeptAsideNorWrittenOver) {
+    auto owned = std::make_unique<StuckStorage>();
+    auto mem = owned->inner;
+    mem->Preset("{\"t_Gold_count\": 12");
+    std::vector<std::string> warnings;
+    SettingsStore s(std::move(owned), [&](const std::string& w) { warnings.push_back(w); });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].find("kept aside"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("could not be moved aside"), std::string::npos) << warnings[0];
+    s.SetInt("t_Gold_count", 1);
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(mem->data(), "{\"t_Gold_count\": 12");
+    EXPECT_EQ(mem->writes, 0);
+}
+
+TEST(SettingsStoreTest, TheFileMovedAsideIsThereUnderItsNewName) {
+    testing::TempDir dir;
+    dir.Write("settings.json", "{not json");
+    FileStorage f(dir.File("settings.json"));
+    ASSERT_TRUE(f.SetAside());
+    EXPECT_FALSE(dir.Exists("settings.json"));
+    ASSERT_FALSE(f.asidePath().empty());
+    std::ifstream kept(f.asidePath());
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), "{not json");
+    EXPECT_FALSE(f.SetAside()) << "nothing is there to move any more";
+}
+
+// Two games on one settings file, as two windows: each loads the same
+// progress, then saves its own changes. Nothing one of them changed is lost
+// to the other's later save; a key both changed takes the later save.
+TEST(SettingsStoreTest, TwoStoresOnOneFileKeepEachOthersChanges) {
+    testing::TempDir dir;
+    dir.Write("settings.json", R"({"t_cumulativeStages": 5, "t_lastPlayedStage": 5, "t_Gold_count": 100,
+        "t_musicOn": 1, "t_soundOn": 1})");
+    std::vector<std::string> warningsA, warningsB;
+    auto a = Open(dir.File("settings.json"), &warningsA);
+    auto b = Open(dir.File("settings.json"), &warningsB);
+    // A wins a level and turns the music off; B earns a little gold.
+    a->SetInt("t_cumulativeStages", 6);
+    a->SetInt("t_lastPlayedStage", 6);
+    a->SetInt("t_Gold_count", 160);
+    a->SetInt("t_musicOn", 0);
+    ASSERT_TRUE(a->Flush());
+    b->SetInt("t_Gold_count", 110);
+    b->SetInt("t_soundOn", 0);
+    ASSERT_TRUE(b->Flush());
+    EXPECT_TRUE(warningsA.empty()) << warningsA.front();
+    // The second game is told, once, that it shares the file.
+    ASSERT_EQ(warningsB.size(), 1u);
+    EXPECT_NE(warningsB[0].find("another game saved"), std::string::npos) << warningsB[0];
+
+    auto c = Open(dir.File("settings.json"));
+    EXPECT_EQ(c->GetInt("t_cumulativeStages", 0), 6) << "A's win is kept";
+    EXPECT_EQ(c->GetInt("t_lastPlayedStage", 0), 6);
+    EXPECT_EQ(c->GetInt("t_Gold_count", 0), 110) << "the gold of the later save";
+    EXPECT_EQ(c->GetInt("t_musicOn", 1), 0);
+    EXPECT_EQ(c->GetInt("t_soundOn", 1), 0);
+    // B plays on with what it merged, and A's next save keeps B's change.
+    EXPECT_EQ(b->GetInt("t_cumulativeStages", 0), 6);
+    a->SetInt("t_Gold_count", 170);
+    ASSERT_TRUE(a->Flush());
+    auto d = Open(dir.File("settings.json"));
+    EXPECT_EQ(d->GetInt("t_soundOn", 1), 0);
+    EXPECT_EQ(d->GetInt("t_Gold_count", 0), 170);
+    EXPECT_EQ(warningsB.size(), 1u);
+}
+
+// Progress that only grows goes whole to the game that is further on,
+// whichever saved last: the level number with the level to load, the skins
+// bought with the bar towards the next.
+TEST(SettingsStoreTest, TwoStoresOnOneFileKeepTheFurthestStageAndTheMostSkinsBought) {
+    testing::TempDir dir;
+    dir.Write("settings.json", R"({"t_cumulativeStages": 5, "t_lastPlayedStage": 5, "t_randomizeStages": 0,
+        "qm_unlockIndex": 1, "qm_unlockPercentage": 0.5, "t_Gold_count": 100})");
+    auto open = [&] {
+        auto s = Open(dir.File("settings.json"));
+        s->MergeByLargest("t_cumulativeStages", {"t_lastPlayedStage", "t_randomizeStages"});
+        s->MergeByLargest("qm_unlockIndex", {"qm_unlockPercentage"});
+        return s;
+    };
+    auto a = open();
+    auto b = open();
+    // A goes on three levels into random order and buys a skin; B wins one
+    // level and fills its bar, and saves last.
+    a->SetInt("t_cumulativeStages", 8);
+    a->SetInt("t_lastPlayedStage", 4);
+    a->SetInt("t_randomizeStages", 1);
+    a->SetInt("qm_unlockIndex", 2);
+    a->SetFloat("qm_unlockPercentage", 0.0f);
+    ASSERT_TRUE(a->Flush());
+    b->SetInt("t_cumulativeStages", 6);
+    b->SetInt("t_lastPlayedStage", 6);
+    b->SetFloat("qm_unlockPercentage", 0.75f);
+    b->SetInt("t_Gold_count", 130);
+    ASSERT_TRUE(b->Flush());
+    auto c = open();
+    EXPECT_EQ(c->GetInt("t_cumulativeStages", 0), 8);
+    EXPECT_EQ(c->GetInt("t_lastPlayedStage", 0), 4) << "the level to load goes with the level number";
+    EXPECT_EQ(c->GetInt("t_randomizeStages", 0), 1);
+    EXPECT_EQ(c->GetInt("qm_unlockIndex", 0), 2);
+    EXPECT_EQ(c->GetFloat("qm_unlockPercentage", -1.0f), 0.0f) << "the bar goes with the skins bought";
+    EXPECT_EQ(c->GetInt("t_Gold_count", 0), 130);
+
+    // B goes on from the level number it counted before it merged: its next
+    // save does not take the stored lead back.
+    EXPECT_EQ(b->GetInt("qm_unlockIndex", 0), 2);
+    b->SetInt("t_cumulativeStages", 7);
+    b->SetInt("t_lastPlayedStage", 7);
+    ASSERT_TRUE(b->Flush());
+    EXPECT_EQ(b->GetInt("t_cumulativeStages", 0), 8) << "what it plays with is the stored progress again";
+    auto d = open();
+    EXPECT_EQ(d->GetInt("t_cumulativeStages", 0), 8);
+    EXPECT_EQ(d->GetInt("t_lastPlayedStage", 0), 4);
+
+    // A tie goes to the later save.
+    auto x = open();
+    auto y = open();
+    x->SetFloat("qm_unlockPercentage", 0.25f);
+    ASSERT_TRUE(x->Flush());
+    y->SetFloat("qm_unlockPercentage", 0.5f);
+    ASSERT_TRUE(y->Flush());
+    EXPECT_EQ(open()->GetFloat("qm_unlockPercentage", -1.0f), 0.5f);
+}
+
+// Two real games saving into one folder as fast as they can, while a third
+// reads the file: every read finds a whole document, no save fails, and at
+// the end each game's own progress is there.
+TEST(SettingsStoreTest, TwoProcessesSavingAtOnceNeverTearTheFileNorLoseEachOthersProgress) {
+    testing::TempDir dir;
+    const std::string path = dir.File("settings.json");
+    dir.Write("settings.json", "{\"t_Gold_count\": 0}\n");
+    constexpr int kSaves = 150;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            int unexpected = 0;
+            auto s = std::make_unique<SettingsStore>(std::make_unique<FileStorage>(path), [&](const std::string& w) {
+                if (w.find("another game saved") == std::string::npos) ++unexpected;
+            });
+            const std::string own = c == 0 ? "a_levels" : "b_levels";
+            std::string padding(3000, c == 0 ? 'a' : 'b');  // long enough to need several writes
+            for (int i = 1; i <= kSaves; ++i) {
+                s->SetInt(own, i);
+                s->SetInt("t_Gold_count", i);
+                s->SetString(own + "_note", padding + std::to_string(i));
+                s->Flush();
+            }
+            for (int tries = 0; s->dirty() && tries < 100; ++tries) s->Flush();
+            _exit(std::min(unexpected + (s->dirty() ? 1 : 0), 100));
+        }
+    }
+    int reads = 0;
+    int torn = 0;
+    std::string example;
+    int running = 2;
+    int statuses[2] = {-1, -1};
+    while (running > 0) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ++reads;
+        nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+        if (!doc.is_object()) {
+            ++torn;
+            if (example.empty()) example = text.str().substr(0, 80) + "...";
+        }
+        for (int c = 0; c < 2; ++c) {
+            int st = 0;
+            if (statuses[c] == -1 && waitpid(children[c], &st, WNOHANG) == children[c]) {
+                statuses[c] = WIFEXITED(st) ? WEXITSTATUS(st) : 200;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(statuses[0], 0) << "the first game had saves fail";
+    EXPECT_EQ(statuses[1], 0) << "the second game had saves fail";
+    EXPECT_EQ(torn, 0) << torn << " of " << reads << " reads found no whole document, e.g. " << example;
+    std::vector<std::string> warnings;
+    auto s = Open(path, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(s->GetInt("a_levels", 0), kSaves);
+    EXPECT_EQ(s->GetInt("b_levels", 0), kSaves);
+    EXPECT_EQ(s->GetInt("t_Gold_count", 0), kSaves);
+    EXPECT_TRUE(Leftovers(dir).empty()) << Leftovers(dir).front();
+}
+
+// A save waits its turn while another game holds the folder, and gives up
+// (to try again later) rather than hang when that game never lets go.
+TEST(SettingsStoreTest, ASaveWaitsForTheFolderAndRetriesWhenAnotherGameHoldsIt) {
+    testing::TempDir dir;
+    FileStorage holder(dir.File("settings.json"));
+    ASSERT_EQ(holder.Acquire(), Storage::Hold::Held);
+    std::vector<std::string> warnings;
+    auto s = Open(dir.File("settings.json"), &warnings);
+    s->SetInt("t_Gold_count", 3);
+    EXPECT_FALSE(s->Flush());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("another game saving"), std::string::npos) << warnings[0];
+    EXPECT_FALSE(dir.Exists("settings.json"));
+    holder.Release();
+    EXPECT_TRUE(s->Flush());
+    EXPECT_EQ(Open(dir.File("settings.json"))->GetInt("t_Gold_count", 0), 3);
+}
+
+// A game killed mid-save leaves its temporary file; the next game to save
+// into the folder clears it away.
+TEST(SettingsStoreTest, TemporaryFilesOfGamesThatDiedMidSaveAreClearedAway) {
+    testing::TempDir dir;
+    dir.Write("settings.json.tmp-99999999", "{\"half\": ");
+    dir.Write("settings.json.tmp-notapid", "not ours to remove");
+    auto s = Open(dir.File("settings.json"));
+    s->SetInt("k", 1);
+    ASSERT_TRUE(s->Flush());
+    EXPECT_FALSE(dir.Exists("settings.json.tmp-99999999"));
+    EXPECT_TRUE(dir.Exists("settings.json.tmp-notapid"));
 }
 
 }  // namespace

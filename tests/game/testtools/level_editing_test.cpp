@@ -59,7 +59,7 @@ struct Captured : Storage {
         *into = data;
         return true;
     }
-    void SetAside() override {}
+    bool SetAside() override { return false; }
     std::string Describe() const override { return "captured"; }
 };
 

@@ -145,9 +145,105 @@ TEST(BrowserStorageTest, AnUnreadableValueThatCannotBeCopiedStaysWhereItIs) {
     auto backend = std::make_unique<MapBackend>(&values);
     backend->refuse = true;
     BrowserStorage storage(std::move(backend), kKey);
-    storage.SetAside();
+    EXPECT_FALSE(storage.SetAside());
     EXPECT_EQ(values[kKey], "not whole");
     EXPECT_EQ(values.size(), 1u);
+
+    // Through the store (the storage full as it opens): it is not said to be
+    // kept aside, and the game's saves do not write over it once the storage
+    // has room again.
+    auto o = std::make_unique<Opened>();
+    auto full = std::make_unique<MapBackend>(&values);
+    full->refuse = true;
+    MapBackend* fullRaw = full.get();
+    Opened* raw = o.get();
+    o->store = std::make_unique<SettingsStore>(std::make_unique<BrowserStorage>(std::move(full), kKey),
+                                               [raw](const std::string& w) { raw->warnings.push_back(w); });
+    ASSERT_EQ(o->warnings.size(), 1u);
+    EXPECT_EQ(o->warnings[0].find("kept aside"), std::string::npos) << o->warnings[0];
+    EXPECT_NE(o->warnings[0].find("could not be moved aside"), std::string::npos) << o->warnings[0];
+    fullRaw->refuse = false;
+    o->store->SetInt("t_Gold_count", 3);
+    EXPECT_FALSE(o->store->Flush());
+    EXPECT_EQ(values[kKey], "not whole");
+    EXPECT_EQ(values.size(), 1u);
+}
+
+// The page's lock between tabs as a test sets it.
+struct TestTabLock : TabLock {
+    State* now;
+    explicit TestTabLock(State* s) : now(s) {}
+    State state() override { return *now; }
+};
+
+// Two tabs of the page on one storage: only the one that owns the progress
+// saves. The other plays from memory, is told why once, and when the owner
+// has gone and the lock comes to it, saves its changes merged with what the
+// owner left.
+TEST(BrowserStorageTest, OnlyTheTabThatOwnsTheProgressSavesAndTheOtherMergesWhenItsTurnComes) {
+    std::map<std::string, std::string> values;
+    {
+        auto first = Open(values);
+        first->store->SetInt("t_Gold_count", 40);
+        first->store->SetInt("t_soundOn", 1);
+        ASSERT_TRUE(first->store->Flush());
+    }
+    auto open = [&](TabLock::State* state) {
+        auto o = std::make_unique<Opened>();
+        Opened* raw = o.get();
+        auto backend = std::make_unique<MapBackend>(&values);
+        o->backend = backend.get();
+        o->store = std::make_unique<SettingsStore>(
+            std::make_unique<BrowserStorage>(std::move(backend), kKey, std::make_unique<TestTabLock>(state)),
+            [raw](const std::string& w) { raw->warnings.push_back(w); });
+        return o;
+    };
+    TabLock::State ownerState = TabLock::State::Owner;
+    TabLock::State guestState = TabLock::State::Guest;
+    auto owner = open(&ownerState);
+    auto guest = open(&guestState);
+
+    guest->store->SetInt("t_soundOn", 0);
+    for (double now = 0.0; now < 3.0; now += 1.0 / 60.0) guest->store->Tick(now);
+    EXPECT_FALSE(guest->store->Flush());
+    ASSERT_EQ(guest->warnings.size(), 1u) << "told once";
+    EXPECT_NE(guest->warnings[0].find("another tab of the game holds the progress"), std::string::npos) << guest->warnings[0];
+    EXPECT_TRUE(guest->store->saveFailing());
+    EXPECT_EQ(Open(values)->store->GetInt("t_soundOn", -1), 1) << "nothing of the guest's reached the storage";
+
+    owner->store->SetInt("t_Gold_count", 90);
+    ASSERT_TRUE(owner->store->Flush());
+    EXPECT_TRUE(owner->warnings.empty());
+
+    // The owner's tab closes; the lock comes to the other.
+    owner.reset();
+    guestState = TabLock::State::Owner;
+    guest->store->Tick(10.0);
+    EXPECT_FALSE(guest->store->dirty());
+    auto after = Open(values);
+    EXPECT_EQ(after->store->GetInt("t_soundOn", -1), 0) << "the guest's change";
+    EXPECT_EQ(after->store->GetInt("t_Gold_count", -1), 90) << "the owner's gold, kept";
+}
+
+// Until the browser has answered whether this tab owns the progress, a save
+// waits without a word, and goes the moment the answer comes.
+TEST(BrowserStorageTest, ASaveWaitsQuietlyForTheBrowsersAnswer) {
+    std::map<std::string, std::string> values;
+    TabLock::State state = TabLock::State::Asking;
+    std::vector<std::string> warnings;
+    auto backend = std::make_unique<MapBackend>(&values);
+    SettingsStore store(std::make_unique<BrowserStorage>(std::move(backend), kKey, std::make_unique<TestTabLock>(&state)),
+                        [&](const std::string& w) { warnings.push_back(w); });
+    store.SetInt("t_lastPlayedStage", 1);
+    store.Tick(0.0);
+    store.Tick(0.02);
+    EXPECT_TRUE(values.empty());
+    EXPECT_FALSE(store.saveFailing());
+    state = TabLock::State::Owner;
+    store.Tick(0.04);  // the next frame, not a second later
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(values.count(kKey), 1u);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST(BrowserStorageTest, WrapAndUnwrapAgreeAndRejectWhatIsNotWhole) {
