@@ -308,7 +308,7 @@ void EditorApp::Frame(float wallSeconds) {
     } else {
         I.gl->SetViewOverride(nullptr);
     }
-    I.gl->SetOverlayHidden(editing);
+    I.gl->SetOverlayPass(!editing);
     I.view = EditorView::Of(engine, cam);
     engine.RunFrame(session.NextFrameDelta(wallSeconds));
     session.AfterFrame();

@@ -87,22 +87,62 @@ void PrintTable(const RecordingReporter& rec) {
         if (auto v = get(b, c)) rows.push_back({metric, Num(*v, unit), "goal >= " + Num(goal, unit), Ratio(*v / goal)});
     };
 
-    // The solver against Bullet at matched sag.
-    for (const char* body : {"player_jelly", "lattice_250", "lattice_1000", "lattice_4000"}) {
-        const std::string b = std::string("BM_SoftBodyVersusBullet/") + body;
-        auto ours = get(b, "ours_us_per_step"), theirs = get(b, "bullet_us_per_step");
-        if (!ours || !theirs) continue;
+    // The solver against Bullet, set up as its users do and tuned to the same
+    // sag placed and dropped: each of our SIMD paths timed against it in one loop.
+    struct PathGoal {
+        const char* name;
+        const char* label;
+        double goal;  // the player's jelly: Bullet's step over ours at least this
+    };
+    const PathGoal paths[] = {{"avx2", "AVX2", 4.0}, {"vector4", "SSE2", 2.5}, {"scalar", "scalar", 1.0}};
+    for (const char* body : {"player_jelly", "jelly_1000", "jelly_4000"}) {
         const bool player = std::string(body) == "player_jelly";
-        rows.push_back({std::string("solver step, ") + body + " (Bullet / ours" + (player ? ", goal >= 4x)" : ")"),
-                        Num(*ours, "us"), "Bullet " + Num(*theirs, "us"), Ratio(*theirs / *ours)});
-        auto oh = get(b, "ours_height"), bh = get(b, "bullet_height"), rest = get(b, "rest_height");
-        if (oh && bh && rest) {
-            rows.push_back({std::string("  rest height of the centre, ") + body + " (undeformed " + Num(*rest, "") + ")",
-                            Num(*oh, ""), "Bullet " + Num(*bh, ""), Ratio(*bh / *oh)});
+        std::string any;
+        for (const PathGoal& p : paths) {
+            const std::string b = std::string("BM_SoftBodyVersusBullet/") + body + "/" + p.name;
+            auto ours = get(b, "ours_us_per_step"), theirs = get(b, "bullet_us_per_step");
+            if (!ours || !theirs) continue;
+            if (any.empty()) any = b;
+            std::string metric = std::string("solver step, ") + body + ", " + p.label + " (Bullet / ours";
+            if (player) metric += ", goal >= " + Ratio(p.goal);
+            rows.push_back({metric + ")", Num(*ours, "us"), "Bullet " + Num(*theirs, "us"), Ratio(*theirs / *ours)});
+            if (player) {
+                atMost(std::string("  ns per particle-iteration, ") + body + ", " + p.label, b, "ours_ns_per_particle_iter", 6.0, "ns");
+            }
+        }
+        if (any.empty()) continue;
+        auto three = [](double v) {
+            char buf[16];
+            std::snprintf(buf, sizeof(buf), "%.3f", v);
+            return std::string(buf);
+        };
+        auto heights = [&](const char* who) {
+            std::string out;
+            auto placed = get(any, std::string(who) + "_height");
+            if (!placed) return out;
+            out = three(*placed) + " /";
+            for (const char* d : {"25cm", "50cm", "100cm"}) {
+                if (auto h = get(any, std::string(who) + "_height_drop_" + d)) out += " " + three(*h);
+            }
+            return out;
+        };
+        if (auto gap = get(any, "height_gap_pct")) {
+            char g[32];
+            std::snprintf(g, sizeof(g), "%.1f %% apart", *gap);
+            rows.push_back({std::string("  centre at rest, placed / dropped 0.25, 0.5, 1 m, ") + body, heights("ours"),
+                            "Bullet " + heights("bullet"), g});
+        }
+        auto reach = get(any, "bullet_reach"), links = get(any, "bullet_links_per_node"), passes = get(any, "bullet_passes");
+        auto kl = get(any, "bullet_link_stiffness"), km = get(any, "bullet_pose_stiffness");
+        if (reach && links && passes && kl && km) {
+            char setup[160];
+            std::snprintf(setup, sizeof(setup), "%s links (%.1f a node), %d passes, link %.2f, pose %.2f",
+                          *reach < 1.2 ? "edge" : *reach < 1.5 ? "edge + face-diagonal" : "edge + face + body-diagonal", *links,
+                          static_cast<int>(*passes), *kl, *km);
+            rows.push_back({std::string("  Bullet's setup (randomizeConstraints), ") + body, "-", setup, "-"});
         }
         if (player) {
-            atMost("  ns per particle-iteration, player_jelly", b, "ours_ns_per_particle_iter", 15.0, "ns");
-            if (auto a = get(b, "ours_allocs_per_step"), ba = get(b, "bullet_allocs_per_step"); a && ba) {
+            if (auto a = get(any, "ours_allocs_per_step"), ba = get(any, "bullet_allocs_per_step"); a && ba) {
                 rows.push_back({"  allocations per step, player_jelly (at malloc)", Num(*a, ""), "Bullet " + Num(*ba, ""), "-"});
             }
         }
@@ -116,6 +156,20 @@ void PrintTable(const RecordingReporter& rec) {
                             "of " + Num(*n, "") + " (steady play: 0)", "-"});
         }
     }
+    // Sounds in play: decoded when the level loads, the headless output keeping their time without mixing.
+    {
+        const std::string kept = "BM_LevelSounds/mixing:0/iterations:2", mixed = "BM_LevelSounds/mixing:1/iterations:2";
+        if (auto a = get(kept, "allocs_in_frames_with_a_sound"), n = get(kept, "sounds_played"), all = get(kept, "allocs_in_all_frames");
+            a && n && all) {
+            rows.push_back({"allocations in 30 s of level 19 (" + Num(*n, "sounds played)"), Num(*all, ""),
+                            Num(*a, "") + " in frames with a sound", "-"});
+            if (auto later = get(kept, "allocs_after_the_first_second")) {
+                rows.push_back({"  of them after its first second", Num(*later, ""), "-", "-"});
+            }
+        }
+        auto k = get(kept, "us_per_frame"), m = get(mixed, "us_per_frame");
+        if (k && m) rows.push_back({"  headless frame, level 19: mixer keeping time only / mixing", Num(*k, "us"), "mixing " + Num(*m, "us"), Ratio(*k / *m)});
+    }
     if (auto a = get("BM_PlayerFrame", "allocs_per_frame")) {
         rows.push_back({"steady frames' allocations (the test level, stick held)", Num(*a, ""), "goal 0", "-"});
     }
@@ -126,6 +180,11 @@ void PrintTable(const RecordingReporter& rec) {
     if (auto cpu = get("BM_LevelDraw/msaa:4/real_time", "cpu_ms_per_frame")) {
         rows.push_back({"  processor time per drawn frame, all driver threads", Num(*cpu, "ms"), "-", "-"});
     }
+    // Single-sampled, as a machine whose GL rasterizes on the processor draws: the processor time of a frame.
+    atMost("processor time per drawn frame, level 1, 540x960, single-sampled", "BM_LevelDraw/msaa:0/real_time", "cpu_ms_per_frame", 8.0,
+           "ms");
+    atMost("processor time per drawn frame, level 1, 1080x1920, single-sampled", "BM_LevelDrawTall/real_time", "cpu_ms_per_frame", 25.0,
+           "ms");
     if (auto a = get("BM_LevelFrame/msaa:4/real_time", "allocs_per_frame"), d = get("BM_LevelFrame/msaa:4/real_time", "driver_allocs_per_frame");
         a && d) {
         rows.push_back({"  allocations per drawn frame, ours (the GL driver's apart)", Num(*a, ""), "goal 0 (driver " + Num(*d, "") + ")", "-"});
@@ -133,9 +192,14 @@ void PrintTable(const RecordingReporter& rec) {
     // Launch and memory.
     atMost("launch to first frame, headless (data checked, level 0 booted)", "BM_LaunchToFirstFrame", "ms_to_first_frame", 300.0, "ms");
     atMost("screenshot run of level 3, first launch (driver cache off)", "BM_LaunchScreenshotRun_ColdShaders/iterations:5/real_time",
-           "wall_ms", 300.0, "ms");
+           "wall_ms", 200.0, "ms");
+    atMost("  its processor time", "BM_LaunchScreenshotRun_ColdShaders/iterations:5/real_time", "cpu_ms", 200.0, "ms");
     atMost("screenshot run of level 3, later launches (driver cache on)", "BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time",
-           "wall_ms", 300.0, "ms");
+           "wall_ms", 100.0, "ms");
+    atMost("  its processor time", "BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time", "cpu_ms", 100.0, "ms");
+    if (auto check = get("BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time", "level_data_ms")) {
+        rows.push_back({"  of it the level files checked", Num(*check, "ms"), "-", "-"});
+    }
     // The same runs from main to the drawn frame read back (no process start, PNG or exit), and its two big steps.
     for (const char* run : {"Cold", "Warm"}) {
         const std::string b = std::string("BM_LaunchScreenshotRun_") + run + "Shaders/iterations:5/real_time";

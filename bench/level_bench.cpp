@@ -13,6 +13,9 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_data.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/headless_audio_output.h"
+#include "engine/render/asset_paths.h"
 #include "engine/math/random.h"
 #include "game/core/game_manager.h"
 #include "game/testtools/route_bot.h"
@@ -87,6 +90,54 @@ void BM_LevelPlayHeadless(benchmark::State& state) {
     state.counters["levels_won"] = p.bot->levelsWon();
 }
 BENCHMARK(BM_LevelPlayHeadless)->DenseRange(1, 3)->ArgName("level")->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// Sounds in play: level 19 (hammers, fans, gas and keys: many sounds) for 30 s
+// with the bot at the stick, from the level's load. Counters: sounds played,
+// the allocations in the frames that played one, in all frames and in those
+// after the first second (the frames just after a load decode its sounds),
+// and the microseconds per frame
+// with the headless output mixing every block (mixing:1) and keeping the
+// voices' time only (mixing:0, what headless runs do).
+void BM_LevelSounds(benchmark::State& state) {
+    const bool mixing = state.range(0) != 0;
+    double seconds = 0.0;
+    std::uint64_t soundFrameAllocs = 0, allAllocs = 0, laterAllocs = 0, played = 0;
+    std::int64_t frames = 0;
+    // The game's own sounds, as the program plays them.
+    const std::string savedRoot = AssetRoot();
+    SetAssetRoot(WOBBLE_ASSET_DIR);
+    for (auto _ : state) {
+        Playing p = StartLevel(19);
+        if (!p.engine) {
+            state.SkipWithError("the level did not load");
+            return;
+        }
+        if (auto* out = dynamic_cast<HeadlessAudioOutput*>(&p.engine->audio().output())) out->SetMixing(mixing);
+        const AudioSystem& audio = p.engine->audio();
+        for (int i = 0; i < 1800; ++i) {
+            const std::size_t before = audio.totalPlayed();
+            const std::uint64_t a0 = bench::ProgramAllocationCount();
+            const auto t0 = std::chrono::steady_clock::now();
+            p.bot->Drive();
+            p.engine->RunFrame(1.0f / 60.0f);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const std::uint64_t a = bench::ProgramAllocationCount() - a0;
+            allAllocs += a;
+            if (i >= 60) laterAllocs += a;
+            if (audio.totalPlayed() != before) soundFrameAllocs += a;
+            played += audio.totalPlayed() - before;
+            ++frames;
+        }
+    }
+    SetAssetRoot(savedRoot);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["sounds_played"] = static_cast<double>(played) / runs;
+    state.counters["allocs_in_frames_with_a_sound"] = static_cast<double>(soundFrameAllocs) / runs;
+    state.counters["allocs_in_all_frames"] = static_cast<double>(allAllocs) / runs;
+    state.counters["allocs_after_the_first_second"] = static_cast<double>(laterAllocs) / runs;
+    state.counters["us_per_frame"] = frames > 0 ? seconds * 1e6 / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_LevelSounds)->Arg(0)->Arg(1)->ArgName("mixing")->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // Retry on a level: the scene is torn down and built again from its file.
 void BM_LevelRestart(benchmark::State& state) {

@@ -50,9 +50,9 @@ struct Rig {
 // The biggest level, whose editor view the editor benchmarks draw.
 constexpr int kBiggestLevel = 3;
 
-Rig MakeRig(int msaa, int level, bool editor = false) {
+Rig MakeRig(int msaa, int level, bool editor = false, int width = 540, int height = 960) {
     Rig r;
-    r.engine = bench::MakeEngine(std::make_unique<HeadlessPlatform>(540, 960));
+    r.engine = bench::MakeEngine(std::make_unique<HeadlessPlatform>(width, height));
     if (!r.engine) return r;
     GlRendererOptions o;
     o.msaaSamples = msaa;
@@ -157,6 +157,30 @@ void BM_LevelDraw(benchmark::State& state) {
     Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
 }
 BENCHMARK(BM_LevelDraw)->Arg(0)->Arg(4)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same standing frame single-sampled on a tall phone's screen, 1080 x 1920.
+void BM_LevelDrawTall(benchmark::State& state) {
+    if (Context() == nullptr) {
+        state.SkipWithError("no offscreen GL");
+        return;
+    }
+    Rig r = MakeRig(0, 1, false, 1080, 1920);
+    if (!r.engine) {
+        state.SkipWithError("level or renderer did not start");
+        return;
+    }
+    std::int64_t frames = 0;
+    std::uint64_t before = bench::AllocationCount();
+    std::uint64_t ownBefore = bench::ProgramAllocationCount();
+    const CpuClock cpu = CpuClock::Now();
+    for (auto _ : state) {
+        r.gl->Render(r.engine->world());
+        r.gl->Finish();
+        ++frames;
+    }
+    Report(state, r, frames, bench::ProgramAllocationCount() - ownBefore, bench::AllocationCount() - before, cpu);
+}
+BENCHMARK(BM_LevelDrawTall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The editor as the designer sees it: every overlay on (gizmos, colliders,
 // particles, contacts, velocity, route), the level running.

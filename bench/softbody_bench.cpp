@@ -1,16 +1,25 @@
-// The soft-body solver against Bullet's soft bodies on the same particles:
-// the player's own jelly (built from data/prefabs/player.json by the loader,
-// with the prefab's solver settings) and three plain lattices of about 250,
-// 1,000 and 4,000 particles, each resting on a ground box, with the same step
-// (0.02 s) and the same number of constraint passes. Bullet's link stiffness
-// is tuned per body until both bodies rest with their centres of mass at the
-// same height (within 5 %), so neither side wins by being softer.
-// Counters: microseconds per step, nanoseconds per particle-iteration (step
-// time / (particles x constraint passes)), allocations per step counted at
-// malloc, the resting heights and the ratio. BM_SoftBodySimd runs our step on
-// each SIMD path the processor has (the others run on the widest), and every
-// run says how the shape matching was laid out: lane groups of up to eight
-// clusters side by side, and clusters solved member by member.
+// The soft-body solver against Bullet's soft bodies, each set up as its own
+// users set it up, on the same particles: the player's own jelly (built from
+// data/prefabs/player.json by the loader, with the prefab's solver settings)
+// and the same jelly grown to about 1,000 and 4,000 particles (a cluster per
+// lattice cell, as the player's), each on a ground box, stepped 0.02 s at a
+// time. Bullet's body has the same nodes and masses, links to its lattice
+// neighbours shuffled by its own randomizeConstraints() (what its demos do
+// after building a body), pose matching, and collides with the same ground.
+//
+// Its links, passes and stiffnesses are tuned (softbody_peer_tuning.h) until
+// it rests as high as ours both placed gently on the ground and dropped on it
+// from 0.25, 0.5 and 1 m, so neither side wins by being softer or cheaper.
+// Each of our SIMD paths (AVX2, SSE2, scalar) is timed against Bullet in one
+// loop, step for step. Counters: microseconds per step, nanoseconds per
+// particle-iteration (step time / (particles x constraint passes)),
+// allocations per step counted at malloc, the resting heights and the ratio.
+// BM_SoftBodyStep times our step alone on the widest path and says how the
+// shape matching was laid out.
+//
+//   WOBBLE_PEER_RETUNE=1 build/wobble_bench --benchmark_filter=VersusBullet
+// searches Bullet's settings afresh instead of starting from the stored ones
+// (the run does so by itself when the stored ones no longer match).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,8 +34,8 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_data.h"
+#include "bench/softbody_peer.h"
 #include "engine/core/world.h"
-#include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/softbody/softbody_actor.h"
@@ -34,37 +43,13 @@
 #include "engine/softbody/softbody_solver.h"
 #include "engine/softbody/softbody_system.h"
 
-#ifdef WOBBLE_HAVE_BULLET
-#include <BulletSoftBody/btSoftBodyHelpers.h>
-#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
-#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
-#include <btBulletDynamicsCommon.h>
-#endif
-
 namespace wobble {
 namespace {
 
-constexpr float kDt = 0.02f;
-constexpr int kSettleSteps = 150;
-
-// One body to compare: its rest shape and the solver settings it runs with.
-struct BodyCase {
-    std::string name;
-    SoftBodyBlueprint blueprint;
-    float spacing = 0.16f;  // lattice step: Bullet links neighbours within a face diagonal of it
-    int substeps = 4;
-    int iterations = 2;
-    float damping = 0.1f;
-    float deformationResistance = 0.5f;
-    int passes() const { return substeps * iterations; }
-};
-
-// Lowest point of the rest shape below its centre, so the body starts just clear of the ground.
-float Lift(const SoftBodyBlueprint& bp) {
-    float lo = 0.0f;
-    for (const BlueprintParticle& p : bp.particles) lo = std::fmin(lo, p.restPosition.y - p.radius);
-    return -lo + 0.01f;
-}
+using bench::BodyCase;
+using bench::Heights;
+using bench::kDrops;
+using bench::kDt;
 
 int Memberships(const SoftBodyBlueprint& bp) {
     int n = 0;
@@ -115,7 +100,9 @@ std::string PlayerJellyScene(std::string& error) {
     return scene.dump();
 }
 
-// Our solver on one body, resting on a ground box.
+// Our solver on one body, resting on a ground box: the player prefab's solver
+// and actor settings, with the case's blueprint in place of the prefab's own
+// for the bigger jellies.
 struct OurScene {
     PhysicsWorld physics;
     SoftBodySystem system;
@@ -123,103 +110,87 @@ struct OurScene {
     SoftBodySolver* solver = nullptr;
     SoftBodyActor* actor = nullptr;
 
-    // A scene text (the player's jelly) or, when empty, the case's blueprint on a default solver.
-    OurScene(const BodyCase& body, const std::string& sceneText) {
+    // drop: how far above the ground the body starts (0: just clear of it).
+    OurScene(const BodyCase& body, const std::string& sceneText, float drop = 0.0f) {
         world.Provide<PhysicsWorld>(&physics);
         world.Provide<SoftBodySystem>(&system);
-        if (!sceneText.empty()) {
-            SceneLoader loader(bench::DataDir());
-            LoadError err;
-            world.BeginBuild();
-            bool ok = loader.LoadText("player jelly bench", sceneText, world, err);
-            world.EndBuild();
-            if (!ok) return;
-            for (SoftBodyActor* a : world.FindComponents<SoftBodyActor>()) actor = a;
-            for (SoftBodySolver* s : world.FindComponents<SoftBodySolver>()) solver = s;
-            if (actor == nullptr || solver == nullptr) return;
-            actor->transform().SetPosition({0, Lift(actor->blueprint()), 0});
-            actor->SetBlueprint(actor->blueprint());
-        } else {
-            GameObject* ground = world.CreateObject("ground");
-            ground->transform().SetPosition({0, -0.5f, 0});
-            ground->AddComponent<BoxCollider>()->size = {40, 1, 40};
-            GameObject* so = world.CreateObject("solver");
-            solver = so->AddComponent<SoftBodySolver>();
-            solver->substeps = body.substeps;
-            solver->iterations = body.iterations;
-            solver->damping = body.damping;
-            GameObject* obj = world.CreateObject("body", &so->transform());
-            obj->transform().SetPosition({0, Lift(body.blueprint), 0});
-            actor = obj->AddComponent<SoftBodyActor>();
-            actor->deformationResistance = body.deformationResistance;
-            actor->SetBlueprint(body.blueprint);
-        }
-        for (int i = 0; i < kSettleSteps; ++i) Step();
+        SceneLoader loader(bench::DataDir());
+        LoadError err;
+        world.BeginBuild();
+        bool ok = loader.LoadText("player jelly bench", sceneText, world, err);
+        world.EndBuild();
+        if (!ok) return;
+        for (SoftBodyActor* a : world.FindComponents<SoftBodyActor>()) actor = a;
+        for (SoftBodySolver* s : world.FindComponents<SoftBodySolver>()) solver = s;
+        if (actor == nullptr || solver == nullptr) return;
+        actor->transform().SetPosition({0, bench::Lift(body.blueprint) + drop, 0});
+        actor->SetBlueprint(body.blueprint);
+        for (int i = 0, n = bench::SettleSteps(drop); i < n; ++i) Step();
     }
     bool ok() const { return actor != nullptr && solver != nullptr; }
     void Step() {
         system.Step(world, kDt);
         physics.DetectTriggers(world);
     }
-    float Height() const { return actor->CenterOfMass().y; }
+    double Height() const { return actor->CenterOfMass().y; }
 };
 
-// The player's jelly with the prefab's own settings, read back from the loaded scene.
-BodyCase PlayerJellyCase(std::string& sceneText, std::string& error) {
-    BodyCase c;
-    c.name = "player_jelly";
-    sceneText = PlayerJellyScene(error);
-    if (sceneText.empty()) return c;
-    PhysicsWorld physics;
-    SoftBodySystem system;
-    World world;
-    world.Provide<PhysicsWorld>(&physics);
-    world.Provide<SoftBodySystem>(&system);
-    SceneLoader loader(bench::DataDir());
-    LoadError err;
-    world.BeginBuild();
-    bool ok = loader.LoadText("player jelly bench", sceneText, world, err);
-    world.EndBuild();
-    if (!ok) {
-        error = err.ToString();
-        sceneText.clear();
-        return c;
-    }
-    for (SoftBodyActor* a : world.FindComponents<SoftBodyActor>()) {
-        c.blueprint = a->blueprint();
-        c.spacing = a->jelly.particleSpacing;
-        c.deformationResistance = a->deformationResistance;
-    }
-    for (SoftBodySolver* s : world.FindComponents<SoftBodySolver>()) {
-        c.substeps = s->substeps;
-        c.iterations = s->iterations;
-        c.damping = s->damping;
-    }
-    return c;
-}
+// The bodies: the player's jelly with the prefab's own settings, and the same
+// jelly (a cluster per lattice cell) grown to about 1,000 and 4,000 particles.
+struct Bodies {
+    std::string sceneText, error;
+    std::map<std::string, BodyCase> cases;
+};
 
-// Plain lattices with the builder's default cluster span: about 250, 1,000 and 4,000 particles.
-BodyCase LatticeCase(int sizeIndex) {
-    const float sizes[] = {1.0f, 1.6f, 2.75f};
-    const char* names[] = {"lattice_250", "lattice_1000", "lattice_4000"};
-    JellyBodyParams p;
-    float s = sizes[sizeIndex];
-    p.size = {s, s, s};
-    p.particleSpacing = 0.16f;
-    p.totalMass = s * s * s;
-    BodyCase c;
-    c.name = names[sizeIndex];
-    c.blueprint = BuildJellyBody(p);
-    c.spacing = p.particleSpacing;
-    return c;
-}
+const char* const kBodyNames[] = {"player_jelly", "jelly_1000", "jelly_4000"};
 
-void SetCounters(benchmark::State& state, const char* prefix, double seconds, double steps, int particles, int passes,
-                 double allocs) {
-    double usPerStep = seconds * 1e6 / steps;
-    state.counters[std::string(prefix) + "_us_per_step"] = usPerStep;
-    state.counters[std::string(prefix) + "_ns_per_particle_iter"] = usPerStep * 1e3 / (particles * passes);
-    state.counters[std::string(prefix) + "_allocs_per_step"] = allocs / steps;
+// Made on first use (the loader's component table is complete only once
+// every static initialiser has run).
+const Bodies& AllBodies() {
+    static const Bodies bodies = [] {
+        Bodies b;
+        b.sceneText = PlayerJellyScene(b.error);
+        if (b.sceneText.empty()) return b;
+        PhysicsWorld physics;
+        SoftBodySystem system;
+        World world;
+        world.Provide<PhysicsWorld>(&physics);
+        world.Provide<SoftBodySystem>(&system);
+        SceneLoader loader(bench::DataDir());
+        LoadError err;
+        world.BeginBuild();
+        bool ok = loader.LoadText("player jelly bench", b.sceneText, world, err);
+        world.EndBuild();
+        if (!ok) {
+            b.error = err.ToString();
+            b.sceneText.clear();
+            return b;
+        }
+        BodyCase player;
+        player.name = "player_jelly";
+        JellyBodyParams jelly;
+        for (SoftBodyActor* a : world.FindComponents<SoftBodyActor>()) {
+            player.blueprint = a->blueprint();
+            jelly = a->jelly;
+        }
+        for (SoftBodySolver* s : world.FindComponents<SoftBodySolver>()) player.passes = s->substeps * s->iterations;
+        player.spacing = jelly.particleSpacing;
+        b.cases[player.name] = player;
+        // The same lattice, cells and clusters, at the same density.
+        const float sizes[] = {1.6f, 2.75f};
+        for (int k = 0; k < 2; ++k) {
+            BodyCase c = player;
+            c.name = kBodyNames[k + 1];
+            JellyBodyParams p = jelly;
+            const float s = sizes[k];
+            p.size = {s * jelly.size.x, s * jelly.size.y, s * jelly.size.z};
+            p.totalMass = jelly.totalMass * s * s * s;
+            c.blueprint = BuildJellyBody(p);
+            b.cases[c.name] = c;
+        }
+        return b;
+    }();
+    return bodies;
 }
 
 void LayoutCounters(benchmark::State& state, const SoftBodySolver& solver) {
@@ -233,14 +204,15 @@ void BodyCounters(benchmark::State& state, const BodyCase& body) {
     state.counters["clusters"] = static_cast<double>(body.blueprint.clusters.size());
     state.counters["memberships_per_particle"] =
         static_cast<double>(Memberships(body.blueprint)) / std::max(1, body.blueprint.particleCount());
-    state.counters["passes"] = body.passes();
+    state.counters["passes"] = body.passes;
     // Where the centre of mass would sit if the body did not sag at all.
-    state.counters["rest_height"] = Lift(body.blueprint) - 0.01;
+    state.counters["rest_height"] = bench::Lift(body.blueprint) - 0.01;
 }
 
-// Our solver alone: one physics step (solver, contacts, report, trigger pass) per iteration.
-void RunSoftBodyStep(benchmark::State& state, const BodyCase& body, const std::string& sceneText) {
-    OurScene scene(body, sceneText);
+// Our solver alone on the widest path: one physics step (solver, contacts,
+// report, trigger pass) per iteration.
+void RunSoftBodyStep(benchmark::State& state, const BodyCase& body) {
+    OurScene scene(body, AllBodies().sceneText);
     if (!scene.ok()) {
         state.SkipWithError("the body did not load");
         return;
@@ -254,157 +226,48 @@ void RunSoftBodyStep(benchmark::State& state, const BodyCase& body, const std::s
     auto steps = static_cast<double>(state.iterations());
     BodyCounters(state, body);
     state.counters["ns_per_particle_iter"] =
-        benchmark::Counter(static_cast<double>(body.blueprint.particleCount()) * body.passes() * steps,
+        benchmark::Counter(static_cast<double>(body.blueprint.particleCount()) * body.passes * steps,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / steps;
     state.counters["ours_height"] = scene.Height();
     LayoutCounters(state, *scene.solver);
 }
 
-// The same step on one SIMD path, the one the program would pick restored afterwards.
-void RunOnSimdPath(benchmark::State& state, const BodyCase& body, const std::string& sceneText, SoftBodySimd simd) {
+#ifdef WOBBLE_HAVE_BULLET
+// Our centre heights, placed and dropped, found once per body for the run.
+const Heights& OurHeights(const BodyCase& body) {
+    static std::map<std::string, Heights> found;
+    auto it = found.find(body.name);
+    if (it != found.end()) return it->second;
+    Heights h;
+    h.placed = OurScene(body, AllBodies().sceneText).Height();
+    for (int d = 0; d < bench::kDropCount; ++d) h.dropped[d] = OurScene(body, AllBodies().sceneText, kDrops[d]).Height();
+    return found[body.name] = h;
+}
+
+void HeightCounters(benchmark::State& state, const char* prefix, const Heights& h) {
+    const std::string p = prefix;
+    state.counters[p + "_height"] = h.placed;
+    for (int d = 0; d < bench::kDropCount; ++d) state.counters[p + "_height_drop_" + bench::DropName(d)] = h.dropped[d];
+}
+
+// Both solvers in one loop on the same particles, timed step by step, ours on
+// one SIMD path (the one the program would pick restored afterwards).
+void RunVersusBullet(benchmark::State& state, const BodyCase& body, SoftBodySimd simd) {
     const SoftBodySimd was = CurrentSoftBodySimd();
     if (!UseSoftBodySimd(simd)) {
         state.SkipWithError("this processor lacks the path");
         return;
     }
-    RunSoftBodyStep(state, body, sceneText);
-    UseSoftBodySimd(was);
-}
-
-#ifdef WOBBLE_HAVE_BULLET
-// The same particles as a Bullet soft body: nodes with the same masses,
-// links to lattice neighbours (edges and face diagonals), pose matching for
-// shape keeping, colliding with a static ground box.
-struct BulletScene {
-    btSoftBodyRigidBodyCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver constraintSolver;
-    std::unique_ptr<btSoftRigidDynamicsWorld> dynamics;
-    btBoxShape groundShape{btVector3(20, 0.5, 20)};
-    std::unique_ptr<btRigidBody> ground;
-    btSoftBody* body = nullptr;
-
-    // Steps until a body of this many particles rests (small ones creep longer).
-    static int SettleSteps(int particles) { return std::clamp(100000 / std::max(particles, 1), 150, 400); }
-
-    BulletScene(const BodyCase& c, float linkStiffness, float poseStiffness) {
-        dynamics = std::make_unique<btSoftRigidDynamicsWorld>(&dispatcher, &broadphase, &constraintSolver, &config);
-        dynamics->setGravity(btVector3(0, -9.81f, 0));
-        btSoftBodyWorldInfo& info = dynamics->getWorldInfo();
-        info.m_gravity = btVector3(0, -9.81f, 0);
-        info.m_sparsesdf.Initialize();
-        btTransform t;
-        t.setIdentity();
-        t.setOrigin(btVector3(0, -0.5f, 0));
-        btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, &groundShape);
-        ci.m_startWorldTransform = t;
-        ground = std::make_unique<btRigidBody>(ci);
-        dynamics->addRigidBody(ground.get());
-
-        const float lift = Lift(c.blueprint);
-        std::vector<btVector3> pos;
-        std::vector<btScalar> mass;
-        for (const BlueprintParticle& p : c.blueprint.particles) {
-            pos.emplace_back(p.restPosition.x, p.restPosition.y + lift, p.restPosition.z);
-            mass.push_back(p.mass);
-        }
-        body = new btSoftBody(&info, static_cast<int>(pos.size()), pos.data(), mass.data());
-        const float reach = c.spacing * 1.415f;
-        for (int i = 0; i < static_cast<int>(pos.size()); ++i) {
-            for (int j = i + 1; j < static_cast<int>(pos.size()); ++j) {
-                if ((pos[static_cast<std::size_t>(i)] - pos[static_cast<std::size_t>(j)]).length() <= reach) body->appendLink(i, j);
-            }
-        }
-        body->m_cfg.piterations = c.passes();
-        body->m_cfg.kDF = 0.6f;
-        body->m_cfg.kMT = poseStiffness;
-        body->m_cfg.collisions = btSoftBody::fCollision::SDF_RS;
-        body->getCollisionShape()->setMargin(c.spacing * 0.5f);
-        body->m_materials[0]->m_kLST = linkStiffness;
-        body->setPose(false, true);
-        dynamics->addSoftBody(body);
-        for (int i = 0, n = SettleSteps(c.blueprint.particleCount()); i < n; ++i) Step();
-    }
-    ~BulletScene() {
-        dynamics->removeSoftBody(body);
-        delete body;
-        dynamics->removeRigidBody(ground.get());
-    }
-    BulletScene(const BulletScene&) = delete;
-    BulletScene& operator=(const BulletScene&) = delete;
-    void Step() { dynamics->stepSimulation(kDt, 0); }
-    // Centre of mass height, the same measure as ours.
-    double Height() const {
-        double sum = 0.0, total = 0.0;
-        for (int i = 0; i < body->m_nodes.size(); ++i) {
-            const btSoftBody::Node& n = body->m_nodes[i];
-            double m = n.m_im > 0 ? 1.0 / n.m_im : 0.0;
-            sum += m * n.m_x.y();
-            total += m;
-        }
-        return total > 0.0 ? sum / total : 0.0;
-    }
-};
-
-// Bullet's stiffness at which its body rests as high as ours. Link stiffness
-// first, with the pose matching the plain setup uses (0.2): a scan of link
-// stiffnesses, then bisection between the two that bracket our height. When
-// no link stiffness gets within 1 %, stiffer pose matching is tried as well.
-// Found once per body for the whole run.
-struct BulletTuning {
-    float linkStiffness = 1.0f;
-    float poseStiffness = 0.2f;
-    double gap = 1e9;  // relative height difference at these settings
-};
-
-BulletTuning MatchBullet(const BodyCase& c, double ourHeight) {
-    static std::map<std::string, BulletTuning> found;
-    auto it = found.find(c.name);
-    if (it != found.end()) return it->second;
-    BulletTuning best;
-    auto measure = [&](float link, float pose) {
-        double h = BulletScene(c, link, pose).Height();
-        double gap = std::fabs(h - ourHeight) / ourHeight;
-        if (gap < best.gap) best = {link, pose, gap};
-        return h;
-    };
-    const float links[] = {0.05f, 0.1f, 0.2f, 0.35f, 0.5f, 0.75f, 1.0f};
-    constexpr int kLinks = 7;
-    for (float pose : {0.2f, 0.5f, 1.0f}) {
-        double h[kLinks];
-        for (int i = 0; i < kLinks; ++i) h[i] = measure(links[i], pose);
-        for (int i = 0; i + 1 < kLinks; ++i) {
-            if ((h[i] - ourHeight) * (h[i + 1] - ourHeight) > 0.0) continue;
-            float lo = links[i], hi = links[i + 1];
-            double hLo = h[i];
-            for (int k = 0; k < 5 && best.gap > 0.002; ++k) {
-                float mid = 0.5f * (lo + hi);
-                double hm = measure(mid, pose);
-                if ((hm - ourHeight) * (hLo - ourHeight) > 0.0) {
-                    lo = mid;
-                    hLo = hm;
-                } else {
-                    hi = mid;
-                }
-            }
-        }
-        if (best.gap < 0.01) break;
-    }
-    found[c.name] = best;
-    return best;
-}
-
-// Both solvers in one loop on the same particles, timed step by step.
-void RunVersusBullet(benchmark::State& state, const BodyCase& body, const std::string& sceneText) {
-    OurScene ours(body, sceneText);
+    const Heights& ourHeights = OurHeights(body);
+    OurScene ours(body, AllBodies().sceneText);
     if (!ours.ok()) {
+        UseSoftBodySimd(was);
         state.SkipWithError("the body did not load");
         return;
     }
-    const BulletTuning tuning = MatchBullet(body, ours.Height());
-    BulletScene theirs(body, tuning.linkStiffness, tuning.poseStiffness);
+    const bench::PeerMatch& match = bench::MatchPeer(body, ourHeights);
+    bench::PeerScene theirs(body, match.tuning);
     double oursSeconds = 0.0, theirsSeconds = 0.0;
     std::uint64_t oursAllocs = 0, theirsAllocs = 0;
     using Clock = std::chrono::steady_clock;
@@ -422,77 +285,68 @@ void RunVersusBullet(benchmark::State& state, const BodyCase& body, const std::s
         oursAllocs += a1 - a0;
         theirsAllocs += a2 - a1;
     }
-    auto steps = static_cast<double>(state.iterations());
+    UseSoftBodySimd(was);
+    const double steps = static_cast<double>(state.iterations());
     const int n = body.blueprint.particleCount();
     BodyCounters(state, body);
-    SetCounters(state, "ours", oursSeconds, steps, n, body.passes(), static_cast<double>(oursAllocs));
-    SetCounters(state, "bullet", theirsSeconds, steps, n, body.passes(), static_cast<double>(theirsAllocs));
+    const double ourUs = oursSeconds * 1e6 / steps, theirUs = theirsSeconds * 1e6 / steps;
+    state.counters["ours_us_per_step"] = ourUs;
+    state.counters["ours_ns_per_particle_iter"] = ourUs * 1e3 / (n * body.passes);
+    state.counters["ours_allocs_per_step"] = static_cast<double>(oursAllocs) / steps;
+    state.counters["bullet_us_per_step"] = theirUs;
+    state.counters["bullet_ns_per_particle_iter"] = theirUs * 1e3 / (n * match.tuning.passes);
+    state.counters["bullet_allocs_per_step"] = static_cast<double>(theirsAllocs) / steps;
     state.counters["bullet_over_ours"] = oursSeconds > 0.0 ? theirsSeconds / oursSeconds : 0.0;
-    state.counters["ours_height"] = ours.Height();
-    state.counters["bullet_height"] = theirs.Height();
-    state.counters["height_gap_pct"] = 100.0 * std::fabs(theirs.Height() - ours.Height()) / ours.Height();
+    HeightCounters(state, "ours", ourHeights);
+    HeightCounters(state, "bullet", match.heights);
+    state.counters["height_gap_pct"] = 100.0 * match.gap;
+    state.counters["bullet_links_per_node"] = static_cast<double>(theirs.LinkCount()) / std::max(1, n);
+    state.counters["bullet_passes"] = match.tuning.passes;
+    state.counters["bullet_link_stiffness"] = match.tuning.linkStiffness;
+    state.counters["bullet_pose_stiffness"] = match.tuning.poseStiffness;
+    state.counters["bullet_reach"] = match.tuning.reach;
     LayoutCounters(state, *ours.solver);
-    state.counters["bullet_link_stiffness"] = tuning.linkStiffness;
-    state.counters["bullet_pose_stiffness"] = tuning.poseStiffness;
 }
 #endif
 
-// The bodies by name, made on first use (the loader's component table is
-// complete only once every static initialiser has run).
-const BodyCase* FindBody(const std::string& name, std::string& sceneText, std::string& error) {
-    static std::map<std::string, BodyCase> bodies;
-    static std::string playerScene, playerError;
-    if (bodies.empty()) {
-        bodies["player_jelly"] = PlayerJellyCase(playerScene, playerError);
-        for (int i = 0; i < 3; ++i) {
-            BodyCase c = LatticeCase(i);
-            bodies[c.name] = std::move(c);
-        }
-    }
-    sceneText = name == "player_jelly" ? playerScene : std::string();
-    error = playerError;
-    if (name == "player_jelly" && playerScene.empty()) return nullptr;
-    auto it = bodies.find(name);
-    return it == bodies.end() ? nullptr : &it->second;
+const BodyCase* FindBody(const std::string& name, std::string& error) {
+    const Bodies& b = AllBodies();
+    error = b.error;
+    if (b.sceneText.empty()) return nullptr;
+    auto it = b.cases.find(name);
+    return it == b.cases.end() ? nullptr : &it->second;
 }
 
-using BodyRun = void (*)(benchmark::State&, const BodyCase&, const std::string&);
-
-void Register(const std::string& family, BodyRun run) {
-    for (const char* name : {"player_jelly", "lattice_250", "lattice_1000", "lattice_4000"}) {
+const bool kRegistered = [] {
+    for (const char* name : kBodyNames) {
         std::string body = name;
-        benchmark::RegisterBenchmark((family + "/" + body).c_str(), [run, body](benchmark::State& s) {
-            std::string sceneText, error;
-            const BodyCase* c = FindBody(body, sceneText, error);
+        benchmark::RegisterBenchmark(("BM_SoftBodyStep/" + body).c_str(), [body](benchmark::State& s) {
+            std::string error;
+            const BodyCase* c = FindBody(body, error);
             if (c == nullptr) {
                 s.SkipWithError(error.c_str());
                 return;
             }
-            run(s, *c, sceneText);
+            RunSoftBodyStep(s, *c);
         })->Unit(benchmark::kMicrosecond);
     }
-}
-
-const bool kRegistered = [] {
-    Register("BM_SoftBodyStep", RunSoftBodyStep);
-    for (SoftBodySimd simd : {SoftBodySimd::Scalar, SoftBodySimd::Vector4, SoftBodySimd::Avx2}) {
-        for (const char* name : {"player_jelly", "lattice_1000"}) {
+#ifdef WOBBLE_HAVE_BULLET
+    for (const char* name : kBodyNames) {
+        for (SoftBodySimd simd : {SoftBodySimd::Avx2, SoftBodySimd::Vector4, SoftBodySimd::Scalar}) {
             std::string body = name;
-            benchmark::RegisterBenchmark((std::string("BM_SoftBodySimd/") + body + "/" + SoftBodySimdName(simd)).c_str(),
+            benchmark::RegisterBenchmark(("BM_SoftBodyVersusBullet/" + body + "/" + SoftBodySimdName(simd)).c_str(),
                                          [body, simd](benchmark::State& s) {
-                                             std::string sceneText, error;
-                                             const BodyCase* c = FindBody(body, sceneText, error);
+                                             std::string error;
+                                             const BodyCase* c = FindBody(body, error);
                                              if (c == nullptr) {
                                                  s.SkipWithError(error.c_str());
                                                  return;
                                              }
-                                             RunOnSimdPath(s, *c, sceneText, simd);
+                                             RunVersusBullet(s, *c, simd);
                                          })
                 ->Unit(benchmark::kMicrosecond);
         }
     }
-#ifdef WOBBLE_HAVE_BULLET
-    Register("BM_SoftBodyVersusBullet", RunVersusBullet);
 #endif
     return true;
 }();

@@ -99,9 +99,17 @@ function(wobble_attach_gl_targets)
       # the sanitizer's own tracking of that data reads a bogus block on this
       # glibc and crashes the leak checker at exit, so that tracking is left off here
       # (the leak check itself still runs).
-      gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300 LABELS unit
-                   ENVIRONMENT "LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=${CMAKE_SOURCE_DIR}/tests/display/lsan.supp:print_suppressions=0")
+      if(WOBBLE_SANITIZE)
+        target_compile_definitions(wobble_display_tests PRIVATE WOBBLE_SANITIZED=1)
+      endif()
+      # The drawn-frame checks that play whole levels carry the label
+      # "levels", like the level suites of wobble_tests; the rest are "unit".
+      set(WOBBLE_DISPLAY_LEVEL_SUITES "EveryLevel*/JellyInSight*")
+      set(WOBBLE_DISPLAY_ENV "LSAN_OPTIONS=intercept_tls_get_addr=0:suppressions=${CMAKE_SOURCE_DIR}/tests/display/lsan.supp:print_suppressions=0")
+      gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "${WOBBLE_DISPLAY_LEVEL_SUITES}"
+        PROPERTIES TIMEOUT 300 LABELS levels ENVIRONMENT "${WOBBLE_DISPLAY_ENV}")
+      gtest_discover_tests(wobble_display_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${WOBBLE_DISPLAY_LEVEL_SUITES}"
+        PROPERTIES TIMEOUT 300 LABELS unit ENVIRONMENT "${WOBBLE_DISPLAY_ENV}")
     endif()
   endif()
 endfunction()

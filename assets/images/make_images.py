@@ -216,6 +216,44 @@ def icons():
     x.save("ui/close")
 
 
+def heart_shape(cx, cy, s):
+    """A heart of width about 2 * s, centred on (cx, cy), point down (y down)."""
+    lobe = s * 0.52
+    left = circle(cx - s * 0.46, cy - s * 0.30, lobe)
+    right = circle(cx + s * 0.46, cy - s * 0.30, lobe)
+    tip = polygon([(cx - s * 0.93, cy - s * 0.12), (cx + s * 0.93, cy - s * 0.12), (cx, cy + s * 0.86)], s * 0.05)
+    return union(left, right, tip)
+
+
+def hearts():
+    # A full heart: red with a dark rim and a shine; a lost one: the same
+    # outline, hollow and dark, so the row still shows how many there were.
+    c = Canvas(128, 128)
+    shape = heart_shape(64, 62, 56)
+    c.paint(lambda x, y: shape(x, y) - 6, (0.22, 0.03, 0.06, 0.9), soft=2)
+    c.paint(shape, lambda x, y: mix(hexcol("#ff6b7a"), hexcol("#d81e3c"), y / 128))
+    shine = heart_shape(46, 40, 16)
+    c.paint(shine, (1, 1, 1, 0.55))
+    c.save("ui/heart")
+    e = Canvas(128, 128)
+    e.paint(lambda x, y: shape(x, y) - 6, (0.22, 0.03, 0.06, 0.75), soft=2)
+    e.paint(shape, (0.16, 0.1, 0.16, 0.55))
+    e.save("ui/heart_empty")
+
+
+def key_icon():
+    # The key of the level in gold, lying flat: a round bow, a shaft, two teeth.
+    c = Canvas(128, 128)
+    bow = subtract(circle(38, 64, 26), circle(38, 64, 11))
+    shaft = capsule(58, 64, 112, 64, 8)
+    teeth = union(rounded_rect(86, 64, 98, 90, 3), rounded_rect(102, 64, 114, 84, 3))
+    key = union(bow, shaft, teeth)
+    c.paint(lambda x, y: key(x, y) - 6, (0.3, 0.16, 0.02, 0.9), soft=2)
+    c.paint(key, lambda x, y: mix(hexcol("#fff0a0"), hexcol("#f0a418"), y / 110))
+    c.paint(subtract(circle(38, 60, 22), circle(42, 66, 22)), (1, 1, 1, 0.5))
+    c.save("ui/key")
+
+
 def gear():
     c = Canvas(96, 96)
     cx, cy = 48.0, 48.0
@@ -280,6 +318,8 @@ if __name__ == "__main__":
     icons()
     tap_hint()
     gear()
+    hearts()
+    key_icon()
     skin("skin_1", "#ff9ad2", "#e0509a")
     skin("skin_2", "#9fb4ff", "#5a62e8")
     skin("skin_3", "#ffe27a", "#f0a020")

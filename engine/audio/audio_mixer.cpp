@@ -184,8 +184,9 @@ void AudioMixer::Apply(const MixerCommand& c) {
     }
 }
 
-void AudioMixer::MixBlock(float* out, int n) {
-    std::memset(out, 0, sizeof(float) * 2 * static_cast<std::size_t>(n));
+float AudioMixer::MixBlock(float* out, int n) {
+    if (out != nullptr) std::memset(out, 0, sizeof(float) * 2 * static_cast<std::size_t>(n));
+    float loudest = 0.0f;
     float busStart[kAudioBusCount];
     float busEnd[kAudioBusCount];
     for (int b = 0; b < kAudioBusCount; ++b) {
@@ -208,8 +209,9 @@ void AudioMixer::MixBlock(float* out, int n) {
         const double end = static_cast<double>(frames);
         double pos = v.position;
         bool ended = false;
-        if (g0 == 0.0f && g1 == 0.0f) {
-            // Silent (a muted bus, a finished fade): keep time without mixing.
+        if ((g0 == 0.0f && g1 == 0.0f) || out == nullptr) {
+            // Silent (a muted bus, a finished fade) or heard by nobody: keep time without mixing.
+            loudest = std::fmax(loudest, std::fmax(g0, g1) * std::fmax(v.panLeft, v.panRight));
             pos += v.step * static_cast<double>(n);
             if (pos >= end) {
                 if (v.loop) {
@@ -251,6 +253,7 @@ void AudioMixer::MixBlock(float* out, int n) {
         ++active;
     }
     activeVoices_.store(active, std::memory_order_relaxed);
+    return loudest;
 }
 
 void AudioMixer::Render(float* out, int frames) {
@@ -274,6 +277,18 @@ void AudioMixer::Render(float* out, int frames) {
         done += n;
     }
     lastPeak_.store(peak, std::memory_order_relaxed);
+}
+
+void AudioMixer::Advance(int frames) {
+    MixerCommand c;
+    while (queue_.Pop(c)) Apply(c);
+    float loudest = 0.0f;
+    for (int done = 0; done < frames;) {
+        const int n = std::min(kBlockFrames, frames - done);
+        loudest = std::fmax(loudest, MixBlock(nullptr, n));
+        done += n;
+    }
+    lastPeak_.store(loudest, std::memory_order_relaxed);
 }
 
 void AudioMixer::RenderPlanar(float* left, float* right, int frames) {

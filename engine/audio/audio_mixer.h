@@ -65,6 +65,12 @@ public:
     void Render(float* interleaved, int frames);
     // The same mix into two separate channel buffers.
     void RenderPlanar(float* left, float* right, int frames);
+    // Everything Render does but the mixing: commands applied, voices carried
+    // `frames` on (gains ramping, one-shots ending, loops wrapping) exactly as
+    // Render would, for an output that nobody hears. lastPeak() then says how
+    // loud the loudest voice would be (its gain on the louder side), 0 when
+    // none sounds.
+    void Advance(int frames);
 
     // Readable from any thread; as of the last Render.
     int activeVoices() const { return activeVoices_.load(std::memory_order_relaxed); }
@@ -98,7 +104,9 @@ private:
     void StartVoice(const MixerCommand& c);
     Voice* Find(std::uint32_t id);
     float RampFor(float seconds) const;
-    void MixBlock(float* interleaved, int frames);
+    // Mixes into `interleaved`, or with null only carries the voices on;
+    // returns the loudest voice's gain on its louder side.
+    float MixBlock(float* interleaved, int frames);
 
     int sampleRate_;
     SpscRing<MixerCommand, kQueueSize> queue_;

@@ -20,8 +20,15 @@ void HeadlessAudioOutput::Pump(float seconds) {
     owed_ += static_cast<double>(seconds) * static_cast<double>(mixer_->sampleRate());
     auto frames = static_cast<int>(owed_);
     owed_ -= frames;
-    float block[2 * 512];
     float loudest = 0.0f;
+    if (!mixing_) {
+        mixer_->Advance(frames);
+        framesRendered_ += static_cast<std::uint64_t>(frames);
+        lastPeak_ = mixer_->lastPeak();
+        peak_ = std::fmax(peak_, lastPeak_);
+        return;
+    }
+    float block[2 * 512];
     // Even a frame of zero length hands the queued commands to the mixer.
     if (frames == 0) mixer_->Render(block, 0);
     while (frames > 0) {

@@ -1,8 +1,10 @@
 // HeadlessAudioOutput: the audio device of headless runs and tests. It has no
-// thread: each frame's Pump renders as many frames as the frame lasted, so
-// voices start, play out and end on the game's own clock and a run repeats
-// exactly. What it rendered is measured (frames, the loudest sample of the
-// last pump) for tests that want to know a sound was really heard.
+// thread: each frame's Pump carries the mixer on by as many frames as the
+// frame lasted, so voices start, play out and end on the game's own clock and
+// a run repeats exactly. Nobody hears it, so by default it does not mix: the
+// mixer keeps its voices' time and says how loud the loudest would be. A test
+// that wants the samples themselves turns mixing on:
+//   headless.SetMixing(true);   // lastPeak() is then the loudest sample
 #pragma once
 
 #include <cstdint>
@@ -18,10 +20,14 @@ public:
     void Pump(float seconds) override;
     const char* name() const override { return "headless"; }
 
+    void SetMixing(bool on) { mixing_ = on; }
+    bool mixing() const { return mixing_; }
+
     std::uint64_t framesRendered() const { return framesRendered_; }
-    // Largest absolute sample rendered by the last Pump (0 when it was silent).
+    // How loud the last Pump was (0 when it was silent): its largest absolute
+    // sample when mixing, else the loudest voice's gain.
     float lastPeak() const { return lastPeak_; }
-    // Largest absolute sample since Start.
+    // The same since Start.
     float peak() const { return peak_; }
 
 private:
@@ -30,6 +36,7 @@ private:
     std::uint64_t framesRendered_ = 0;
     float lastPeak_ = 0.0f;
     float peak_ = 0.0f;
+    bool mixing_ = false;
 };
 
 }  // namespace wobble

@@ -29,6 +29,9 @@ std::map<std::string, Entry>& Store() {
 
 std::string FileOf(const std::string& name) { return "sounds/" + name + ".ogg"; }
 
+// Working memory of the decoder (its tables and buffers for one stream).
+constexpr std::size_t kDecoderBytes = 512 * 1024;
+
 }  // namespace
 
 bool SoundClip::IsValidName(const std::string& name) {
@@ -50,8 +53,16 @@ bool SoundClip::DecodeOgg(const std::string& bytes, std::vector<float>& samples,
         return false;
     }
     int err = 0;
+    // The decoder works in memory of our own, kept for the next clip: a
+    // clip's decoding then allocates its samples alone.
+    static std::vector<char>* scratch = new std::vector<char>(kDecoderBytes);
+    stb_vorbis_alloc memory{scratch->data(), static_cast<int>(scratch->size())};
     stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
-                                           &err, nullptr);
+                                           &err, &memory);
+    if (v == nullptr && err == VORBIS_outofmem) {
+        // A stream whose setup needs more than that gets the C heap.
+        v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), &err, nullptr);
+    }
     if (v == nullptr) {
         error = "not an Ogg Vorbis stream (decoder error " + std::to_string(err) + ")";
         return false;
@@ -111,6 +122,21 @@ const SoundClip* SoundClip::Find(const std::string& name) {
     clip->name_ = name;
     e.clip = std::move(clip);
     return e.clip.get();
+}
+
+void SoundClip::Prepare(const std::string& name) {
+    if (name.empty() || Loaded(name) != nullptr || AssetRoot().empty() || !IsValidName(name)) return;
+    // A long clip (a music loop: a level names one for each of its themes and
+    // plays one) is decoded when it first plays, as its scene starts.
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(AssetFile(FileOf(name)), ec);
+    if (ec || bytes > kPreparedFileBytes) return;
+    Find(name);
+}
+
+const SoundClip* SoundClip::Loaded(const std::string& name) {
+    auto it = Store().find(name);
+    return it == Store().end() ? nullptr : it->second.clip.get();
 }
 
 bool SoundClip::FileExists(const std::string& name) {

@@ -26,6 +26,8 @@ const FieldType& SoundNameType() {
             *static_cast<std::string*>(v) = name;
             return true;
         };
+        // Decoded when the scene is loaded, so that playing it never reads or decodes.
+        t.prepare = [](const void* v) { SoundClip::Prepare(*static_cast<const std::string*>(v)); };
         return t;
     }();
     return type;

@@ -13,6 +13,7 @@ namespace wobble {
 
 WOBBLE_COMPONENT(Camera) {
     t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("narrowestAspect", &Camera::narrowestAspect);
     t.Field("nearClip", &Camera::nearClip);
     t.Field("farClip", &Camera::farClip);
     t.Field("defaultBlendTime", &Camera::defaultBlendTime);
@@ -24,7 +25,15 @@ Mat4 Camera::ViewMatrix() const {
     return pose.Inverse();
 }
 
-Mat4 Camera::ProjectionMatrix(float aspect) const { return Perspective(fieldOfView, aspect, nearClip, farClip); }
+float Camera::VerticalFieldOfView(float aspect) const {
+    const float fov = mathf::Clamp(fieldOfView, 1.0f, 179.0f);
+    if (!(narrowestAspect > 0.0f) || !(aspect > 0.0f) || aspect >= narrowestAspect) return fov;
+    // The same tangent of the half width as at narrowestAspect.
+    const float tanHalf = mathf::Tan(fov * 0.5f * mathf::kDeg2Rad) * narrowestAspect / aspect;
+    return mathf::Clamp(2.0f * mathf::Atan2(tanHalf, 1.0f) * mathf::kRad2Deg, 1.0f, 179.0f);
+}
+
+Mat4 Camera::ProjectionMatrix(float aspect) const { return Perspective(VerticalFieldOfView(aspect), aspect, nearClip, farClip); }
 
 Mat4 Camera::Perspective(float fieldOfView, float aspect, float nearClip, float farClip) {
     float f = 1.0f / mathf::Tan(mathf::Clamp(fieldOfView, 1.0f, 179.0f) * 0.5f * mathf::kDeg2Rad);
@@ -72,9 +81,9 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHe
     Vec3 v = transform().rotation().Inverse() * (world - transform().position());
     float w = static_cast<float>(screenWidth);
     float h = static_cast<float>(screenHeight);
-    float tanHalf = mathf::Tan(fieldOfView * 0.5f * mathf::kDeg2Rad);
     if (std::fabs(v.z) < 1e-6f || h <= 0.0f) return {w * 0.5f, h * 0.5f, v.z};
     float aspect = w / h;
+    float tanHalf = mathf::Tan(VerticalFieldOfView(aspect) * 0.5f * mathf::kDeg2Rad);
     float ndcX = v.x / (v.z * tanHalf * aspect);
     float ndcY = v.y / (v.z * tanHalf);
     return {(ndcX * 0.5f + 0.5f) * w, (ndcY * 0.5f + 0.5f) * h, v.z};
@@ -83,8 +92,8 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHe
 Vec3 Camera::ScreenToWorldPoint(const Vec3& screen, int screenWidth, int screenHeight) const {
     float w = static_cast<float>(screenWidth);
     float h = static_cast<float>(screenHeight);
-    float tanHalf = mathf::Tan(fieldOfView * 0.5f * mathf::kDeg2Rad);
     float aspect = h > 0.0f ? w / h : 1.0f;
+    float tanHalf = mathf::Tan(VerticalFieldOfView(aspect) * 0.5f * mathf::kDeg2Rad);
     float ndcX = w > 0.0f ? screen.x / w * 2.0f - 1.0f : 0.0f;
     float ndcY = h > 0.0f ? screen.y / h * 2.0f - 1.0f : 0.0f;
     Vec3 local{ndcX * tanHalf * aspect * screen.z, ndcY * tanHalf * screen.z, screen.z};

@@ -16,6 +16,11 @@ class World;
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
+    // Screens narrower than this width : height keep the width of view this
+    // one has: the vertical field widens instead, so a tall phone sees as far
+    // to the sides as a 9:16 one, with more above and below. 0: fieldOfView
+    // holds on every screen.
+    float narrowestAspect = 0.0f;
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     // Seconds the brain takes to blend to a newly chosen virtual camera
@@ -29,6 +34,9 @@ public:
     Vec3 WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHeight) const;
     // The ray through a pixel: returns the world point at distance `depth` along it.
     Vec3 ScreenToWorldPoint(const Vec3& screen, int screenWidth, int screenHeight) const;
+
+    // The vertical field of view, degrees, drawn on a screen of this width : height.
+    float VerticalFieldOfView(float aspect) const;
 
     // World to view: the camera at the origin looking along +z.
     Mat4 ViewMatrix() const;

@@ -68,9 +68,13 @@ bool WritePngFile(const std::string& path, const ImageRgba8& image) {
     if (!out) return false;
     // PNG rows run top to bottom, ours bottom to top. A light compression:
     // a screenshot is written once and the default level spends several
-    // times longer for files a few per cent smaller.
+    // times longer for files a few per cent smaller. One row filter for every
+    // row (Paeth, what the writer picks for most rows of a drawn frame anyway)
+    // instead of trying all five on each: a tenth of a screenshot run's time,
+    // for files within a per cent of the size.
     stbi_flip_vertically_on_write(1);
     stbi_write_png_compression_level = 3;
+    stbi_write_force_png_filter = 4;
     int ok = stbi_write_png_to_func(&WriteToStream, &out, image.width, image.height, 4, image.pixels.data(), image.width * 4);
     out.flush();
     return ok != 0 && static_cast<bool>(out);

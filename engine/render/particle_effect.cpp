@@ -12,7 +12,7 @@
 namespace wobble {
 
 WOBBLE_ENUM(ParticlePreset, {"Custom", 0}, {"Confetti", 1}, {"DamagePuff", 2}, {"Gas", 3}, {"Sparkle", 4}, {"KeyBurst", 5});
-WOBBLE_ENUM(ParticleShape, {"Soft", 0}, {"Square", 1});
+WOBBLE_ENUM(ParticleShape, {"Soft", 0}, {"Square", 1}, {"Streak", 2});
 
 WOBBLE_COMPONENT(ParticleEffect) {
     t.Field("preset", &ParticleEffect::preset);
@@ -28,6 +28,7 @@ WOBBLE_COMPONENT(ParticleEffect) {
     t.Field("direction", &ParticleEffect::direction);
     t.Field("spreadAngle", &ParticleEffect::spreadAngle);
     t.Field("emitRadius", &ParticleEffect::emitRadius);
+    t.Field("emitBox", &ParticleEffect::emitBox);
     t.Field("startSize", &ParticleEffect::startSize);
     t.Field("endSize", &ParticleEffect::endSize);
     t.Field("sizeVariation", &ParticleEffect::sizeVariation);
@@ -77,15 +78,15 @@ void ParticleEffect::ApplyPreset(ParticlePreset p) {
         case ParticlePreset::DamagePuff:
             looping = false;
             duration = 0.05f;
-            burstCount = 26;
+            burstCount = 40;
             rate = 0.0f;
-            lifetime = 0.55f;
+            lifetime = 0.6f;
             lifetimeVariation = 0.3f;
-            speed = 3.5f;
+            speed = 4.5f;
             speedVariation = 0.5f;
             spreadAngle = 180.0f;
-            emitRadius = 0.2f;
-            startSize = 0.45f;
+            emitRadius = 0.25f;
+            startSize = 0.7f;
             endSize = 0.05f;
             sizeVariation = 0.3f;
             startColor = {1.0f, 0.42f, 0.40f, 0.95f};
@@ -241,7 +242,9 @@ void ParticleEffect::Emit(int count) {
         float phi = rng_.Range(0.0f, 2.0f * mathf::kPi);
         Vec3 dir = axis * cosT + tangent * (sinT * std::cos(phi)) + bitangent * (sinT * std::sin(phi));
         Vec3 offset{};
-        if (emitRadius > 0.0f) {
+        if (emitBox.x != 0.0f || emitBox.y != 0.0f || emitBox.z != 0.0f) {
+            offset = Vec3{rng_.Range(-0.5f, 0.5f) * emitBox.x, rng_.Range(-0.5f, 0.5f) * emitBox.y, rng_.Range(-0.5f, 0.5f) * emitBox.z};
+        } else if (emitRadius > 0.0f) {
             Vec3 r{rng_.Range(-1.0f, 1.0f), rng_.Range(-1.0f, 1.0f), rng_.Range(-1.0f, 1.0f)};
             if (r.SqrMagnitude() > 1.0f) r = r.Normalized();
             offset = r * emitRadius;

@@ -20,7 +20,9 @@ namespace wobble {
 
 enum class ParticlePreset { Custom, Confetti, DamagePuff, Gas, Sparkle, KeyBurst };
 // Soft: a round blob facing the camera. Square: a flat spinning card (confetti).
-enum class ParticleShape { Soft, Square };
+// Streak: a soft blob drawn long along its motion, startSize long and a
+// fifth of that wide (wind, rain).
+enum class ParticleShape { Soft, Square, Streak };
 
 struct Particle {
     Vec3 position{};
@@ -48,6 +50,7 @@ public:
     Vec3 direction{0, 1, 0};      // in the object's space
     float spreadAngle = 30.0f;    // degrees off `direction`; 180 emits every way
     float emitRadius = 0.0f;      // particles start inside this sphere
+    Vec3 emitBox{};               // or, when not zero, inside this box (object space, full size)
     float startSize = 0.2f;
     float endSize = 0.0f;
     float sizeVariation = 0.0f;   // fraction, +-

@@ -54,6 +54,7 @@ struct Gatherer {
                 Vec3 centre = it.model.MultiplyPoint((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
                 it.depth = Vec3::Dot(centre - camPos, camForward);
                 it.outline = r->drawOutline && mat->shader()->desc().outlinePass;
+                it.seeThrough = r->seeThrough;
                 it.order = order++;
                 items.push_back(it);
             } else if (auto* p = dynamic_cast<const ParticleEffect*>(c.get())) {
@@ -96,11 +97,10 @@ void RenderScene::Gather(World& world, const Camera* camera, int screenWidth, in
         return a.order < b.order;
     });
     firstTransparent_ = items_.size();
+    seeThrough_.clear();
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (transparent(items_[i])) {
-            firstTransparent_ = i;
-            break;
-        }
+        if (firstTransparent_ == items_.size() && transparent(items_[i])) firstTransparent_ = i;
+        if (items_[i].seeThrough) seeThrough_.push_back(i);
     }
     overlay_.Build(world);
 }

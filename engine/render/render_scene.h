@@ -33,6 +33,7 @@ struct DrawItem {
     int queue = 0;
     float depth = 0.0f;  // distance along the camera's forward axis
     bool outline = false;
+    bool seeThrough = false;  // also drawn as a silhouette where hidden
     std::uint32_t order = 0;  // hierarchy order, the last tie-break
 };
 
@@ -44,12 +45,15 @@ public:
     const std::vector<DrawItem>& items() const { return items_; }
     // Index of the first transparent item (items().size() when there is none).
     std::size_t firstTransparent() const { return firstTransparent_; }
+    // Indices into items() of the see-through items, in draw order.
+    const std::vector<std::size_t>& seeThroughItems() const { return seeThrough_; }
     const std::vector<const ParticleEffect*>& particleEffects() const { return particles_; }
     const std::vector<OverlayQuad>& overlay() const { return overlay_.quads(); }
 
 private:
     std::vector<DrawItem> items_;
     std::size_t firstTransparent_ = 0;
+    std::vector<std::size_t> seeThrough_;
     std::vector<const ParticleEffect*> particles_;
     OverlayBuilder overlay_;
 };

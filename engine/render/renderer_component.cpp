@@ -11,11 +11,12 @@ WOBBLE_COMPONENT(MeshFilter) { t.Field("mesh", &MeshFilter::mesh); }
 WOBBLE_COMPONENT(MeshRenderer) {
     t.Field("material", &MeshRenderer::sharedMaterial);
     t.Field("drawOutline", &MeshRenderer::drawOutline);
+    t.Field("seeThrough", &MeshRenderer::seeThrough);
 }
 
 // A clone shares the original's material but owns no private copy of its own.
 RendererComponent::RendererComponent(const RendererComponent& o)
-    : Component(o), sharedMaterial(o.sharedMaterial), drawOutline(o.drawOutline), block_(o.block_) {}
+    : Component(o), sharedMaterial(o.sharedMaterial), drawOutline(o.drawOutline), seeThrough(o.seeThrough), block_(o.block_) {}
 
 RendererComponent::~RendererComponent() {
     for (const Ref<Material>& copy : madeCopies_) {

@@ -27,6 +27,9 @@ public:
     Ref<Material> sharedMaterial;
     // Draws the outline pass when the material's shader has one.
     bool drawOutline = true;
+    // Shows as a silhouette wherever something stands in front of it (the
+    // jelly, so the player never loses it behind a wall).
+    bool seeThrough = false;
 
     // The private copy, made from sharedMaterial on first ask; null when there is no material.
     Material* material();

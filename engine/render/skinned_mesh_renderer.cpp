@@ -18,6 +18,7 @@ namespace wobble {
 WOBBLE_COMPONENT(SkinnedMeshRenderer) {
     t.Field("material", &SkinnedMeshRenderer::sharedMaterial);
     t.Field("drawOutline", &SkinnedMeshRenderer::drawOutline);
+    t.Field("seeThrough", &SkinnedMeshRenderer::seeThrough);
     t.Field("mesh", &SkinnedMeshRenderer::mesh);
     t.Field("actor", &SkinnedMeshRenderer::actor);
     t.Field("influences", &SkinnedMeshRenderer::influences);

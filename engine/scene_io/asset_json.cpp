@@ -112,7 +112,17 @@ MeshHandle BuildShape(const Json& j, LoadContext& ctx, const std::string& path) 
                            " vertices in all");
         return nullptr;
     }
-    if (shape == "Box") return mesh_builder::Box(size);
+    if (ctx.checkOnly) {
+        // A file that is only checked is never drawn: the shape is checked and
+        // counted above, and stands for itself without its vertices.
+        const std::vector<std::string>& names = BuiltinMeshNames();
+        if (std::find(names.begin(), names.end(), shape) != names.end()) {
+            static const MeshHandle checked = std::make_shared<Mesh>();
+            return checked;
+        }
+    } else if (shape == "Box") {
+        return mesh_builder::Box(size);
+    }
     if (shape == "RoundedBox") {
         float maxR = std::fmin(size.x, std::fmin(size.y, size.z)) * 0.5f;
         return mesh_builder::RoundedBox(size, std::fmin(radius, maxR), segments);
@@ -138,7 +148,9 @@ bool SetByName(const Json& j, const AssetType& type, void* value, LoadContext& c
         return ctx.Fail(path, std::string("expected ") + type.label + ", got " + (name.empty() ? "an empty name" : JsonKindName(j)));
     }
     std::string why;
-    return type.setByName(value, name, why) || ctx.Fail(path, why);
+    if (!type.setByName(value, name, why)) return ctx.Fail(path, why);
+    if (type.prepare != nullptr && !ctx.checkOnly) type.prepare(value);
+    return true;
 }
 
 bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext& ctx, const std::string& path) {
@@ -155,6 +167,10 @@ bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext
     }
     MeshHandle m = BuildShape(j, ctx, path);
     if (!m) return false;
+    if (ctx.checkOnly) {
+        out = m;  // not kept: a load to play builds it
+        return true;
+    }
     m->name = j["shape"].get<std::string>();
     cache.emplace(key, m);
     out = m;

@@ -161,13 +161,14 @@ bool ReadCurve(const Json& j, ResponseCurve& out, LoadContext& ctx, const std::s
 }
 
 bool ReadEnum(const Json& j, const EnumType& type, void* value, LoadContext& ctx, const std::string& path) {
-    std::string all = type.AllNames();
+    // The names are listed only in an error: a good value costs no string.
+    auto all = [&type] { return type.AllNames(); };
     if (j.is_string()) {
         if (const EnumName* n = type.FindName(j.get<std::string>())) {
             type.set(value, n->value);
             return true;
         }
-        return ctx.Fail(path, "expected one of " + all + ", got " + Quoted(j.get<std::string>()));
+        return ctx.Fail(path, "expected one of " + all() + ", got " + Quoted(j.get<std::string>()));
     }
     if (j.is_number_integer()) {
         int n = 0;
@@ -175,9 +176,9 @@ bool ReadEnum(const Json& j, const EnumType& type, void* value, LoadContext& ctx
             type.set(value, e->value);
             return true;
         }
-        return ctx.Fail(path, "expected one of " + all + ", got " + j.dump());
+        return ctx.Fail(path, "expected one of " + all() + ", got " + j.dump());
     }
-    return ctx.Fail(path, "expected one of " + all + ", got " + JsonKindName(j));
+    return ctx.Fail(path, "expected one of " + all() + ", got " + JsonKindName(j));
 }
 
 // "@id" names an object; null leaves the reference empty.

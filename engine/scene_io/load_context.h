@@ -72,6 +72,10 @@ public:
 
     // Vertices of the meshes built from shape descriptions during this load.
     long shapeVerticesBuilt = 0;
+    // The file is only checked (SceneLoader::Validate), never played: named
+    // assets are looked up but not readied, mesh shapes are checked and
+    // counted but not built.
+    bool checkOnly = false;
 
 private:
     struct Pending {

@@ -476,6 +476,7 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
         return false;
     }
     LoadContext ctx(world, dataDir_);
+    ctx.checkOnly = checkOnly_;
     ctx.SetFile(fileLabel);
     ctx.KeepText(fileLabel, text);
     std::vector<GameObject*> rootsBefore = world.roots();
@@ -533,7 +534,9 @@ bool SceneLoader::Validate(const std::string& relativeFile, LoadError& error) {
     World scratch;
     scratch.BeginBuild();
     std::vector<BuiltObject>* record = std::exchange(record_, nullptr);
-    bool ok = LoadFile(relativeFile, scratch, error);
+    checkOnly_ = true;
+    const bool ok = LoadFile(relativeFile, scratch, error);
+    checkOnly_ = false;
     record_ = record;
     return ok;
     // The scratch world is torn down without creating anything.
@@ -543,7 +546,9 @@ bool SceneLoader::ValidateText(const std::string& fileLabel, const std::string& 
     World scratch;
     scratch.BeginBuild();
     std::vector<BuiltObject>* record = std::exchange(record_, nullptr);
-    bool ok = LoadText(fileLabel, text, scratch, error);
+    checkOnly_ = true;
+    const bool ok = LoadText(fileLabel, text, scratch, error);
+    checkOnly_ = false;
     record_ = record;
     return ok;
 }

@@ -50,7 +50,9 @@ public:
     bool LoadFile(const std::string& relativeFile, World& world, LoadError& error);
     bool LoadText(const std::string& fileLabel, const std::string& text, World& world, LoadError& error);
 
-    // Checks a file (or a text that would be that file) by building it into a scratch world.
+    // Checks a file (or a text that would be that file) by building it into a
+    // scratch world, without readying its assets (sounds are not decoded, mesh
+    // shapes not built).
     bool Validate(const std::string& relativeFile, LoadError& error);
     bool ValidateText(const std::string& fileLabel, const std::string& text, LoadError& error);
 
@@ -75,6 +77,7 @@ private:
     std::string dataDir_;
     std::map<std::string, CachedFile> prefabCache_;
     std::vector<BuiltObject>* record_ = nullptr;
+    bool checkOnly_ = false;  // inside Validate
 };
 
 int LayerFromName(const std::string& name);

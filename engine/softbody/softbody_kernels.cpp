@@ -30,7 +30,11 @@ namespace {
 // ((p0 + p4) + (p2 + p6)) + ((p1 + p5) + (p3 + p7)): the order the lanes add in.
 float SumEight(const float* p) { return ((p[0] + p[4]) + (p[2] + p[6])) + ((p[1] + p[5]) + (p[3] + p[7])); }
 
-void ReferenceGroups(ClusterGroup* groups, int count, const ClusterSlot* slots, float* q, float alpha, ShapePass mode) {
+// The pass is a template argument and the positions cannot alias the layout,
+// so the compiler keeps what it can in registers; the operations and their
+// order are the same for every pass.
+template <ShapePass mode>
+void ReferenceGroupsIn(ClusterGroup* groups, int count, const ClusterSlot* __restrict slots, float* __restrict q, float alpha) {
     for (int gi = 0; gi < count; ++gi) {
         ClusterGroup& g = groups[gi];
         const ClusterSlot* s = slots + g.slotBegin;
@@ -39,7 +43,7 @@ void ReferenceGroups(ClusterGroup* groups, int count, const ClusterSlot* slots, 
             Quat rot = start;
             if (mode != ShapePass::Recentre) rot = CarriedOn(start, {g.turn[0][l], g.turn[1][l], g.turn[2][l], g.turn[3][l]});
             // Relative to the first member: the sums stay well conditioned far from the solver's origin.
-            const float* o = q + s[0].at[l];
+            const float* __restrict o = q + s[0].at[l];
             const float ox = o[0], oy = o[1], oz = o[2];
             float sx = 0.0f, sy = 0.0f, sz = 0.0f;
             float A[9] = {};
@@ -80,6 +84,14 @@ void ReferenceGroups(ClusterGroup* groups, int count, const ClusterSlot* slots, 
                 p[2] += (cz + R[2] * rx + R[5] * ry + R[8] * rz - p[2]) * kk;
             }
         }
+    }
+}
+
+void ReferenceGroups(ClusterGroup* groups, int count, const ClusterSlot* slots, float* q, float alpha, ShapePass mode) {
+    switch (mode) {
+        case ShapePass::Refine: ReferenceGroupsIn<ShapePass::Refine>(groups, count, slots, q, alpha); break;
+        case ShapePass::Turn: ReferenceGroupsIn<ShapePass::Turn>(groups, count, slots, q, alpha); break;
+        case ShapePass::Recentre: ReferenceGroupsIn<ShapePass::Recentre>(groups, count, slots, q, alpha); break;
     }
 }
 

@@ -38,10 +38,13 @@ inline Quat ExtractRotation(const float* A, Quat q, int maxIterations) {
     return q;
 }
 
+// The helpers below run once per cluster and pass in the solver's kernels:
+// always inlined there, so their numbers stay in registers.
+//
 // One cheap refinement step of the same method, for use every constraint pass:
 // the turn is taken to first order (no trigonometry), which converges over the
 // passes of a step just as the exact turn does.
-inline Quat RefineRotation(const float* A, const Quat& q) {
+__attribute__((always_inline)) inline Quat RefineRotation(const float* A, const Quat& q) {
     float x = q.x, y = q.y, z = q.z, w = q.w;
     float r0x = 1 - 2 * (y * y + z * z), r0y = 2 * (x * y + w * z), r0z = 2 * (x * z - w * y);
     float r1x = 2 * (x * y - w * z), r1y = 1 - 2 * (x * x + z * z), r1z = 2 * (y * z + w * x);
@@ -66,18 +69,18 @@ inline Quat RefineRotation(const float* A, const Quat& q) {
 // Back to unit length a quaternion that is already within rounding of it
 // (a product of unit quaternions): one Newton step for 1 / |q|, without a
 // square root or a division, and exact to a float's precision.
-inline Quat Renormalized(const Quat& q) {
+__attribute__((always_inline)) inline Quat Renormalized(const Quat& q) {
     const float k = 1.5f - 0.5f * (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     return {q.x * k, q.y * k, q.z * k, q.w * k};
 }
 
 // Where a cluster's rotation starts a substep: turned on from rot by its
 // turn over the last substep (both unit quaternions).
-inline Quat CarriedOn(const Quat& rot, const Quat& turn) { return Renormalized(turn * rot); }
+__attribute__((always_inline)) inline Quat CarriedOn(const Quat& rot, const Quat& turn) { return Renormalized(turn * rot); }
 
 // The turn that carries a cluster from start to rot, kept on the short way
 // round: the next substep's rotation starts from rot turned by it again.
-inline Quat CarriedTurn(const Quat& rot, const Quat& start) {
+__attribute__((always_inline)) inline Quat CarriedTurn(const Quat& rot, const Quat& start) {
     Quat t = rot * start.Conjugate();
     if (t.w < 0.0f) t = {-t.x, -t.y, -t.z, -t.w};
     return Renormalized(t);

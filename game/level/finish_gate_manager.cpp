@@ -21,6 +21,7 @@ WOBBLE_COMPONENT(FinishGateManager) {
 void FinishGateManager::OnCreate() {
     MonoSingleton<FinishGateManager>::OnCreate();
     registeredKeys.clear();
+    keysNeeded = 0;
     pcs = GetComponent<PlayerCollisionSignaller>();
     if (pcs) pcs->PlayerEnterEvent.Subscribe(this, &FinishGateManager::OnPlayerEnter);
     // A level without keys has an open gate from the start.
@@ -37,6 +38,7 @@ void FinishGateManager::RegisterKey(KeyController* key) {
         canTrigger = false;
     }
     registeredKeys.emplace_back(key);
+    ++keysNeeded;
     key->ObtainedEvent.Subscribe(this, &FinishGateManager::OnKeyObtained);
 }
 

@@ -35,6 +35,7 @@ public:
     bool canTrigger = false;  // entering may end the level
     Ref<PlayerCollisionSignaller> pcs;
     std::vector<Ref<KeyController>> registeredKeys;  // registered, not yet collected
+    int keysNeeded = 0;  // keys registered in all, collected or not (the screen shows found / needed)
 
     void OnCreate() override;
 

@@ -7,6 +7,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/panel_group.h"
 #include "game/core/game_manager.h"
+#include "game/input/input_manager.h"
 #include "game/input/joystick_manager.h"
 #include "game/player/player_controller.h"
 
@@ -23,6 +24,7 @@ WOBBLE_COMPONENT(TutorialManager) {
     t.Field("upPoint", &TutorialManager::upPoint);
     t.Field("camPoint", &TutorialManager::camPoint);
     t.Field("keyCam", &TutorialManager::keyCam);
+    t.Field("keyCamSeconds", &TutorialManager::keyCamSeconds);
 }
 
 void TutorialManager::OnStart() {
@@ -30,12 +32,15 @@ void TutorialManager::OnStart() {
         gm->LevelStartedEvent.Subscribe(this, &TutorialManager::OnLevelStarted);
         gm->LevelEndedEvent.Subscribe(this, &TutorialManager::OnLevelEnded);
     }
+    if (InputManager* input = InputManager::instance.get()) input->TouchStartEvent.Subscribe(this, &TutorialManager::OnTouchStart);
     PlayerController* pc = PlayerController::instance.get();
     player = pc ? &pc->gameObject() : nullptr;
     if (handCanvas) handCanvas->alpha = 1.0f;
     if (downCanvas) downCanvas->alpha = 0.0f;
     if (upCanvas) upCanvas->alpha = 0.0f;
 }
+
+void TutorialManager::OnTouchStart(TouchData) { ++presses_; }
 
 // A second level start in the same scene starts a second, independent routine.
 void TutorialManager::OnLevelStarted() { StartRoutine(TutorialRoutine()); }
@@ -89,10 +94,17 @@ Routine TutorialManager::TutorialRoutine() {
         return DistanceTo(camPoint, d) && d < kNearDistance;
     });
 
-    // 4. The key camera shot, with the stick frozen.
+    // 4. The key camera shot, with the stick frozen, until its time is up or a
+    // finger goes down afresh (one held since before the cut does not count).
     if (JoystickManager* joystick = JoystickManager::instance.get()) joystick->SetActive(false);
     if (keyCam) keyCam->priority = kShowPriority;
-    co_await Seconds(kCameraShotSeconds);
+    {
+        const double shotEnds = world().time().preciseTime + static_cast<double>(keyCamSeconds);
+        const int pressesBefore = presses_;
+        co_await Until([this, shotEnds, pressesBefore] {
+            return presses_ != pressesBefore || world().time().preciseTime >= shotEnds;
+        });
+    }
 
     // 5. Back to the game camera (the stick too, unless the level ended during
     // the shot); wait for the player well below the last marker.

@@ -159,6 +159,53 @@ protected:
         EXPECT_GT(letters, 20) << path;
         EXPECT_GT(dark, letters / 4) << path << ": light letters without a dark rim";
     }
+    // The contrast of a label's letters with the backing it sits on, as
+    // drawn: the letters' colour is the mean of the pixels near the label's
+    // own colour; the backing's is the mean of a strip of it beside the
+    // label, along the backing's edge away from the letters and their rim.
+    // Relative luminance and the ratio as the web's accessibility guidelines
+    // define them.
+    static float Luminance(float r, float g, float b) {
+        auto lin = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * lin(r / 255.0f) + 0.7152f * lin(g / 255.0f) + 0.0722f * lin(b / 255.0f);
+    }
+    void ExpectContrast(const ImageRgba8& img, const std::string& label, const std::string& backing, float least) {
+        const Rect r = RectOf(label), back = RectOf(backing);
+        const Rgba c = At(label).GetComponent<Text>()->color;
+        const testing::Pixel want = testing::FromColor(c.r, c.g, c.b);
+        double letters[3] = {0, 0, 0};
+        int n = 0;
+        for (int y = std::max(0, static_cast<int>(r.y0)); y < std::min(img.height, static_cast<int>(r.y1)); ++y) {
+            for (int x = std::max(0, static_cast<int>(r.x0)); x < std::min(img.width, static_cast<int>(r.x1)); ++x) {
+                const testing::Pixel p = testing::At(img, x, y);
+                if (!testing::Near(p, want, 40)) continue;
+                letters[0] += p.r;
+                letters[1] += p.g;
+                letters[2] += p.b;
+                ++n;
+            }
+        }
+        ASSERT_GT(n, 20) << label << ": no letters drawn";
+        // The backing's right end, at mid height, clear of its rounded corners.
+        const float inset = 0.06f * (back.x1 - back.x0);
+        double around[3] = {0, 0, 0};
+        int m = 0;
+        const int ym = static_cast<int>(0.5f * (back.y0 + back.y1));
+        for (int y = ym - 3; y <= ym + 3; ++y) {
+            for (int x = static_cast<int>(back.x1 - 2.0f * inset); x < static_cast<int>(back.x1 - inset); ++x) {
+                const testing::Pixel p = testing::At(img, x, y);
+                around[0] += p.r;
+                around[1] += p.g;
+                around[2] += p.b;
+                ++m;
+            }
+        }
+        ASSERT_GT(m, 0);
+        const float lf = Luminance(static_cast<float>(letters[0] / n), static_cast<float>(letters[1] / n), static_cast<float>(letters[2] / n));
+        const float lb = Luminance(static_cast<float>(around[0] / m), static_cast<float>(around[1] / m), static_cast<float>(around[2] / m));
+        const float ratio = (std::max(lf, lb) + 0.05f) / (std::min(lf, lb) + 0.05f);
+        EXPECT_GE(ratio, least) << label << " on " << backing << ": contrast " << ratio << " : 1";
+    }
     void StartLevel() {
         Seconds(1.2f);
         GameManager::instance->StartGame();
@@ -255,8 +302,47 @@ TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
     ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/LevelLabel");
     ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/Counters");
     ExpectTextShare("Tutorial/Prompts/DownPrompt/Label", kBodyLo, kBodyHi);
+    // The hearts and the keys: at the top, in a row of their own under the
+    // level's number, clear of the counters, the buttons and the jelly.
+    for (const char* hud : {"Overlay/Hud/Hearts", "Overlay/Hud/Keys"}) {
+        ExpectOnScreen(hud);
+        ExpectApart(hud, "Overlay/LevelLabel");
+        ExpectApart(hud, "Overlay/Counters");
+        ExpectApart(hud, "Overlay/GamePanel/RetryButton");
+        ExpectApart(hud, "Tutorial/Prompts/DownPrompt/Backing");
+        ExpectClearOfJelly(hud);
+        EXPECT_GT(RectOf(hud).y0, 0.7f * static_cast<float>(size.h)) << hud << " is not near the top";
+    }
+    ExpectApart("Overlay/Hud/Hearts", "Overlay/Hud/Keys");
+    ExpectTextShare("Overlay/Hud/Keys/KeysText", kBodyLo, kBodyHi);
+    // A heart is as tall as a line of the counts, give or take.
+    const Rect heart = RectOf("Overlay/Hud/Hearts/Heart0");
+    EXPECT_GE((heart.y1 - heart.y0) / static_cast<float>(size.h), kBodyLo);
     ImageRgba8 img = Shot("play_prompt");
     ExpectOutlined(img, "Tutorial/Prompts/DownPrompt/Label");
+    ExpectOutlined(img, "Overlay/Hud/Keys/KeysText");
+}
+
+// The hint of a locked gate, as it shows when the jelly reaches the bars:
+// clear of the row of hearts and keys and the rest of the top, and legible.
+TEST_P(OverlayLayoutTest, LockedGateHint) {
+    Boot();
+    StartLevel();
+    Seconds(1.0f);
+    const std::string hint = "FinishGate/LockedHint/HintPanel";
+    At(hint).GetComponent<PanelGroup>()->alpha = 1.0f;
+    for (const char* part : {"/Backing", "/Label", "/KeyIcon"}) ExpectOnScreen(hint + part);
+    for (const char* other : {"Overlay/Hud/Hearts", "Overlay/Hud/Keys", "Overlay/LevelLabel", "Overlay/Counters",
+                              "Overlay/GamePanel/RetryButton"}) {
+        ExpectApart(hint + "/Backing", other);
+    }
+    ExpectApart(hint + "/KeyIcon", hint + "/Label");
+    EXPECT_TRUE(RectOf(hint + "/KeyIcon").Inside(RectOf(hint + "/Backing")));
+    ExpectClearOfJelly(hint + "/Backing");
+    ExpectTextShare(hint + "/Label", kBodyLo, kBodyHi);
+    ImageRgba8 img = Shot("locked_gate_hint");
+    ExpectOutlined(img, hint + "/Label");
+    ExpectContrast(img, hint + "/Label", hint + "/Backing", 4.5f);
 }
 
 TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
@@ -306,15 +392,26 @@ TEST_P(OverlayLayoutTest, FailPanel) {
     GameManager::instance->EndGame(false);
     Seconds(1.2f);
     const std::string panel = "Overlay/FailPanel";
-    ExpectOnScreen(panel + "/Headline");
-    ExpectOnScreen(panel + "/RetryButton");
-    ExpectApart(panel + "/Headline", "Overlay/LevelLabel");
-    ExpectApart(panel + "/Headline", panel + "/RetryButton");
-    ExpectClearOfJelly(panel + "/Headline");
-    ExpectClearOfJelly(panel + "/RetryButton");
-    ExpectTextShare(panel + "/Headline", kBigLo, kBigHi);
+    const std::string headline = panel + "/HeadlineBacking/Headline";
+    const std::string retry = panel + "/RetryButton";
+    ExpectOnScreen(panel + "/HeadlineBacking");
+    ExpectOnScreen(retry);
+    EXPECT_TRUE(RectOf(headline).Inside(RectOf(panel + "/HeadlineBacking")));
+    EXPECT_TRUE(RectOf(retry + "/RetryLabel").Inside(RectOf(retry)));
+    ExpectApart(retry + "/RetryIcon", retry + "/RetryLabel");
+    ExpectApart(panel + "/HeadlineBacking", "Overlay/LevelLabel");
+    ExpectApart(panel + "/HeadlineBacking", retry);
+    ExpectClearOfJelly(panel + "/HeadlineBacking");
+    ExpectClearOfJelly(retry);
+    ExpectTextShare(headline, kBigLo, kBigHi);
+    ExpectTextShare(retry + "/RetryLabel", kBodyLo, kBodyHi);
+    EXPECT_EQ(At(retry + "/RetryLabel").GetComponent<Text>()->text, "RETRY");
     ImageRgba8 img = Shot("fail");
-    ExpectOutlined(img, panel + "/Headline");
+    ExpectOutlined(img, headline);
+    // Both texts read: their letters against what lies around them as drawn,
+    // at a contrast of at least 4.5 : 1.
+    ExpectContrast(img, headline, panel + "/HeadlineBacking", 4.5f);
+    ExpectContrast(img, retry + "/RetryLabel", retry, 4.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, OverlayLayoutTest,

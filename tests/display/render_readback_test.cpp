@@ -317,6 +317,54 @@ TEST_F(ReadbackTest, ParticlesDrawAfterTheScene) {
     EXPECT_EQ(gl->lastFrameStats().particles, 30);
 }
 
+// A streak is drawn long along its motion and thin across it: rising, a tall
+// thin mark; moving sideways, a wide flat one.
+TEST_F(ReadbackTest, AStreakIsDrawnLongAlongItsMotion) {
+    auto extent = [&](const ImageRgba8& img, int& w, int& h) {
+        int x0 = kW, x1 = -1, y0 = kH, y1 = -1;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const testing::Pixel c = testing::At(img, x, y);
+                if (c.r < 150 || c.g > 100) continue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+        w = x1 - x0 + 1;
+        h = y1 - y0 + 1;
+    };
+    struct Case {
+        const char* name;
+        Vec3 direction;
+        bool tall;
+    };
+    for (const Case& c : {Case{"Rising", {0, 1, 0}, true}, Case{"Sideways", {1, 0, 0}, false}}) {
+        GameObject* o = t.world().CreateObject(c.name);
+        auto* p = o->AddComponent<ParticleEffect>();
+        p->shape = ParticleShape::Streak;
+        p->startColor = p->endColor = {1, 0, 1, 1};
+        p->burstCount = 1;
+        p->speed = 1e-3f;  // barely moving, but moving that way
+        p->direction = c.direction;
+        p->spreadAngle = 0.0f;
+        p->startSize = p->endSize = 4.0f;
+        p->lifetime = 10.0f;
+        p->Play();
+        int w = 0, h = 0;
+        extent(Draw(), w, h);
+        ASSERT_GT(w, 0) << c.name;
+        if (c.tall) {
+            EXPECT_GT(h, 3 * w) << c.name << ": " << w << " x " << h;
+        } else {
+            EXPECT_GT(w, 3 * h) << c.name << ": " << w << " x " << h;
+        }
+        t.world().Destroy(o);
+        t.Frames(1);
+    }
+}
+
 // Every effect's cards go out in one draw, whatever their blending: an
 // additive effect adds its light over what is behind, a blended one covers it.
 TEST_F(ReadbackTest, ParticleEffectsOfBothBlendingsDrawInOneBatch) {

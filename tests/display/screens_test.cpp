@@ -133,10 +133,12 @@ TEST_F(ScreensTest, FailPanel) {
     GameManager::instance->EndGame(false);
     t.Frames(90);
     ImageRgba8 img = Shot("fail");
-    // The red dim: the same place turns redder against its blue.
+    // The dark red dim: the level behind goes well down in brightness and
+    // turns red against its blue, so the panel reads over any level.
+    EXPECT_LT(Brightness(img, 250, 550), 0.5f * Brightness(playing, 250, 550));
     testing::Pixel before = testing::At(playing, 60, 620);
     testing::Pixel after = testing::At(img, 60, 620);
-    EXPECT_GT(after.r - after.b, before.r - before.b + 25);
+    EXPECT_GT(after.r - after.b, before.r - before.b + 10);
 }
 
 }  // namespace

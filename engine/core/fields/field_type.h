@@ -128,6 +128,10 @@ struct AssetType : FieldType {
     std::string (*name)(const void* value) = nullptr;
     // "" clears; false (with why) when no asset of that name can be had.
     bool (*setByName)(void* value, const std::string& name, std::string& why) = nullptr;
+    // Readies the named asset for use (a sound decoded) when a scene that names
+    // it is loaded to be played, so that using it later does no such work; not
+    // called while a file is only checked. Null: nothing to ready.
+    void (*prepare)(const void* value) = nullptr;
 };
 
 struct BindingType : FieldType {

@@ -110,6 +110,9 @@ namespace {
 // Where the light comes from: above, a little left and in front of the side-on view.
 const Vec3 kLightDir = Vec3{-0.45f, 0.78f, -0.55f}.Normalized();
 
+// A streak particle's width for its length.
+constexpr float kStreakWidth = 0.2f;
+
 // Frames a GPU copy may go unused before it is freed.
 constexpr std::uint64_t kEvictAfterFrames = 240;
 
@@ -132,7 +135,7 @@ struct GpuTexture {
 // A compiled program and where its uniforms are.
 struct Program {
     GLuint id = 0;
-    GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, invViewProj = -1;
+    GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, invViewProj = -1, bias = -1;
     GLint screenSize = -1, tex = -1, distanceRange = -1, textured = -1;
     struct Slot {
         int property = -1;  // shader property identifier
@@ -233,6 +236,7 @@ void Introspect(GLuint prog, const Shader* shader, Program& out) {
     out.lightDir = loc("u_lightDir");
     out.textured = loc("u_textured");
     out.invViewProj = loc("u_invViewProj");
+    out.bias = loc("u_bias");
     out.screenSize = loc("u_screenSize");
     out.tex = loc("u_tex");
     out.distanceRange = loc("u_distanceRange");
@@ -275,7 +279,8 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
         const char* defines;
     };
     for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
-                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""}}) {
+                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""},
+                             Variant{"silhouette", ""}}) {
         std::string source;
         if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
             error = std::string(v.name) + ".glsl cannot be read";
@@ -301,6 +306,11 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, Program> programs;  // by file, variant and shader
     std::unordered_map<const Shader*, Program*> byShader;
     std::unordered_map<const Shader*, Program*> hullByShader;  // outline hulls
+    std::unordered_map<const Shader*, Program*> silhouetteByShader;
+    bool seeThroughPass = true;
+    bool measureSeeThrough = false;
+    bool overlayPass = true;
+    GLuint seeThroughQueries[2] = {0, 0};
     std::vector<std::size_t> hulls;  // opaque items whose hulls follow the opaque pass
     Program* sky = nullptr;
     Program* particles = nullptr;
@@ -322,7 +332,6 @@ struct GlRenderer::Impl {
     std::uint64_t frame = 0;
     RenderScene scene;
     GlDebugPass debug;
-    bool overlayHidden = false;
     bool viewOverride = false;
     ViewPose overridePose;
     std::vector<float> particleVerts;
@@ -338,6 +347,7 @@ struct GlRenderer::Impl {
     // The program of a shader (null when it does not build; the reason is logged once).
     Program* ProgramFor(const Shader* shader);
     Program* HullProgramFor(const Shader* shader);
+    Program* SilhouetteFor(const Shader* shader);
     Program* BuiltIn(Program*& slot, const char* name);
     Program* Build(const std::string& file, const std::string& defines, const Shader* shader);
     bool EnsureTarget(int w, int h);
@@ -360,6 +370,10 @@ struct GlRenderer::Impl {
     float OutlineThickness(const DrawItem& it) const;
     void DrawHull(const DrawItem& it, Program& hull, bool blend);
     void DrawParticles(const Camera& cam);
+    // The see-through items where something hides them, and (when asked) how much that is.
+    void DrawSeeThrough();
+    void DrawSeeThroughItems();
+    void MeasureSeeThrough();
     void DrawOverlay();
     void PresentEncoded(int pw, int ph);
     void Evict();
@@ -393,6 +407,9 @@ GlRenderer::~GlRenderer() {
     GLuint rbs[] = {I.colorRb, I.depthRb, I.resolveRb};
     glDeleteRenderbuffers(3, rbs);
     if (I.resolveTex != 0) glDeleteTextures(1, &I.resolveTex);
+#if !defined(WOBBLE_GLES)
+    if (I.seeThroughQueries[0] != 0) glDeleteQueries(2, I.seeThroughQueries);
+#endif
 }
 
 int GlRenderer::frameWidth() const { return impl_->width; }
@@ -480,6 +497,15 @@ Program* GlRenderer::Impl::ProgramFor(const Shader* shader) {
     return result;
 }
 
+Program* GlRenderer::Impl::SilhouetteFor(const Shader* shader) {
+    auto found = silhouetteByShader.find(shader);
+    if (found != silhouetteByShader.end()) return found->second;
+    // Built per shader, so the silhouette reads that shader's tint and outline colour.
+    Program* result = Build("silhouette", std::string(), shader);
+    silhouetteByShader[shader] = result;
+    return result;
+}
+
 Program* GlRenderer::Impl::HullProgramFor(const Shader* shader) {
     auto found = hullByShader.find(shader);
     if (found != hullByShader.end()) return found->second;
@@ -515,8 +541,9 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     storage(colorRb, GL_SRGB8_ALPHA8, samples);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
     glGenRenderbuffers(1, &depthRb);
-    storage(depthRb, GL_DEPTH_COMPONENT24, samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    // With a stencil: measuring the see-through items counts each pixel once.
+    storage(depthRb, GL_DEPTH24_STENCIL8, samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         EngineLog(LogSeverity::Error, "the frame buffer is incomplete");
         return false;
@@ -822,6 +849,74 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
     glDepthMask(GL_TRUE);
 }
 
+void GlRenderer::Impl::DrawSeeThroughItems() {
+    const auto& items = scene.items();
+    const Program* lastProgram = nullptr;
+    for (std::size_t i : scene.seeThroughItems()) {
+        const DrawItem& it = items[i];
+        Program* prog = SilhouetteFor(it.material->shader());
+        if (prog == nullptr) continue;
+        if (prog != lastProgram) {
+            BeginProgram(*prog);
+            glUniform1f(prog->bias, GlRenderer::kSeeThroughBias);
+            lastProgram = prog;
+        }
+        GpuMesh* gm = MeshFor(it.mesh);
+        glBindVertexArray(gm->vao);
+        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
+        SetMaterial(*prog, *it.material, it.block);
+        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats->drawCalls;
+        stats->triangles += gm->indexCount / 3;
+    }
+}
+
+// After everything else in 3D, so nothing drawn later covers it: the near side
+// of each see-through item, only where the depth already drawn lies in front.
+void GlRenderer::Impl::DrawSeeThrough() {
+    if (scene.seeThroughItems().empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    if (seeThroughPass) {
+        glDepthFunc(GL_GREATER);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        DrawSeeThroughItems();
+    }
+    if (measureSeeThrough) MeasureSeeThrough();
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+}
+
+// Two more draws into the stencil alone, each pixel counted once: all of the
+// items' near side, then the part of it that lies behind the depth drawn.
+void GlRenderer::Impl::MeasureSeeThrough() {
+#if !defined(WOBBLE_GLES)
+    if (seeThroughQueries[0] == 0) glGenQueries(2, seeThroughQueries);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_BLEND);
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    const GLenum tests[2] = {GL_ALWAYS, GL_GREATER};
+    for (int k = 0; k < 2; ++k) {
+        glDepthFunc(tests[k]);
+        glStencilFunc(GL_NOTEQUAL, k + 1, 0xFF);
+        glBeginQuery(GL_SAMPLES_PASSED, seeThroughQueries[k]);
+        DrawSeeThroughItems();
+        glEndQuery(GL_SAMPLES_PASSED);
+    }
+    GLuint counts[2] = {0, 0};
+    glGetQueryObjectuiv(seeThroughQueries[0], GL_QUERY_RESULT, &counts[0]);
+    glGetQueryObjectuiv(seeThroughQueries[1], GL_QUERY_RESULT, &counts[1]);
+    stats->seeThroughSamples = counts[0];
+    stats->seeThroughHidden = counts[1];
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+#endif
+}
+
 void GlRenderer::Impl::EnsureQuadIndices(std::size_t quads) {
     if (quadIndices.size() >= quads * 6) return;
     std::size_t n = std::max<std::size_t>(quads, 256);
@@ -854,7 +949,13 @@ void GlRenderer::Impl::DrawParticles(const Camera& cam) {
             Vec3 ax = right * cs + up * sn;
             Vec3 ay = up * cs - right * sn;
             float light = 1.0f;
-            if (square) {
+            if (e->shape == ParticleShape::Streak) {
+                // Long along its motion as the camera sees it, thin across.
+                const Vec3 v = right * Vec3::Dot(p.velocity, right) + up * Vec3::Dot(p.velocity, up);
+                const float speed = v.Magnitude();
+                ay = speed > 1e-4f ? v / speed : up;
+                ax = Vec3::Cross(ay, cam.transform().forward()).Normalized() * kStreakWidth;
+            } else if (square) {
                 // A card tumbling about its own axis shows its edge now and then.
                 float tumble = std::cos(rad * 1.7f + p.lifetime * 11.0f);
                 ay = ay * (0.25f + 0.75f * std::fabs(tumble)) * 0.6f;
@@ -1025,7 +1126,7 @@ void GlRenderer::Render(World& world) {
     static const int kHorizon = Shader::PropertyToID("_tarvoAmbiance_horizonColor");
     Rgba clear = ShaderGlobals::GetColor(kHorizon);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (I.measureSeeThrough ? GL_STENCIL_BUFFER_BIT : 0));
 
     if (cam != nullptr) {
         float aspect = static_cast<float>(w) / static_cast<float>(h);
@@ -1043,6 +1144,7 @@ void GlRenderer::Render(World& world) {
         I.DrawSky(I.viewProj.Inverse());
         I.DrawItems(I.scene.firstTransparent(), I.scene.items().size(), true);
         I.DrawParticles(*cam);
+        I.DrawSeeThrough();
         // The authoring aids over the scene (only the editor fills them).
         if (const DebugDraw* dd = world.Get<DebugDraw>()) stats_.drawCalls += I.debug.Draw(*dd, I.viewProj, w, h);
     }
@@ -1058,7 +1160,7 @@ void GlRenderer::Render(World& world) {
         finished = I.resolveFbo;
         glBindFramebuffer(GL_FRAMEBUFFER, finished);
     }
-    if (!I.overlayHidden) I.DrawOverlay();
+    if (I.overlayPass) I.DrawOverlay();
     if (I.present != nullptr) {
         I.PresentEncoded(I.presentWidth > 0 ? I.presentWidth : w, I.presentHeight > 0 ? I.presentHeight : h);
     } else if (I.options.presentToWindow) {
@@ -1089,7 +1191,12 @@ void GlRenderer::BindFinishedFrame() {
 }
 
 void GlRenderer::SetDebugLineWidth(float pixels) { impl_->debug.SetLineWidth(pixels); }
-void GlRenderer::SetOverlayHidden(bool hidden) { impl_->overlayHidden = hidden; }
+
+void GlRenderer::SetSeeThroughPass(bool on) { impl_->seeThroughPass = on; }
+
+void GlRenderer::MeasureSeeThrough(bool on) { impl_->measureSeeThrough = on; }
+
+void GlRenderer::SetOverlayPass(bool on) { impl_->overlayPass = on; }
 
 void GlRenderer::Finish() {
     if (impl_->ready) glFinish();

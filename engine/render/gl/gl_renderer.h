@@ -1,6 +1,7 @@
 // GlRenderer: draws the World with OpenGL into an sRGB frame (optionally
 // multisampled) the size of the platform's screen: the sky, opaque then
-// transparent items with the toon outline pass, particles, then the overlay.
+// transparent items with the toon outline pass, particles, the silhouettes of
+// see-through items where something hides them, then the overlay.
 // It presents the frame to the window's framebuffer or keeps it for
 // ReadPixels (screenshots, render tests). A GL context must be current when it
 // is made and used; shaders come from assets/shaders/ (the asset folder).
@@ -41,6 +42,11 @@ struct RenderStats {
     int items = 0;      // 3D items drawn
     int overlayQuads = 0;
     int particles = 0;
+    // With MeasureSeeThrough on (desktop GL): the samples the see-through
+    // items cover on screen, and those of them that something hides; -1 when
+    // not measured.
+    long long seeThroughSamples = -1;
+    long long seeThroughHidden = -1;
 };
 
 class GlRenderer : public Renderer {
@@ -75,9 +81,16 @@ public:
     void BindFinishedFrame();
     // Width in pixels of the debug pass's lines.
     void SetDebugLineWidth(float pixels);
-    // Leaves the overlay (the game's screens) out of the frame: the editor
-    // shows the level alone while it is edited.
-    void SetOverlayHidden(bool hidden);
+    // The see-through pass (on unless switched off: tests compare the frame
+    // without it), and counting how much of the see-through items is hidden
+    // (off: it costs two more draws of them and a wait for the GPU).
+    void SetSeeThroughPass(bool on);
+    void MeasureSeeThrough(bool on);
+    // The overlay (on unless switched off: for a look at the 3D picture alone).
+    void SetOverlayPass(bool on);
+    // How far towards the camera the silhouette is drawn, world units:
+    // anything nearer the camera than the item by more than this hides it.
+    static constexpr float kSeeThroughBias = 0.1f;
 
     // Compiles and links every program of assets/shaders/ in the current
     // context with the GLSL ES 3.00 prelude (gles) or the 3.30 one; false with

@@ -200,6 +200,39 @@ struct NoDevice : AudioOutput {
     const char* name() const override { return "none"; }
 };
 
+// Headless, nobody hears the mix, so the output does not make it: the voices
+// still start, fade, loop and end in the same frames as on an output that
+// mixes every sample, and it says how loud the loudest would be.
+TEST(AudioSystemTest, TheHeadlessOutputKeepsEveryVoicesTimeWithoutMixingIt) {
+    Tone("sys_keep_short", 0.1f);
+    Tone("sys_keep_loop", 0.3f);
+    AudioSystem mixed, kept;
+    Headless(mixed).SetMixing(true);
+    ASSERT_FALSE(Headless(kept).mixing());
+    AudioVoice loops[2];
+    for (int frame = 0; frame < 200; ++frame) {
+        AudioSystem* both[2] = {&mixed, &kept};
+        for (int k = 0; k < 2; ++k) {
+            AudioSystem& a = *both[k];
+            a.BeginFrame(frame / 60.0, frame);
+            if (frame % 17 == 3) a.Play(SoundCue("sys_keep_short", 0.7f), 1.0f, 0.5f);
+            if (frame == 10) loops[k] = a.PlayLoop(SoundCue("sys_keep_loop", 0.5f), 1.0f, -0.5f, 0.2f);
+            if (frame == 60) a.SetVolume(loops[k], 0.1f, 0.3f);
+            if (frame == 90) a.SetSoundEnabled(false);
+            if (frame == 120) a.SetSoundEnabled(true);
+            if (frame == 150) a.Stop(loops[k], 0.25f);
+            a.EndFrame(1.0f / 60.0f);
+        }
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(kept.mixer().activeVoices(), mixed.mixer().activeVoices());
+        // Loud where the mix is loud, silent where it is silent.
+        EXPECT_EQ(Headless(kept).lastPeak() > 0.0f, Headless(mixed).lastPeak() > 0.0f);
+    }
+    EXPECT_EQ(Headless(kept).framesRendered(), Headless(mixed).framesRendered());
+    EXPECT_GT(Headless(kept).peak(), 0.3f);
+    EXPECT_LE(Headless(kept).peak(), 0.7f);
+}
+
 TEST(AudioSystemTest, ADeviceThatCannotStartLeavesTheHeadlessOutputPlaying) {
     Tone("sys_after");
     AudioSystem a;

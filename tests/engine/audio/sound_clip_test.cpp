@@ -118,9 +118,10 @@ TEST(SoundClipDecodeTest, NamesArePlainRelativePaths) {
 
 class SoundCueFieldTest : public WithAssets {
 protected:
-    bool Read(const std::string& json, SoundCue& cue, std::string* error = nullptr) {
+    bool Read(const std::string& json, SoundCue& cue, std::string* error = nullptr, bool checkOnly = false) {
         World world;
         LoadContext ctx(world, "");
+        ctx.checkOnly = checkOnly;
         ctx.SetFile("level.json");
         bool ok = ReadField(Json::parse(json), cue, ctx, "/objects/0/components/1/collectSound");
         if (error != nullptr) *error = ok ? "" : ctx.error().ToString();
@@ -146,6 +147,30 @@ TEST_F(SoundCueFieldTest, ASoundIsAnObjectWhoseFieldsKeepTheirDefaultsWhenLeftOu
     EXPECT_EQ(cue.pitch, 1.5f);
     ASSERT_TRUE(Read(R"({"sound": null})", cue));
     EXPECT_TRUE(cue.empty());
+}
+
+// Playing must not read or decode: a scene loaded to be played decodes its
+// effects as it loads; a file that is only checked decodes nothing, and a
+// music loop waits for its first play (a level names one for each theme).
+TEST_F(SoundCueFieldTest, ASceneLoadedToPlayHasItsEffectsDecodedAndACheckedOneDoesNot) {
+    // Each test runs in a process of its own: nothing has decoded these yet.
+    ASSERT_EQ(SoundClip::Loaded("unlock"), nullptr);
+    ASSERT_EQ(SoundClip::Loaded("music_green"), nullptr);
+    SoundCue cue;
+    ASSERT_TRUE(Read(R"({"sound": "unlock"})", cue, nullptr, true));
+    EXPECT_EQ(cue.sound, "unlock");
+    EXPECT_EQ(SoundClip::Loaded("unlock"), nullptr);
+    ASSERT_TRUE(Read(R"({"sound": "unlock"})", cue));
+    const SoundClip* clip = SoundClip::Loaded("unlock");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_GT(clip->frameCount(), 0u);
+    EXPECT_EQ(cue.clip(), clip);
+    SoundCue music;
+    ASSERT_TRUE(Read(R"({"sound": "music_green"})", music));
+    EXPECT_EQ(SoundClip::Loaded("music_green"), nullptr);
+    const SoundClip* loop = music.clip();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_GT(loop->duration(), 5.0f);
 }
 
 TEST_F(SoundCueFieldTest, AnUnusableSoundRefusesTheSceneNamingThePlace) {

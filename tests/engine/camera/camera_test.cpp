@@ -4,6 +4,9 @@
 
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
+#include "engine/math/mathf.h"
+
+#include <cmath>
 
 namespace wobble {
 namespace {
@@ -55,6 +58,46 @@ TEST(CameraTest, ScreenPointsAndTheGlMatricesAgree) {
     EXPECT_GT(right.x, W / 2.0f);
     Vec3 up = c->WorldToScreenPoint(o->transform().position() + o->transform().forward() * 5 + o->transform().up(), W, H);
     EXPECT_GT(up.y, H / 2.0f);
+}
+
+// A lens that keeps its width of view on screens narrower than 9:16: a point
+// on the edge of a 9:16 view is on the edge of a 20:9 one too, the vertical
+// field widens to make room, wider screens keep the authored field, and the
+// GL matrices agree with the screen points on every screen.
+TEST(CameraTest, ANarrowestAspectKeepsTheWidthOfViewOnTallerScreens) {
+    World w;
+    GameObject* o = w.CreateObject("cam");
+    o->transform().SetPosition({0, 0, -10});
+    Camera* c = o->AddComponent<Camera>();
+    c->fieldOfView = 55;
+    c->narrowestAspect = 9.0f / 16.0f;
+    const float halfWidth = 10.0f * std::tan(27.5f * mathf::kDeg2Rad) * 9.0f / 16.0f;  // at 10 units
+    struct Screen {
+        int w, h;
+        bool widened;
+    };
+    for (const Screen& s : {Screen{540, 960, false}, Screen{1080, 2400, true}, Screen{1440, 3200, true}, Screen{1080, 1440, false}}) {
+        const float aspect = static_cast<float>(s.w) / static_cast<float>(s.h);
+        if (s.widened) {
+            EXPECT_NEAR(c->WorldToScreenPoint({halfWidth, 0, 0}, s.w, s.h).x, static_cast<float>(s.w), 0.5f) << s.w << "x" << s.h;
+            EXPECT_GT(c->VerticalFieldOfView(aspect), 55.0f);
+        } else {
+            EXPECT_FLOAT_EQ(c->VerticalFieldOfView(aspect), 55.0f) << s.w << "x" << s.h;
+        }
+        const Mat4 clip = c->ProjectionMatrix(aspect) * c->ViewMatrix();
+        const Vec3 p{1.5f, -2.0f, 3.0f};
+        const Vec3 sp = c->WorldToScreenPoint(p, s.w, s.h);
+        float cx = clip.m[0][0] * p.x + clip.m[1][0] * p.y + clip.m[2][0] * p.z + clip.m[3][0];
+        float cy = clip.m[0][1] * p.x + clip.m[1][1] * p.y + clip.m[2][1] * p.z + clip.m[3][1];
+        float cw = clip.m[0][3] * p.x + clip.m[1][3] * p.y + clip.m[2][3] * p.z + clip.m[3][3];
+        EXPECT_NEAR((cx / cw * 0.5f + 0.5f) * static_cast<float>(s.w), sp.x, 0.05f);
+        EXPECT_NEAR((cy / cw * 0.5f + 0.5f) * static_cast<float>(s.h), sp.y, 0.05f);
+        EXPECT_NEAR((c->ScreenToWorldPoint(sp, s.w, s.h) - p).Magnitude(), 0.0f, 1e-3f);
+    }
+    // Off, the vertical field holds and a tall screen sees less to the sides.
+    c->narrowestAspect = 0.0f;
+    EXPECT_FLOAT_EQ(c->VerticalFieldOfView(0.45f), 55.0f);
+    EXPECT_GT(c->WorldToScreenPoint({halfWidth, 0, 0}, 1440, 3200).x, 1440.0f + 100.0f);
 }
 
 TEST(CameraTest, AScaledCameraObjectDoesNotStretchTheView) {

@@ -138,6 +138,34 @@ TEST_F(ParticleTest, TheSameSeedRepeatsTheSameParticles) {
     EXPECT_NE(run(3), run(4));
 }
 
+TEST_F(ParticleTest, AnEmitBoxStartsParticlesAnywhereInsideItAndNowhereElse) {
+    w.BeginBuild();
+    GameObject* o = w.CreateObject("fx");
+    o->transform().SetPosition({5, 1, 0});
+    o->transform().SetRotation(Quat::Euler(0, 0, 90));
+    auto* p = o->AddComponent<ParticleEffect>();
+    p->emitBox = {4, 0, 1};
+    p->emitRadius = 10.0f;  // the box wins
+    p->burstCount = 200;
+    p->maxParticles = 200;
+    p->speed = 0.0f;
+    w.EndBuild();
+    p->Play();
+    ASSERT_EQ(p->particleCount(), 200);
+    float lo = 1e9f, hi = -1e9f;
+    for (const Particle& q : p->particles()) {
+        const Vec3 local = o->transform().InverseTransformPoint(q.position);
+        EXPECT_LE(std::fabs(local.x), 2.0f + 1e-4f);
+        EXPECT_NEAR(local.y, 0.0f, 1e-4f);
+        EXPECT_LE(std::fabs(local.z), 0.5f + 1e-4f);
+        lo = std::min(lo, local.x);
+        hi = std::max(hi, local.x);
+    }
+    // Spread over the box's whole length, turned with the object (its x is the world's y).
+    EXPECT_LT(lo, -1.5f);
+    EXPECT_GT(hi, 1.5f);
+}
+
 TEST_F(ParticleTest, PresetsFillEveryStockEffectFromLevelData) {
     testing::TempDir dir;
     SceneLoader loader(dir.path());

@@ -114,6 +114,27 @@ TEST_F(RenderSceneTest, PropertyBlocksOutlinesAndParticlesComeAlong) {
     EXPECT_EQ(scene.particleEffects()[0], fx);
 }
 
+// The see-through items are listed in draw order, opaque or not, and only they.
+TEST_F(RenderSceneTest, SeeThroughItemsAreListedInDrawOrder) {
+    Material* opaque = Mat(2000);
+    Material* glass = Mat(3000, "Unlit/Transparent");
+    Item("wall", opaque, 1);
+    Item("jellyFar", opaque, 5)->seeThrough = true;
+    Item("jellyNear", opaque, 2)->seeThrough = true;
+    Item("ghost", glass, 3)->seeThrough = true;
+    const std::vector<std::string> order = Order();
+    std::vector<std::string> marked;
+    for (std::size_t i : scene.seeThroughItems()) {
+        EXPECT_TRUE(scene.items()[i].seeThrough);
+        marked.push_back(order[i]);
+    }
+    EXPECT_EQ(marked, (std::vector<std::string>{"jellyNear", "jellyFar", "ghost"}));
+    EXPECT_EQ(scene.firstTransparent(), 3u);
+    for (auto* r : w.FindComponents<MeshRenderer>()) r->seeThrough = false;
+    Order();
+    EXPECT_TRUE(scene.seeThroughItems().empty());
+}
+
 TEST_F(RenderSceneTest, WithoutACameraOnlyTheOverlayIsGathered) {
     Item("a", Mat(2000), 1);
     scene.Gather(w, nullptr, 540, 960);

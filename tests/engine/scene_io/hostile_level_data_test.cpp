@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/render/asset_paths.h"
 #include "engine/render/image_io.h"
+#include "engine/render/mesh_filter.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/ui/sprite.h"
@@ -331,6 +332,32 @@ TEST(HostileLevelDataTest, MeshShapesThatWouldFillTheMemoryAreRefused) {
     // The shapes the levels use are far inside the limits.
     Outcome fine = LoadScene(dir, filter(R"({"shape": "RoundedBox", "size": [1, 1, 1], "radius": 0.4, "segments": 5})"));
     EXPECT_TRUE(fine.ok) << fine.err.ToString();
+}
+
+// The launch check holds shapes to the same limits and names the same place,
+// without building them; a load to play then builds the real mesh.
+TEST(HostileLevelDataTest, ACheckedFileRefusesTheSameShapesWithoutBuildingAny) {
+    testing::TempDir dir;
+    SceneLoader loader(dir.path());
+    LoadError err;
+    dir.Write("scenes/test.json", Objects(R"([{"components": [{"type": "MeshFilter", "mesh": {"shape": "RoundedBox", "segments": 256}}]}])"));
+    EXPECT_FALSE(loader.Validate("scenes/test.json", err));
+    EXPECT_EQ(err.path, "/objects/0/components/0/mesh/segments");
+    dir.Write("scenes/test.json", Objects(R"([{"components": [{"type": "MeshFilter", "mesh": {"shape": "Blob"}}]}])"));
+    EXPECT_FALSE(loader.Validate("scenes/test.json", err));
+    EXPECT_EQ(err.path, "/objects/0/components/0/mesh/shape");
+    const std::string fine = Objects(R"([{"components": [{"type": "MeshFilter", "mesh": {"shape": "Torus", "radius": 0.37, "segments": 9}}]}])");
+    dir.Write("scenes/test.json", fine);
+    ASSERT_TRUE(loader.Validate("scenes/test.json", err)) << err.ToString();
+    World world;
+    world.BeginBuild();
+    ASSERT_TRUE(loader.LoadFile("scenes/test.json", world, err)) << err.ToString();
+    world.EndBuild();
+    const std::vector<MeshFilter*> filters = world.FindComponents<MeshFilter>();
+    ASSERT_EQ(filters.size(), 1u);
+    ASSERT_NE(filters[0]->mesh, nullptr);
+    EXPECT_GT(filters[0]->mesh->positions.size(), 100u);
+    EXPECT_EQ(filters[0]->mesh->name, "Torus");
 }
 
 TEST(HostileLevelDataTest, TheSceneListIsHeldToTheSameRules) {

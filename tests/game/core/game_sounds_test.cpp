@@ -37,6 +37,7 @@ protected:
     std::vector<Played> PlayLevelOne(const std::string& settings = "") {
         loudest = 0.0f;
         t = testing::MakeEngine(std::string(WOBBLE_SOURCE_DIR) + "/data", settings);
+        if (auto* out = dynamic_cast<HeadlessAudioOutput*>(&t.engine->audio().output())) out->SetMixing(true);
         std::string err;
         EXPECT_TRUE(t.engine->Boot(1, err)) << err;
         RouteBot bot(t.world(), *t.platform);

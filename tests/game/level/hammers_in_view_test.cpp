@@ -1,9 +1,9 @@
 // A hammer is seen when it matters: in every level that has hammers, played
 // along its route, whenever a hammer's head swings low across the path near
 // the jelly (on its striking swing, not on its harmless way back), the game
-// camera shows it below the counters at the top of the screen, not off to the
+// camera shows it below the counters and the hearts at the top of the screen, not off to the
 // side or behind the overlay; and while the jelly is near a hammer, the mount
-// it swings from shows below the counters too, so the whole swing is seen.
+// it swings from shows below them too, so the whole swing is seen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +23,8 @@ namespace wobble {
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
-constexpr float kOverlayTop = 0.8f * kHeight;
+// Below the counters, the level's number and the row of hearts and keys.
+constexpr float kOverlayTop = 0.75f * kHeight;
 
 class HammersInViewTest : public ::testing::TestWithParam<int> {};
 

@@ -129,13 +129,14 @@ TEST_F(TutorialTest, TheCameraMarkerCountsOnlyAfterTheDownMarker) {
     EXPECT_FALSE(joystick().isActive());
 }
 
-TEST_F(TutorialTest, DuringTheShotAPressMovesNothingAndAfterItTheStickWorks) {
-    ASSERT_NO_FATAL_FAILURE(StartAndReachTheShot());
-    const double shotStart = level.now();
-    // A finger goes down and drags up and right during the shot.
+// A finger held since before the cut steers nothing during the shot, which
+// lasts its authored time; afterwards the held finger steers again.
+TEST_F(TutorialTest, DuringTheShotAHeldFingerMovesNothingAndAfterItTheStickWorks) {
     level.platform().Press(1, {270, 300});
     level.Frames(1);
     level.rig.input->OnPointerDown();
+    ASSERT_NO_FATAL_FAILURE(StartAndReachTheShot());
+    const double shotStart = level.now();
     level.platform().Move(1, {370, 420});
     for (int i = 0; i < 60; ++i) {
         level.Frames(1);
@@ -151,6 +152,34 @@ TEST_F(TutorialTest, DuringTheShotAPressMovesNothingAndAfterItTheStickWorks) {
     EXPECT_TRUE(joystick().isActive());
     // The held finger steers again: the first move only places the joystick, the next ones count.
     level.platform().Move(1, {400, 460});
+    level.Frames(3);
+    EXPECT_GT(joystick().screenDelta.y, 0.1f);
+}
+
+// The shot lasts the time the level data gives it, and a fresh press ends it
+// at once: the view is back on the jelly and that very press steers.
+TEST_F(TutorialTest, TheShotLastsItsAuthoredTimeAndAFreshPressEndsItAtOnce) {
+    tutorial->keyCamSeconds = 1.5f;
+    ASSERT_NO_FATAL_FAILURE(StartAndReachTheShot());
+    double shotStart = level.now();
+    level.RunSeconds(static_cast<float>(shotStart + 1.45 - level.now()));
+    EXPECT_EQ(keyCam->priority, 100);
+    level.RunSeconds(static_cast<float>(shotStart + 1.52 - level.now()));
+    EXPECT_EQ(keyCam->priority, 0);
+    EXPECT_TRUE(joystick().isActive());
+}
+
+TEST_F(TutorialTest, AFreshPressDuringTheShotEndsItAndSteers) {
+    ASSERT_NO_FATAL_FAILURE(StartAndReachTheShot());
+    level.RunSeconds(0.4f);
+    ASSERT_EQ(keyCam->priority, 100);
+    level.platform().Press(1, {270, 300});
+    level.Frames(1);
+    level.rig.input->OnPointerDown();
+    level.Frames(2);
+    EXPECT_EQ(keyCam->priority, 0);
+    EXPECT_TRUE(joystick().isActive());
+    level.platform().Move(1, {370, 420});
     level.Frames(3);
     EXPECT_GT(joystick().screenDelta.y, 0.1f);
 }
