@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.editor) return RunEditor(options);
+    if (!options.editScript.empty()) return RunEditScriptFile(options);
     const bool screenshot = !options.screenshotFile.empty();
 #if defined(WOBBLE_HAS_DISPLAY)
     const char* display = std::getenv("DISPLAY");
@@ -101,6 +102,12 @@ int main(int argc, char** argv) {
     if (!options.replayFile.empty()) {
         std::string replayError;
         if (!replay.Load(options.replayFile, replayError)) return Fail("replay refused: " + replayError);
+        // A script made on another screen (a level's recorded proof) plays on
+        // that screen unless --size says otherwise.
+        if (!options.sizeGiven && replay.screenWidth() > 0) {
+            options.width = replay.screenWidth();
+            options.height = replay.screenHeight();
+        }
     }
     // A replay runs to a second past its last event unless told otherwise; a
     // window runs until it is closed; a screenshot shows the first second.
@@ -191,6 +198,7 @@ int main(int argc, char** argv) {
 #if defined(WOBBLE_HAS_DISPLAY)
     if (window != nullptr) {
         FingerRecorder recorder;
+        recorder.NoteScreen(window->screenWidth(), window->screenHeight());
         for (; (options.frames < 0 || frame < options.frames) && !gStop && !window->quitRequested(); ++frame) {
             engine->RunFrame(window->TakeFrameDelta());
             if (!options.recordFile.empty()) recorder.Observe(frame, window->fingers());

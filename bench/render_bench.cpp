@@ -200,6 +200,8 @@ EditorRig MakeEditorRig(int msaa, bool editor = true) {
     e.session->SetRouteOverlay([&world](DebugDraw& dd) { route_overlay::Draw(world, dd); });
     std::string error;
     e.session->Open(kBiggestLevel, error);
+    // The level playing, as the designer watches it (a level opens standing still for editing).
+    e.session->Play(error);
     for (int i = 0; i < 90; ++i) engine.RunFrame(1.0f / 60.0f);
     e.rig.gl->Finish();
     return e;

@@ -51,7 +51,11 @@ void Engine::InstallSceneBuilder() {
     world_.SetSceneList(sceneList_.count(), [this](int index, World& w, std::string& err) {
         LoadError le;
         const std::string& file = sceneList_.scenes[static_cast<std::size_t>(index)].file;
-        if (loader_.LoadFile(file, w, le)) {
+        auto text = sceneTexts_.find(index);
+        loader_.SetBuildRecord(buildRecord_);
+        bool ok = text != sceneTexts_.end() ? loader_.LoadText(file, text->second, w, le) : loader_.LoadFile(file, w, le);
+        loader_.SetBuildRecord(nullptr);
+        if (ok) {
             loadedScene_ = {index, file, loader_.lastFileHash()};
             return true;
         }
@@ -67,6 +71,32 @@ int Engine::AddSceneFile(const std::string& relativeFile, LoadError& error) {
     InstallSceneBuilder();
     return sceneList_.count() - 1;
 }
+
+int Engine::AddSceneText(const std::string& relativeFile, const std::string& text, LoadError& error) {
+    if (!loader_.ValidateText(relativeFile, text, error)) return -1;
+    sceneList_.scenes.push_back({relativeFile, relativeFile});
+    sceneTexts_[sceneList_.count() - 1] = text;
+    InstallSceneBuilder();
+    return sceneList_.count() - 1;
+}
+
+void Engine::SetSceneText(int index, std::string text) {
+    if (text.empty()) {
+        sceneTexts_.erase(index);
+    } else {
+        sceneTexts_[index] = std::move(text);
+    }
+}
+
+bool Engine::ValidateSceneText(int index, const std::string& text, LoadError& error) {
+    if (index < 0 || index >= sceneList_.count()) {
+        error = {"", "", "scene index " + std::to_string(index) + " is not in the scene list"};
+        return false;
+    }
+    return loader_.ValidateText(sceneList_.scenes[static_cast<std::size_t>(index)].file, text, error);
+}
+
+void Engine::SetBuildRecord(std::vector<BuiltObject>* record) { buildRecord_ = record; }
 
 void Engine::ForgetCachedData() {
     loader_ = SceneLoader(dataDir_);

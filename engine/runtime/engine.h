@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_system.h"
 #include "engine/camera/camera_brain.h"
@@ -43,6 +45,20 @@ public:
     // by --scene) after the listed ones, after checking it like them; returns
     // its index, or -1 with the error.
     int AddSceneFile(const std::string& relativeFile, LoadError& error);
+    // The same for a scene whose text is given instead of read (the editor's
+    // new level, not yet saved): checked and built from `text` until it is
+    // given another. No file needs to exist.
+    int AddSceneText(const std::string& relativeFile, const std::string& text, LoadError& error);
+
+    // --- the editor's hooks into scene loading ---
+    // Loads of scene `index` build from `text` instead of the scene's file
+    // (the editor's document, with edits not yet saved); an empty text goes
+    // back to the file.
+    void SetSceneText(int index, std::string text);
+    // Checks a text as scene `index` would load it, in a scratch world.
+    bool ValidateSceneText(int index, const std::string& text, LoadError& error);
+    // While set, each scene load appends where every object it built is written.
+    void SetBuildRecord(std::vector<BuiltObject>* record);
     // Forgets the prefabs and material files read so far, so the next load
     // reads them again (the editor's hot reload).
     void ForgetCachedData();
@@ -99,6 +115,8 @@ private:
     SceneList sceneList_;
     SceneLoader loader_;
     LoadedScene loadedScene_;
+    std::map<int, std::string> sceneTexts_;
+    std::vector<BuiltObject>* buildRecord_ = nullptr;
     TweenSystem tweens_;
     PhysicsWorld physics_;
     SoftBodySystem softBodies_;

@@ -40,6 +40,7 @@ struct SdlPlatform::Impl {
     EventHook hook;
     bool pointerBlocked = false;
     bool keyboardBlocked = false;
+    bool escapeQuits = true;
     // The arrow keys' finger: down at a rest point, pushed the way the keys point.
     bool keyFingerDown = false;
     Vec2 keyRest{};
@@ -193,7 +194,7 @@ void SdlPlatform::PollEvents() {
                 I.quit = true;
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE) I.quit = true;
+                if (e.key.keysym.sym == SDLK_ESCAPE && I.escapeQuits) I.quit = true;
                 if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)) {
                     ToggleFullscreen();
                 }
@@ -247,6 +248,8 @@ void SdlPlatform::PollEvents() {
 void SdlPlatform::SetEventHook(EventHook hook) { impl_->hook = std::move(hook); }
 void SdlPlatform::SetPointerBlocked(bool blocked) { impl_->pointerBlocked = blocked; }
 void SdlPlatform::SetKeyboardBlocked(bool blocked) { impl_->keyboardBlocked = blocked; }
+void SdlPlatform::SetEscapeQuits(bool quits) { impl_->escapeQuits = quits; }
+void SdlPlatform::CancelQuit() { impl_->quit = false; }
 void* SdlPlatform::nativeWindow() const { return impl_->window; }
 void* SdlPlatform::nativeGlContext() const { return impl_->context; }
 int SdlPlatform::windowWidth() const { return impl_->winW; }

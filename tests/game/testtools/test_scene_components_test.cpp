@@ -68,6 +68,7 @@ TEST(TestScenesTest, NoneIsInTheSceneList) {
     EXPECT_EQ(ss.str().find("scenes/tests/"), std::string::npos);
     int scenes = 0;
     for (const auto& e : std::filesystem::directory_iterator(kData + "/scenes/tests")) {
+        if (e.path().extension() != ".json") continue;  // the proofs/ of the scenes beside them
         SCOPED_TRACE(e.path().string());
         TestScene s(e.path().stem().string());
         s.Frames(30);
