@@ -123,6 +123,7 @@ void SoftBodySolver::Relayout() {
                       &restY_, &restZ_, &held_}) {
         arr->assign(n, 0.0f);
     }
+    grip_.assign(n, 1.0f);
     // One slot past the end: the zero particle that padding reads and writes.
     q_.assign(4 * (n + 1), 0.0f);
     externalForces.items_.assign(n, ParticleForce{});
@@ -172,13 +173,22 @@ void SoftBodySolver::Relayout() {
             }
         }
         a->restCenter_ = restMass > 0.0f ? restCentre / restMass : Vec3{};
+        Vec3 restLo{}, restHi{};
+        float largestRadius = 0.0f;
         for (int i = 0; i < count; ++i) {
             Vec3 rr = bp.particles[static_cast<std::size_t>(i)].restPosition - a->restCenter_;
             auto s = static_cast<std::size_t>(offset + i);
             restX_[s] = rr.x;
             restY_[s] = rr.y;
             restZ_[s] = rr.z;
+            restLo = i == 0 ? rr : Vec3::Min(restLo, rr);
+            restHi = i == 0 ? rr : Vec3::Max(restHi, rr);
+            largestRadius = std::fmax(largestRadius, radius_[s]);
         }
+        // A particle may be pulled half the body's thickness from its place and
+        // still grip: a squash, a stretch or a roll stays well within that.
+        const Vec3 restSize = restHi - restLo;
+        r.gripReach = std::fmax(0.5f * std::fmin(restSize.x, std::fmin(restSize.y, restSize.z)), largestRadius);
         // Each cluster's members (a particle named twice counts once), their
         // rest offsets from the cluster's rest centre, and its mass.
         sources.assign(bp.clusters.size(), ClusterSource{});
@@ -405,6 +415,20 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
 }
 
 
+void SoftBodySolver::UpdateGrip(const ActorRange& r, const Vec3& centre, const Quat& rotation) {
+    float R[9];
+    QuatToColumns(rotation, R);
+    const float reach2 = r.gripReach * r.gripReach;
+    for (int i = r.begin; i < r.end; ++i) {
+        const auto s = Idx(i);
+        const float rx = restX_[s], ry = restY_[s], rz = restZ_[s];
+        const float dx = px_[s] - (centre.x + R[0] * rx + R[3] * ry + R[6] * rz);
+        const float dy = py_[s] - (centre.y + R[1] * rx + R[4] * ry + R[7] * rz);
+        const float dz = pz_[s] - (centre.z + R[2] * rx + R[5] * ry + R[8] * rz);
+        grip_[s] = dx * dx + dy * dy + dz * dz <= reach2 ? 1.0f : 0.0f;
+    }
+}
+
 void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
     // Actor poses: centre of mass and best-fit rotation of the whole body.
     for (ActorRange& r : ranges_) {
@@ -440,6 +464,7 @@ void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
         if (m <= 0.0f) continue;
         Vec3 c{ox + sx / m, oy + sy / m, oz + sz / m};
         a.fitRotation_ = ExtractRotation(A, a.fitRotation_, 8);
+        UpdateGrip(r, c, a.fitRotation_);
         Vec3 origin = c - a.fitRotation_ * a.restCenter_;
         a.transform().SetPosition(solverPos + solverRot * origin);
         a.transform().SetRotation((solverRot * a.fitRotation_).Normalized());

@@ -11,9 +11,11 @@
 // placing the contact planes where their (possibly moving) colliders are,
 // projecting `iterations` passes of shape matching and the contact planes
 // (each body's volume in the last pass), and applying friction against the
-// colliders' own motion. At the end: wobble damping, actor poses updated, external forces
-// cleared, and CollisionEvent raised once with the step's contacts measured
-// at the final positions. Each stage has its file (softbody_prediction,
+// colliders' own motion (a particle pulled far from its place in its body's
+// shape slips). At the end: wobble damping, actor poses updated, which
+// particles may grip in the next step, external forces cleared, and
+// CollisionEvent raised once with the step's contacts measured at the final
+// positions. Each stage has its file (softbody_prediction,
 // _contacts, _shape_matching, _volume, _friction); the shape matching and the
 // volume's faces run in SIMD lanes (softbody_kernels.h).
 //
@@ -153,6 +155,9 @@ private:
         float targetVolume = 0.0f;             // this step's; 0 keeps none
         float volumeAlpha = 0.0f;              // compliance / h^2
         float volumeLambda = 0.0f;             // the volume constraint's multiplier in this substep
+        // How far a particle may be pulled from its place in the body's fitted
+        // rest shape and still grip what it touches (see grip_).
+        float gripReach = 0.0f;
     };
     // A solid collider near the bodies, in solver space.
     struct Candidate {
@@ -196,6 +201,8 @@ private:
     void ProjectContacts();
     void ApplyFriction();
     void DampInternalMotion(const ActorRange& r, float k);
+    // Which of a body's particles may grip (grip_), against its fitted rest shape.
+    void UpdateGrip(const ActorRange& r, const Vec3& centre, const Quat& rotation);
     void FinishStep(const Quat& solverRot, const Vec3& solverPos);
 
     std::vector<SoftBodyActor*> actors_;
@@ -233,6 +240,11 @@ private:
     // 1 for a particle that a contact pushed in this substep, else 0: the
     // volume is kept by the particles that are free to move.
     std::vector<float> held_;
+    // 1 for a particle within its body's grip reach of its place in the body's
+    // shape at the end of the last step, else 0: one pulled further out (its
+    // body gone on without it, hooked on an edge or a moving bar) slips
+    // instead of holding there while the body stretches away from it.
+    std::vector<float> grip_;
 
     std::vector<Candidate> candidates_;
     std::vector<int> candidateIndices_;
