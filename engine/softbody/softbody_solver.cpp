@@ -124,6 +124,7 @@ void SoftBodySolver::Relayout() {
         arr->assign(n, 0.0f);
     }
     grip_.assign(n, 1.0f);
+    pull_.assign(n, 0.0f);
     // One slot past the end: the zero particle that padding reads and writes.
     q_.assign(4 * (n + 1), 0.0f);
     externalForces.items_.assign(n, ParticleForce{});
@@ -360,11 +361,14 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     const Vec3 depthNormal = toLocal * Vec3{0.0f, 0.0f, 1.0f};
 
     ApplyForces(dt, toLocal);
+    for (const ActorRange& r : ranges_) {
+        if (r.active) UpdateGrip(r);
+    }
     GatherCandidates(dt, physics, solverRot, solverPos);
     // Contacts are found once a step, against where the colliders will be at
     // its end, with a margin for everything that can move within the step;
     // every substep then re-places their planes and projects against them.
-    UpdateCandidates(0.0f, 1.0f, stepReach_);
+    UpdateCandidates(0.0f, 1.0f, stepReach_ + pullReach_);
     GenerateContacts(dt);
 
     for (int sub = 0; sub < S; ++sub) {
@@ -415,17 +419,35 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
 }
 
 
-void SoftBodySolver::UpdateGrip(const ActorRange& r, const Vec3& centre, const Quat& rotation) {
+void SoftBodySolver::UpdateGrip(const ActorRange& r) {
+    // The body's centre of mass now and its rotation fitted at the end of the
+    // last step: where each particle's place in the rest shape is.
+    const int b = r.begin, e = r.end;
+    if (e == b) return;
+    const float ox = px_[Idx(b)], oy = py_[Idx(b)], oz = pz_[Idx(b)];
+    float m = 0.0f, sx = 0.0f, sy = 0.0f, sz = 0.0f;
+    for (int i = b; i < e; ++i) {
+        const auto s = Idx(i);
+        m += mass_[s];
+        sx += (px_[s] - ox) * mass_[s];
+        sy += (py_[s] - oy) * mass_[s];
+        sz += (pz_[s] - oz) * mass_[s];
+    }
+    if (!(m > 0.0f)) return;
+    const float cx = ox + sx / m, cy = oy + sy / m, cz = oz + sz / m;
     float R[9];
-    QuatToColumns(rotation, R);
+    QuatToColumns(r.actor->fitRotation_, R);
     const float reach2 = r.gripReach * r.gripReach;
-    for (int i = r.begin; i < r.end; ++i) {
+    for (int i = b; i < e; ++i) {
         const auto s = Idx(i);
         const float rx = restX_[s], ry = restY_[s], rz = restZ_[s];
-        const float dx = px_[s] - (centre.x + R[0] * rx + R[3] * ry + R[6] * rz);
-        const float dy = py_[s] - (centre.y + R[1] * rx + R[4] * ry + R[7] * rz);
-        const float dz = pz_[s] - (centre.z + R[2] * rx + R[5] * ry + R[8] * rz);
-        grip_[s] = dx * dx + dy * dy + dz * dz <= reach2 ? 1.0f : 0.0f;
+        const float dx = px_[s] - (cx + R[0] * rx + R[3] * ry + R[6] * rz);
+        const float dy = py_[s] - (cy + R[1] * rx + R[4] * ry + R[7] * rz);
+        const float dz = pz_[s] - (cz + R[2] * rx + R[5] * ry + R[8] * rz);
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        // Not finite: no grip and no reach (the speed limit deals with it).
+        grip_[s] = d2 <= reach2 ? 1.0f : 0.0f;
+        pull_[s] = d2 <= 1e12f ? std::sqrt(d2) : 0.0f;
     }
 }
 
@@ -464,7 +486,6 @@ void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
         if (m <= 0.0f) continue;
         Vec3 c{ox + sx / m, oy + sy / m, oz + sz / m};
         a.fitRotation_ = ExtractRotation(A, a.fitRotation_, 8);
-        UpdateGrip(r, c, a.fitRotation_);
         Vec3 origin = c - a.fitRotation_ * a.restCenter_;
         a.transform().SetPosition(solverPos + solverRot * origin);
         a.transform().SetRotation((solverRot * a.fitRotation_).Normalized());

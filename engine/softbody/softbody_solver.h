@@ -12,10 +12,10 @@
 // projecting `iterations` passes of shape matching and the contact planes
 // (each body's volume in the last pass), and applying friction against the
 // colliders' own motion (a particle pulled far from its place in its body's
-// shape slips). At the end: wobble damping, actor poses updated, which
-// particles may grip in the next step, external forces cleared, and
-// CollisionEvent raised once with the step's contacts measured at the final
-// positions. Each stage has its file (softbody_prediction,
+// shape slips, and contacts are looked for as far out as its body may pull
+// it back). At the end: wobble damping, actor poses updated, external forces
+// cleared, and CollisionEvent raised once with the step's contacts measured
+// at the final positions. Each stage has its file (softbody_prediction,
 // _contacts, _shape_matching, _volume, _friction); the shape matching and the
 // volume's faces run in SIMD lanes (softbody_kernels.h).
 //
@@ -201,8 +201,9 @@ private:
     void ProjectContacts();
     void ApplyFriction();
     void DampInternalMotion(const ActorRange& r, float k);
-    // Which of a body's particles may grip (grip_), against its fitted rest shape.
-    void UpdateGrip(const ActorRange& r, const Vec3& centre, const Quat& rotation);
+    // How far each of a body's particles is from its place in the body's
+    // fitted rest shape (pull_), and so which may grip (grip_).
+    void UpdateGrip(const ActorRange& r);
     void FinishStep(const Quat& solverRot, const Vec3& solverPos);
 
     std::vector<SoftBodyActor*> actors_;
@@ -241,10 +242,16 @@ private:
     // volume is kept by the particles that are free to move.
     std::vector<float> held_;
     // 1 for a particle within its body's grip reach of its place in the body's
-    // shape at the end of the last step, else 0: one pulled further out (its
+    // shape at the start of the step, else 0: one pulled further out (its
     // body gone on without it, hooked on an edge or a moving bar) slips
     // instead of holding there while the body stretches away from it.
     std::vector<float> grip_;
+    // How far each particle is from its place in its body's fitted rest shape
+    // at the start of the step: its body may pull it that far back within the
+    // step, a move its velocity knows nothing of (a particle held out
+    // by a contact and let go as it slips off an edge), so contacts are looked
+    // for that much further out.
+    std::vector<float> pull_;
 
     std::vector<Candidate> candidates_;
     std::vector<int> candidateIndices_;
@@ -260,6 +267,7 @@ private:
     bool layoutDirty_ = false;
     float substepReach_ = 0.0f;  // how far the fastest particle travels in the current substep
     float stepReach_ = 0.0f;     // ... and in the whole step
+    float pullReach_ = 0.0f;     // the largest of pull_ over the stepped bodies
     // The solver object's pose in the previous step: moved since, it carried
     // its particles with it, so the world's colliders moved against them.
     Vec3 lastSolverPos_{};

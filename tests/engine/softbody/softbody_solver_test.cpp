@@ -520,5 +520,32 @@ TEST(SoftBodySolverTest, ASoftBodyCaughtOnTheEndOfABarFallsOffItWhole) {
     }
 }
 
+// A particle put on the far side of a thin wall from its body is pulled back
+// towards its place in the body within a step, much further than its velocity
+// would take it; the wall still stops it.
+TEST(SoftBodySolverTest, AParticlePulledBackToItsBodyThroughAThinWallIsStoppedByIt) {
+    SoftBodyScene s;
+    s.AddFloor(0.0f);
+    BoxCollider* wall = s.AddBox("wall", {1.2f, 1.5f, 0}, {0.1f, 3, 4});
+    SoftBodyActor* body = s.AddJelly({0, 0.55f, 0});
+    body->deformationResistance = 1.0f;  // pulled all the way back within the step
+    s.Step(50);
+    // The particle furthest to the right, 0.5 past the wall.
+    int far = 0;
+    for (int i = 1; i < body->particleCount(); ++i) {
+        if (body->ParticlePosition(i).x > body->ParticlePosition(far).x) far = i;
+    }
+    const int k = body->SolverIndex(far);
+    const Vec3 at = s.solver->ParticlePosition(k);
+    s.solver->SetParticlePosition(k, {1.75f, at.y, at.z});
+    const float face = wall->transform().position().x + 0.05f;
+    const float r = s.solver->ParticleRadius(k);
+    for (int i = 0; i < 30; ++i) {
+        s.Step();
+        const Vec3 p = s.solver->ParticlePosition(k);
+        ASSERT_GT(p.x, face + r * 0.5f) << "step " << i << ": it went into the wall (at x " << p.x << ")";
+    }
+}
+
 }  // namespace
 }  // namespace wobble::testing
