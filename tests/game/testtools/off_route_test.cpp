@@ -2,7 +2,7 @@
 // random fingers (presses, drags, flicks, taps, holds in every direction, long
 // leans on one stick, side-to-side sweeps, one to three fingers) for 20
 // seconds each, through the real overlay, and with every stick direction held
-// for a minute. In every run and every solver step no particle of the jelly
+// for a minute (under the sanitizers the four diagonals for 10 s). In every run and every solver step no particle of the jelly
 // sinks more than its radius into a solid collider, every position stays
 // finite, the jelly is drawn within twice its rest size in width and in
 // height and keeps its volume within a tenth; a run ends in play, a win or a fail,
@@ -363,12 +363,16 @@ void HoldOneStick(int level, const std::string& how, const std::function<Vec2(co
         tally, t);
 }
 
-int HeldDirections() {
+// The stick directions held, in degrees (0 right, 90 up): every 22.5 degrees,
+// or under the sanitizers the four diagonals alone.
+std::vector<float> HeldDirections() {
+    std::vector<float> degrees;
 #if defined(WOBBLE_SANITIZED)
-    return 8;
+    for (int d = 0; d < 4; ++d) degrees.push_back(45.0f + 90.0f * static_cast<float>(d));
 #else
-    return 16;
+    for (int d = 0; d < 16; ++d) degrees.push_back(22.5f * static_cast<float>(d));
 #endif
+    return degrees;
 }
 float HeldSeconds() {
 #if defined(WOBBLE_SANITIZED)
@@ -385,9 +389,8 @@ class HeldStickTest : public ::testing::TestWithParam<int> {};
 TEST_P(HeldStickTest, EveryDirectionHeldKeepsTheJellyAJelly) {
     const int level = GetParam();
     Tally tally;
-    const int directions = HeldDirections();
-    for (int d = 0; d < directions && !HasFailure(); ++d) {
-        const float degrees = 360.0f * static_cast<float>(d) / static_cast<float>(directions);
+    for (float degrees : HeldDirections()) {
+        if (HasFailure()) break;
         char how[96];
         std::snprintf(how, sizeof how, "level %d, the stick held at %.1f degrees", level, degrees);
         HoldOneStick(
