@@ -362,7 +362,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
 
     ApplyForces(dt, toLocal);
     for (const ActorRange& r : ranges_) {
-        if (r.active) UpdateGrip(r);
+        if (r.active) UpdateGrip(r, vmax * dt);
     }
     GatherCandidates(dt, physics, solverRot, solverPos);
     // Contacts are found once a step, against where the colliders will be at
@@ -419,7 +419,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
 }
 
 
-void SoftBodySolver::UpdateGrip(const ActorRange& r) {
+void SoftBodySolver::UpdateGrip(const ActorRange& r, float far) {
     // The body's centre of mass now and its rotation fitted at the end of the
     // last step: where each particle's place in the rest shape is.
     const int b = r.begin, e = r.end;
@@ -445,9 +445,10 @@ void SoftBodySolver::UpdateGrip(const ActorRange& r) {
         const float dy = py_[s] - (cy + R[1] * rx + R[4] * ry + R[7] * rz);
         const float dz = pz_[s] - (cz + R[2] * rx + R[5] * ry + R[8] * rz);
         const float d2 = dx * dx + dy * dy + dz * dz;
-        // Not finite: no grip and no reach (the speed limit deals with it).
+        // A particle pulled further than the speed limit lets it go in a step
+        // (or not a number: a body gone wrong) counts as that far.
         grip_[s] = d2 <= reach2 ? 1.0f : 0.0f;
-        pull_[s] = d2 <= 1e12f ? std::sqrt(d2) : 0.0f;
+        pull_[s] = d2 <= far * far ? std::sqrt(d2) : far;
     }
 }
 

@@ -202,8 +202,8 @@ private:
     void ApplyFriction();
     void DampInternalMotion(const ActorRange& r, float k);
     // How far each of a body's particles is from its place in the body's
-    // fitted rest shape (pull_), and so which may grip (grip_).
-    void UpdateGrip(const ActorRange& r);
+    // fitted rest shape (pull_, at most `far`), and so which may grip (grip_).
+    void UpdateGrip(const ActorRange& r, float far);
     void FinishStep(const Quat& solverRot, const Vec3& solverPos);
 
     std::vector<SoftBodyActor*> actors_;
