@@ -21,7 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/input/finger_script.h"
 #include "engine/platform/headless_platform.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/image_io.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"

@@ -26,7 +26,7 @@
 #include "engine/platform/web/web_local_storage.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_tab_lock.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/world_state.h"

@@ -15,7 +15,7 @@
 #include "bench/bench_data.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/headless_audio_output.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/math/random.h"
 #include "game/core/game_manager.h"
 #include "game/records/ghost_jelly.h"

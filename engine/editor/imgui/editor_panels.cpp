@@ -21,7 +21,7 @@
 #include "engine/math/rgba.h"
 #include "engine/math/vec2.h"
 #include "engine/math/vec3.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/runtime/engine.h"
 
 namespace wobble {

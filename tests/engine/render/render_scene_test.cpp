@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/camera.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
