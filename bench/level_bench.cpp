@@ -14,7 +14,7 @@
 #include "bench/alloc_counter.h"
 #include "bench/bench_data.h"
 #include "engine/audio/audio_system.h"
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 #include "engine/core/asset_paths.h"
 #include "engine/math/random.h"
 #include "game/core/game_manager.h"

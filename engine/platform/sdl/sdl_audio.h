@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/audio/audio_output.h"
+#include "engine/platform/audio_output.h"
 
 namespace wobble {
 

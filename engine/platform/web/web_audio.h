@@ -10,7 +10,7 @@
 //   web->SetPageVisible(false);                        // the page went
 #pragma once
 
-#include "engine/audio/audio_output.h"
+#include "engine/platform/audio_output.h"
 
 namespace wobble {
 

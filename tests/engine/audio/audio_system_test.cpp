@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio_system.h"
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 #include "engine/audio/sound_clip.h"
 
 namespace wobble {

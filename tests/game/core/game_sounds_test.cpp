@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 #include "engine/core/asset_paths.h"
 #include "game/core/game_manager.h"
 #include "game/testtools/route_bot.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/audio/audio_output.h"
+#include "engine/platform/audio_output.h"
 
 namespace wobble {
 

@@ -1,4 +1,4 @@
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 
 #include <algorithm>
 #include <cmath>
