@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/audio_mixer.h"
 
 namespace wobble {
 
-bool HeadlessAudioOutput::Start(AudioMixer& mixer, std::string&) {
+bool HeadlessAudioOutput::Start(AudioSource& mixer, std::string&) {
     mixer_ = &mixer;
     owed_ = 0.0;
     return true;

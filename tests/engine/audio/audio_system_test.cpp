@@ -192,7 +192,7 @@ TEST(AudioSystemTest, TheRecordKeepsTheLatestPlaysInOrder) {
 
 // A device that is not there.
 struct NoDevice : AudioOutput {
-    bool Start(AudioMixer&, std::string& error) override {
+    bool Start(AudioSource&, std::string& error) override {
         error = "no sound card";
         return false;
     }
