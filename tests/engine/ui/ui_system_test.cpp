@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/spies.h"
 
 namespace wobble {
 
@@ -332,8 +333,9 @@ TEST_F(UiTest, AButtonTapsOnReleaseOverItOnlyWhileInteractable) {
     b->AddComponent<Image>();
     Button* button = b->AddComponent<Button>();
     world.EndBuild();
+    testing::TapSpy taps(*button);
     Tap(0, {270, 480});
-    EXPECT_EQ(button->tapCount(), 1);
+    EXPECT_EQ(taps.count, 1);
     // Sliding off before lifting cancels the tap.
     platform.Press(0, {270, 480});
     Frame();
@@ -341,11 +343,11 @@ TEST_F(UiTest, AButtonTapsOnReleaseOverItOnlyWhileInteractable) {
     Frame();
     platform.Release(0);
     Frame();
-    EXPECT_EQ(button->tapCount(), 1);
+    EXPECT_EQ(taps.count, 1);
     // Not interactable: the press is caught but does nothing, and nothing below hears it.
     button->interactable = false;
     Tap(0, {270, 480});
-    EXPECT_EQ(button->tapCount(), 1);
+    EXPECT_EQ(taps.count, 1);
     EXPECT_TRUE(log.empty());
 }
 
