@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/math/mat4.h"
-#include "engine/render/overlay_builder.h"
+#include "engine/ui/overlay_builder.h"
 
 namespace wobble {
 
