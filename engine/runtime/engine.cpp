@@ -16,6 +16,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
     world_.Provide<PhysicsWorld>(&physics_);
     world_.Provide<SoftBodySystem>(&softBodies_);
     world_.Provide<UiSystem>(&ui_);
+    world_.Provide<OverlaySource>(&overlay_);
     world_.Provide<CameraBrain>(&cameraBrain_);
     world_.Provide<AudioSystem>(&audio_);
     world_.Provide<SoftBodyPoseHistory>(&particlePoses_);

@@ -22,6 +22,7 @@
 #include "engine/settings/settings_store.h"
 #include "engine/softbody/softbody_system.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/overlay_builder.h"
 #include "engine/ui/ui_system.h"
 
 namespace wobble {
@@ -121,6 +122,7 @@ private:
     PhysicsWorld physics_;
     SoftBodySystem softBodies_;
     UiSystem ui_;
+    OverlayBuilder overlay_;
     CameraBrain cameraBrain_;
     AudioSystem audio_;  // outlives the world: components stop their loops as they go
     SoftBodyPoseHistory particlePoses_;
