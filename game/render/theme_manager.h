@@ -2,7 +2,7 @@
 // reads once at its start.
 #pragma once
 
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 #include "game/render/theme_style.h"
 
 namespace wobble {
