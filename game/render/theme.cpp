@@ -1,6 +1,6 @@
 // Registration and behaviour of the theme manager and the theme mesh swapper.
 #include "engine/core/fields/component_registry.h"
-#include "game/render/theme_manager.h"
+#include "game/core/theme_manager.h"
 #include "game/render/theme_mesh_swapper.h"
 
 namespace wobble {

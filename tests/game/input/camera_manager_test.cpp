@@ -8,7 +8,7 @@
 #include "engine/render/particle_effect.h"
 #include "game/core/game_manager.h"
 #include "game/input/camera_manager.h"
-#include "game/input/game_cam_controller.h"
+#include "game/player/game_cam_controller.h"
 #include "game/player/player_controller.h"
 #include "game/util/tarvo_utilities.h"
 #include "tests/support/test_support.h"

@@ -21,7 +21,7 @@
 #include "game/level/finish_gate_manager.h"
 #include "game/level/key_controller.h"
 #include "game/player/player_controller.h"
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
 #include "game/testtools/route_bot.h"
 #include "tests/game/testtools/game_levels.h"
 #include "tests/support/test_support.h"

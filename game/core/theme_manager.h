@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/base/mono_singleton.h"
-#include "game/render/theme_style.h"
+#include "game/core/theme_style.h"
 
 namespace wobble {
 
