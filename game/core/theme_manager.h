@@ -1,5 +1,5 @@
 // ThemeManager: holds the level's colour theme, which every ThemeMeshSwapper
-// reads once at its start.
+// (game/render) and the MusicPlayer read once at their start.
 #pragma once
 
 #include "game/base/mono_singleton.h"
