@@ -36,7 +36,7 @@ Playing StartLevel(int level) {
     p.platform = platform.get();
     p.engine = bench::MakeEngine(std::move(platform));
     if (!p.engine) return p;
-    Random::Shared().Seed(0x5eed);
+    p.engine->world().random().Seed(0x5eed);
     std::string err;
     if (!p.engine->Boot(level, err)) {
         p.engine.reset();

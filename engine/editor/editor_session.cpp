@@ -143,7 +143,7 @@ bool EditorSession::StartPlay(EditorMode mode, const std::string* text, std::str
         fresh.maxPhysicsStepsPerFrame = engine_.world().time().maxPhysicsStepsPerFrame;
         engine_.world().time() = fresh;
     }
-    Random::Shared().Seed(kPlaySeed);
+    engine_.world().random().Seed(kPlaySeed);
     std::string why;
     if (text != nullptr) {
         if (!editor_.BuildFrom(*text, why)) {

@@ -76,7 +76,7 @@ void LookAtTheEnd(testing::TestEngine& t, RouteBot& bot, Play& r) {
 Play PlayLevel(int level, std::uint64_t seed) {
     Play r;
     auto t = testing::MakeEngine(GameDataDir());
-    Random::Shared().Seed(kProgramSeed);
+    t.world().random().Seed(kProgramSeed);
     std::string err;
     if (!t.engine->Boot(level, err)) {
         r.why = err;

@@ -142,7 +142,7 @@ struct Tally {
 
 void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
     auto t = testing::MakeEngine(kData);
-    Random::Shared().Seed(kProgramSeed);
+    t.world().random().Seed(kProgramSeed);
     std::string err;
     ASSERT_TRUE(t.engine->Boot(level, err)) << err;
     // Two frames hold a physics step: the level's shapes are in the physics cache.
@@ -284,7 +284,7 @@ TEST(OffRouteScriptTest, TheStretchThenRollPlayKeepsTheJellyOnTheGround) {
     }
     testing::WriteScenes(dir, {{0, R"([{"components": [{"type": "EntrySceneHandler"}]}])"}, {1, kFlatRunCourse}}, 4);
     auto t = testing::MakeEngine(dir.path());
-    Random::Shared().Seed(kProgramSeed);
+    t.world().random().Seed(kProgramSeed);
     ASSERT_TRUE(t.engine->Boot(1, err)) << err;
     SolidWatch watch(t.world());
     float lowest = 1e30f, deepest = 0.0f, furthest = 0.0f;
