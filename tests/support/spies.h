@@ -2,13 +2,15 @@
 // shipping classes they watch. Each hears what it counts through the class's
 // own public face (an event, a virtual call), so the game pays nothing for them.
 //
-//   testing::TapSpy taps(*button);       // taps.count after each tap that counts
+//   testing::TapSpy taps(*button);           // taps.count after each tap that counts
+//   testing::LoadCountingResources store;    // world.Provide<BuiltinResources>(&store); store.loads
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/event_list.h"
 #include "engine/core/ref.h"
+#include "engine/render/builtin_resources.h"
 #include "engine/ui/button.h"
 
 namespace wobble::testing {
@@ -29,6 +31,16 @@ public:
 
 private:
     Ref<Button> button_;
+};
+
+// A built-in resource store that counts the loads asked of it, found or not.
+class LoadCountingResources : public BuiltinResources {
+public:
+    MeshHandle LoadMesh(const std::string& path) override {
+        ++loads;
+        return BuiltinResources::LoadMesh(path);
+    }
+    int loads = 0;
 };
 
 }  // namespace wobble::testing
