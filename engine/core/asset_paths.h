@@ -1,6 +1,10 @@
-// Where the game's drawing assets live (shaders, fonts, images). The program
-// sets the folder once at start; tests point it at the source tree. With no
-// folder set, assets are named but never read, which is all headless runs need.
+// Where the game's assets live (shaders, fonts, images, sounds). The program
+// sets the folder once at start, before its engine; tests point it at the
+// source tree. With no folder set, assets are named but never read, which is
+// all headless runs need. It is the process's folder, not an engine service,
+// because the stores it feeds (Texture, Font, SoundClip, the shader sources)
+// are the process's too: a picture read once is kept for the run, whichever
+// engine asked for it first.
 #pragma once
 
 #include <string>
