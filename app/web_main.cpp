@@ -353,7 +353,6 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
     s["firstFrameMs"] = g.firstFrameMs;
     s["frameMs"] = g.frameMs.Median();
     s["drawMs"] = g.drawMs.Median();
-    s["hapticPulses"] = g.platform->mediumPulses() + g.platform->heavyPulses();
     s["heapBytes"] = emscripten_get_heap_size();  // the page's memory: it only grows
     AudioMixer& mixer = g.engine->audio().mixer();
     s["audio"] = {{"state", g.audio != nullptr ? g.audio->state() : "none"},

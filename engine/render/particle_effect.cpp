@@ -190,10 +190,10 @@ void ParticleEffect::OnUpdate() { Simulate(world().time().deltaTime); }
 
 void ParticleEffect::PlaySelf() {
     emitting_ = true;
-    ++playCount_;
     emitClock_ = 0.0f;
     emitBudget_ = 0.0f;
     Emit(burstCount);
+    PlayEvent.Raise(*this);
 }
 
 void ParticleEffect::Play(bool withChildren) {

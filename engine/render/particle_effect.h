@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event_list.h"
 #include "engine/math/random.h"
 #include "engine/math/rgba.h"
 #include "engine/math/vec3.h"
@@ -65,6 +66,10 @@ public:
     int maxParticles = 200;
     int seed = 1;
 
+    // Raised each time this effect starts to play (each of its children
+    // raises its own), for whoever wants to hear of it.
+    EventList<ParticleEffect&> PlayEvent;
+
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
@@ -77,7 +82,6 @@ public:
     void Simulate(float dt);
 
     bool isEmitting() const { return emitting_; }
-    int playCount() const { return playCount_; }
     bool IsAlive() const { return emitting_ || !particles_.empty(); }
     int particleCount() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
@@ -98,7 +102,6 @@ private:
     float emitClock_ = 0.0f;     // seconds since Play
     float emitBudget_ = 0.0f;    // fractional particles owed by `rate`
     bool emitting_ = false;
-    int playCount_ = 0;
 };
 
 }  // namespace wobble

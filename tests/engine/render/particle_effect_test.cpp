@@ -53,14 +53,15 @@ TEST_F(ParticleTest, PlayAndStopReachTheChildrenUnlessToldNot) {
     ParticleEffect* child = Make("child", &parent->transform());
     child->gameObject().SetActive(false);
     child->burstCount = 3;
+    testing::PlaySpy parentPlays(*parent), childPlays(*child);
     parent->Play();
-    EXPECT_EQ(child->playCount(), 1);
+    EXPECT_EQ(childPlays.count, 1);
     EXPECT_EQ(child->particleCount(), 3);
     parent->StopEmitting();
     EXPECT_FALSE(child->isEmitting());
     parent->Play(false);
-    EXPECT_EQ(parent->playCount(), 2);
-    EXPECT_EQ(child->playCount(), 1);
+    EXPECT_EQ(parentPlays.count, 2);
+    EXPECT_EQ(childPlays.count, 1);
     parent->Clear();
     EXPECT_EQ(child->particleCount(), 0);
 }

@@ -74,12 +74,12 @@ TEST_F(CameraManagerTest, LevelStartHandsTheViewToTheGameCamera) {
 }
 
 TEST_F(CameraManagerTest, SuccessPlaysTheConfettiWithItsChildren) {
-    EXPECT_EQ(confetti->playCount(), 0);
+    testing::PlaySpy confettiPlays(*confetti), childPlays(*childEffect);
     gm->EndGame(false);
-    EXPECT_EQ(confetti->playCount(), 0);
+    EXPECT_EQ(confettiPlays.count, 0);
     gm->EndGame(true);
-    EXPECT_EQ(confetti->playCount(), 1);
-    EXPECT_EQ(childEffect->playCount(), 1);
+    EXPECT_EQ(confettiPlays.count, 1);
+    EXPECT_EQ(childPlays.count, 1);
     EXPECT_EQ(confetti->particleCount(), 5);
 }
 
