@@ -10,7 +10,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/editor/editor_overlays.h"
-#include "engine/editor/json_locate.h"
 #include "engine/math/random.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene_io/json_fields.h"
@@ -297,7 +296,7 @@ void EditorSession::SetError(const std::string& file, const std::string& path, c
             ss << in.rdbuf();
             text = ss.str();
         }
-        error_.line = JsonPointerLine(text, path);
+        error_.line = LocateJsonPointerNearest(text, path).line;
     }
 }
 
