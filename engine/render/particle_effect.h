@@ -3,9 +3,9 @@
 // a second while it emits (for `duration` seconds, or until stopped when
 // looping). StopEmitting() stops new particles while the ones already out
 // live out their lives. Particles move in world space under gravity and
-// drag, and change size and colour over their lives. A preset fills every
-// setting for one of the game's stock effects (confetti, damage puff, gas,
-// sparkle, key burst); "Custom" uses the authored values.
+// drag, and change size and colour over their lives. Every setting is
+// authored; the game's stock effects (confetti, damage puff, gas, sparkle,
+// key burst) are prefabs of their own in the level data (effect_*.json).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,6 @@
 
 namespace wobble {
 
-enum class ParticlePreset { Custom, Confetti, DamagePuff, Gas, Sparkle, KeyBurst };
 // Soft: a round blob facing the camera. Square: a flat spinning card (confetti).
 // Streak: a soft blob drawn long along its motion, startSize long and a
 // fifth of that wide (wind, rain).
@@ -38,7 +37,6 @@ struct Particle {
 
 class ParticleEffect : public Component {
 public:
-    ParticlePreset preset = ParticlePreset::Custom;
     bool playOnStart = false;
     bool looping = false;         // emit until stopped instead of for `duration`
     float duration = 1.0f;        // seconds of emission per play
@@ -89,9 +87,6 @@ public:
     // Size and colour of a particle now.
     float SizeOf(const Particle& p) const;
     Rgba ColorOf(const Particle& p) const;
-
-    // Fills the settings of a preset into this effect.
-    void ApplyPreset(ParticlePreset p);
 
 private:
     void PlaySelf();
