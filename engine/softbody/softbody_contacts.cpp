@@ -19,6 +19,7 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
     candidates_.clear();
     candidateIndices_.clear();
     stepReach_ = 0.0f;
+    pullReach_ = 0.0f;
     if (physics == nullptr) return;
     // The bodies' box in solver space, grown by how far they may move this step.
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
@@ -44,6 +45,7 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
             hi = {Max(hi.x, hx[l]), Max(hi.y, hy[l]), Max(hi.z, hz[l])};
             sp2 = Max(sp2, sp4[l]);
         }
+        for (int k = r.begin; k < r.end; ++k) pullReach_ = Max(pullReach_, pull_[Idx(k)]);
         for (; i < r.end; ++i) {
             auto s = static_cast<std::size_t>(i);
             lo = {Min(lo.x, px_[s]), Min(lo.y, py_[s]), Min(lo.z, pz_[s])};
@@ -55,7 +57,7 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
     }
     if (!any) return;
     stepReach_ = Min(maxTravel, Max(0.0f, Finite(maxSpeed)) * dt);
-    float grow = stepReach_ + maxRadius_ + contactMargin + 1e-3f;
+    float grow = stepReach_ + pullReach_ + maxRadius_ + contactMargin + 1e-3f;
     lo -= Vec3{grow, grow, grow};
     hi += Vec3{grow, grow, grow};
     Vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
@@ -234,7 +236,7 @@ void SoftBodySolver::GenerateContacts(float h) {
                     pty = sy + ny * c.radius;
                     ptz = sz + nz * c.radius;
                 }
-                if (dist >= radius_[s] + contactMargin + stepReach_ + c.reach) return;
+                if (dist >= radius_[s] + contactMargin + stepReach_ + pull_[s] + c.reach) return;
                 if (contactCount_ == capacity) {
                     ++droppedContacts_;
                     return;

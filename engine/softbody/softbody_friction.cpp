@@ -1,5 +1,6 @@
 // The soft-body solver's friction: particles that a contact pushed drag
-// along the collider's surface, static up to a grip limit, then sliding.
+// along the collider's surface, static up to a grip limit, then sliding;
+// particles pulled far from their place in their body do not grip at all.
 #include "engine/softbody/softbody_solver.h"
 
 #include <algorithm>
@@ -26,6 +27,11 @@ void SoftBodySolver::ApplyFriction() {
         if (lambda <= 0.0f) continue;
         auto s = static_cast<std::size_t>(cParticle_[kk]);
         if (invMass_[s] == 0.0f) continue;
+        // A particle its body has left far behind (the body went on while it
+        // caught on an edge, or a bar dragged it off) slips: its body pulls it
+        // back through what it touches, and held there by grip it would only
+        // draw the body out after it into a streak.
+        if (grip_[s] == 0.0f) continue;
         // Grip has a limit: a particle pulled into a collider by more than half
         // its radius in one substep (its body tearing at it from the far side,
         // hundreds of g) slips, instead of hooking the body on that point for ever.

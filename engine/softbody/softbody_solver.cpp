@@ -123,6 +123,8 @@ void SoftBodySolver::Relayout() {
                       &restY_, &restZ_, &held_}) {
         arr->assign(n, 0.0f);
     }
+    grip_.assign(n, 1.0f);
+    pull_.assign(n, 0.0f);
     // One slot past the end: the zero particle that padding reads and writes.
     q_.assign(4 * (n + 1), 0.0f);
     externalForces.items_.assign(n, ParticleForce{});
@@ -172,13 +174,22 @@ void SoftBodySolver::Relayout() {
             }
         }
         a->restCenter_ = restMass > 0.0f ? restCentre / restMass : Vec3{};
+        Vec3 restLo{}, restHi{};
+        float largestRadius = 0.0f;
         for (int i = 0; i < count; ++i) {
             Vec3 rr = bp.particles[static_cast<std::size_t>(i)].restPosition - a->restCenter_;
             auto s = static_cast<std::size_t>(offset + i);
             restX_[s] = rr.x;
             restY_[s] = rr.y;
             restZ_[s] = rr.z;
+            restLo = i == 0 ? rr : Vec3::Min(restLo, rr);
+            restHi = i == 0 ? rr : Vec3::Max(restHi, rr);
+            largestRadius = std::fmax(largestRadius, radius_[s]);
         }
+        // A particle may be pulled half the body's thickness from its place and
+        // still grip: a squash, a stretch or a roll stays well within that.
+        const Vec3 restSize = restHi - restLo;
+        r.gripReach = std::fmax(0.5f * std::fmin(restSize.x, std::fmin(restSize.y, restSize.z)), largestRadius);
         // Each cluster's members (a particle named twice counts once), their
         // rest offsets from the cluster's rest centre, and its mass.
         sources.assign(bp.clusters.size(), ClusterSource{});
@@ -350,11 +361,14 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     const Vec3 depthNormal = toLocal * Vec3{0.0f, 0.0f, 1.0f};
 
     ApplyForces(dt, toLocal);
+    for (const ActorRange& r : ranges_) {
+        if (r.active) UpdateGrip(r, vmax * dt);
+    }
     GatherCandidates(dt, physics, solverRot, solverPos);
     // Contacts are found once a step, against where the colliders will be at
     // its end, with a margin for everything that can move within the step;
     // every substep then re-places their planes and projects against them.
-    UpdateCandidates(0.0f, 1.0f, stepReach_);
+    UpdateCandidates(0.0f, 1.0f, stepReach_ + pullReach_);
     GenerateContacts(dt);
 
     for (int sub = 0; sub < S; ++sub) {
@@ -404,6 +418,39 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     hasLastPose_ = true;
 }
 
+
+void SoftBodySolver::UpdateGrip(const ActorRange& r, float far) {
+    // The body's centre of mass now and its rotation fitted at the end of the
+    // last step: where each particle's place in the rest shape is.
+    const int b = r.begin, e = r.end;
+    if (e == b) return;
+    const float ox = px_[Idx(b)], oy = py_[Idx(b)], oz = pz_[Idx(b)];
+    float m = 0.0f, sx = 0.0f, sy = 0.0f, sz = 0.0f;
+    for (int i = b; i < e; ++i) {
+        const auto s = Idx(i);
+        m += mass_[s];
+        sx += (px_[s] - ox) * mass_[s];
+        sy += (py_[s] - oy) * mass_[s];
+        sz += (pz_[s] - oz) * mass_[s];
+    }
+    if (!(m > 0.0f)) return;
+    const float cx = ox + sx / m, cy = oy + sy / m, cz = oz + sz / m;
+    float R[9];
+    QuatToColumns(r.actor->fitRotation_, R);
+    const float reach2 = r.gripReach * r.gripReach;
+    for (int i = b; i < e; ++i) {
+        const auto s = Idx(i);
+        const float rx = restX_[s], ry = restY_[s], rz = restZ_[s];
+        const float dx = px_[s] - (cx + R[0] * rx + R[3] * ry + R[6] * rz);
+        const float dy = py_[s] - (cy + R[1] * rx + R[4] * ry + R[7] * rz);
+        const float dz = pz_[s] - (cz + R[2] * rx + R[5] * ry + R[8] * rz);
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        // A particle pulled further than the speed limit lets it go in a step
+        // (or not a number: a body gone wrong) counts as that far.
+        grip_[s] = d2 <= reach2 ? 1.0f : 0.0f;
+        pull_[s] = d2 <= far * far ? std::sqrt(d2) : far;
+    }
+}
 
 void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
     // Actor poses: centre of mass and best-fit rotation of the whole body.

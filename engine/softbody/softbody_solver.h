@@ -11,7 +11,9 @@
 // placing the contact planes where their (possibly moving) colliders are,
 // projecting `iterations` passes of shape matching and the contact planes
 // (each body's volume in the last pass), and applying friction against the
-// colliders' own motion. At the end: wobble damping, actor poses updated, external forces
+// colliders' own motion (a particle pulled far from its place in its body's
+// shape slips, and contacts are looked for as far out as its body may pull
+// it back). At the end: wobble damping, actor poses updated, external forces
 // cleared, and CollisionEvent raised once with the step's contacts measured
 // at the final positions. Each stage has its file (softbody_prediction,
 // _contacts, _shape_matching, _volume, _friction); the shape matching and the
@@ -153,6 +155,9 @@ private:
         float targetVolume = 0.0f;             // this step's; 0 keeps none
         float volumeAlpha = 0.0f;              // compliance / h^2
         float volumeLambda = 0.0f;             // the volume constraint's multiplier in this substep
+        // How far a particle may be pulled from its place in the body's fitted
+        // rest shape and still grip what it touches (see grip_).
+        float gripReach = 0.0f;
     };
     // A solid collider near the bodies, in solver space.
     struct Candidate {
@@ -196,6 +201,9 @@ private:
     void ProjectContacts();
     void ApplyFriction();
     void DampInternalMotion(const ActorRange& r, float k);
+    // How far each of a body's particles is from its place in the body's
+    // fitted rest shape (pull_, at most `far`), and so which may grip (grip_).
+    void UpdateGrip(const ActorRange& r, float far);
     void FinishStep(const Quat& solverRot, const Vec3& solverPos);
 
     std::vector<SoftBodyActor*> actors_;
@@ -233,6 +241,17 @@ private:
     // 1 for a particle that a contact pushed in this substep, else 0: the
     // volume is kept by the particles that are free to move.
     std::vector<float> held_;
+    // 1 for a particle within its body's grip reach of its place in the body's
+    // shape at the start of the step, else 0: one pulled further out (its
+    // body gone on without it, hooked on an edge or a moving bar) slips
+    // instead of holding there while the body stretches away from it.
+    std::vector<float> grip_;
+    // How far each particle is from its place in its body's fitted rest shape
+    // at the start of the step: its body may pull it that far back within the
+    // step, a move its velocity knows nothing of (a particle held out
+    // by a contact and let go as it slips off an edge), so contacts are looked
+    // for that much further out.
+    std::vector<float> pull_;
 
     std::vector<Candidate> candidates_;
     std::vector<int> candidateIndices_;
@@ -248,6 +267,7 @@ private:
     bool layoutDirty_ = false;
     float substepReach_ = 0.0f;  // how far the fastest particle travels in the current substep
     float stepReach_ = 0.0f;     // ... and in the whole step
+    float pullReach_ = 0.0f;     // the largest of pull_ over the stepped bodies
     // The solver object's pose in the previous step: moved since, it carried
     // its particles with it, so the world's colliders moved against them.
     Vec3 lastSolverPos_{};

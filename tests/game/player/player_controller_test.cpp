@@ -45,7 +45,7 @@ TEST(PlayerControllerCore, APlayerDestroyedWithoutItsSolverNoLongerHearsItsRepor
     rig.solver->CollisionEvent.Raise(*rig.solver, {});  // nothing left to call
 }
 
-TEST(PlayerControllerCore, MeasuresVelocityAndTheTurnedAngularVelocity) {
+TEST(PlayerControllerCore, MeasuresVelocityAndTheWorldAngularVelocity) {
     PlayerRig rig;
     rig.Build();
     rig.player->controlType = ControlType::None;
@@ -58,10 +58,10 @@ TEST(PlayerControllerCore, MeasuresVelocityAndTheTurnedAngularVelocity) {
     rig.player->lastPos = Vec3{0.5f, 0.25f, 0} - Vec3{1, -2, 0} * kDt;
     rig.Step({0, 0});
     ExpectVecNear(rig.player->velocity, {1, -2, 0}, 1e-3f, "velocity");
-    // 10 degrees about world z in one step is 500 degrees/s; the axis is then
-    // turned by the current rotation, which carries z onto (cos 10, sin 10, 0).
-    float c = std::cos(10.0f * mathf::kDeg2Rad), s = std::sin(10.0f * mathf::kDeg2Rad);
-    ExpectVecNear(rig.player->angularVelocity, Vec3{c, s, 0} * 500.0f, 0.5f, "angular velocity");
+    // 10 degrees about world z in one step is 500 degrees/s about z, whatever
+    // way the body faces: here it has made the stretch's quarter turn about
+    // the vertical, which would carry z onto x if the spin were turned by it.
+    ExpectVecNear(rig.player->angularVelocity, Vec3{0, 0, 500.0f}, 0.5f, "angular velocity");
     // The step remembers the pose it ended with.
     ExpectVecNear(rig.player->lastPos, {0.5f, 0.25f, 0}, 1e-6f);
     EXPECT_NEAR(Quat::Dot(rig.player->lastRot, now), 1.0f, 1e-6f);
