@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "engine/math/portable_trig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -57,7 +58,7 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
         maxTravel = Max(maxTravel, std::sqrt(sp2) * dt);
     }
     if (!any) return;
-    s_->stepReach = Min(maxTravel, Max(0.0f, Finite(maxSpeed)) * dt);
+    s_->stepReach = Min(maxTravel, Max(0.0f, maxSpeed) * dt);
     float grow = s_->stepReach + s_->pullReach + s_->maxRadius + contactMargin + 1e-3f;
     lo -= Vec3{grow, grow, grow};
     hi += Vec3{grow, grow, grow};
@@ -79,7 +80,7 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
     Vec3 lastPos = solverPos;
     Quat lastToLocal = toLocal;
     if (s_->hasLastPose) {
-        const float far = Max(0.0f, Finite(maxSpeed)) * dt + 1e-3f;
+        const float far = Max(0.0f, maxSpeed) * dt + 1e-3f;
         const float turned = 2.0f * mathf::Acos(Min(1.0f, std::fabs(Quat::Dot(s_->lastSolverRot, solverRot))));
         if ((solverPos - s_->lastSolverPos).SqrMagnitude() <= far * far && turned < 0.5f) {
             lastPos = s_->lastSolverPos;
@@ -271,6 +272,7 @@ void SoftBodySolver::GenerateContacts(float h) {
             for (; i < r.end; ++i) consider(i);
         }
     }
+    WOBBLE_ASSERT(ContactsInRange(*s_), "a soft-body contact names a particle or collider that is not there");
     (void)h;
 }
 

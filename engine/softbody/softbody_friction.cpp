@@ -20,8 +20,8 @@ constexpr float kMaxGrip = 0.5f;
 }  // namespace
 
 void SoftBodySolver::ApplyFriction() {
-    const float mus = std::fmax(0.0f, Finite(staticFriction));
-    const float muk = std::fmax(0.0f, Finite(dynamicFriction));
+    const float mus = std::fmax(0.0f, staticFriction);
+    const float muk = std::fmax(0.0f, dynamicFriction);
     for (int k = 0; k < s_->contactCount; ++k) {
         auto kk = static_cast<std::size_t>(k);
         float lambda = s_->cLambda[kk];

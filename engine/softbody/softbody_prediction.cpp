@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_solver_math.h"
@@ -37,7 +38,7 @@ float LimitSpeed(float& vx, float& vy, float& vz, float vmax) {
 
 
 void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
-    Vec3 g = toLocal * Vec3{Finite(gravity.x), Finite(gravity.y), Finite(gravity.z)};
+    Vec3 g = toLocal * gravity;
     for (ActorRange& r : s_->ranges) {
         if (!r.active) continue;
         SoftBodyActor& a = *r.actor;
@@ -68,17 +69,17 @@ void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
                 s_->vx[s] = s_->vy[s] = s_->vz[s] = 0.0f;
                 continue;
             }
-            float fx = forces[s].x * im, fy = forces[s].y * im, fz = forces[s].z * im;
-            // A force that is not a finite number is no force.
-            if (!std::isfinite(fx + fy + fz)) fx = fy = fz = 0.0f;
+            // AddForce takes only finite forces; code that writes the list keeps to them too.
+            WOBBLE_ASSERT(std::isfinite(forces[s].x + forces[s].y + forces[s].z), "an external force that is not a finite number");
+            const float fx = forces[s].x * im, fy = forces[s].y * im, fz = forces[s].z * im;
             s_->ax[s] = g.x + M[0] * fx + M[3] * fy + M[6] * fz;
             s_->ay[s] = g.y + M[1] * fx + M[4] * fy + M[7] * fz;
             s_->az[s] = g.z + M[2] * fx + M[5] * fy + M[8] * fz;
             if (kick) {
                 Vec3 w = dv + Vec3::Cross(dw, Vec3{s_->px[s], s_->py[s], s_->pz[s]} - c);
-                s_->vx[s] += Finite(w.x);
-                s_->vy[s] += Finite(w.y);
-                s_->vz[s] += Finite(w.z);
+                s_->vx[s] += w.x;
+                s_->vy[s] += w.y;
+                s_->vz[s] += w.z;
             }
         }
     }

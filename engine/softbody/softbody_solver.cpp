@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/assert.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -24,7 +25,76 @@ namespace {
 
 constexpr int kContactsPerParticle = 4;
 
+bool AllFinite(const std::vector<float>& v) {
+    for (float f : v) {
+        if (!std::isfinite(f)) return false;
+    }
+    return true;
+}
+
+bool Finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
+
+namespace softbody_detail {
+
+bool ParticlesFinite(const SoftBodySolver::State& s) {
+    return AllFinite(s.px) && AllFinite(s.py) && AllFinite(s.pz) && AllFinite(s.vx) && AllFinite(s.vy) && AllFinite(s.vz);
+}
+
+bool LayoutInRange(const SoftBodySolver::State& s) {
+    const std::size_t n = s.px.size();
+    const auto slot = [&](std::uint32_t at) { return at % 4 == 0 && at / 4 <= n; };  // n: the zero particle
+    if (s.q.size() != 4 * (n + 1)) return false;
+    for (const ClusterGroup& g : s.clusters.groups) {
+        if (g.slotBegin < 0 || g.slotCount < 0 || Idx(g.slotBegin + g.slotCount) > s.clusters.slots.size()) return false;
+    }
+    for (const ClusterSlot& sl : s.clusters.slots) {
+        for (std::uint32_t at : sl.at) {
+            if (!slot(at)) return false;
+        }
+    }
+    for (const MemberCluster& m : s.clusters.memberClusters) {
+        if (m.begin < 0 || m.end < m.begin || Idx(m.end) > s.clusters.memberAt.size()) return false;
+    }
+    for (std::uint32_t at : s.clusters.memberAt) {
+        if (!slot(at)) return false;
+    }
+    for (const FaceBlock& b : s.faceBlocks) {
+        for (int l = 0; l < kClusterLanes; ++l) {
+            if (!slot(b.a[l]) || !slot(b.b[l]) || !slot(b.c[l]) || !slot(b.d[l])) return false;
+        }
+    }
+    for (int p : s.surfParticle) {
+        if (p < 0 || Idx(p) >= n) return false;
+    }
+    if (s.surfEntryStart.size() != s.surfParticle.size() + 1) return false;
+    const std::size_t corners = softbody_kernels::FaceCornerAt(static_cast<int>(s.faceBlocks.size()), 0, 0);
+    for (std::uint32_t e : s.surfEntry) {
+        if (e >= corners) return false;
+    }
+    for (int home : s.clusterHome) {
+        if (IsLaneHome(home) ? Idx(home / kClusterLanes) >= s.clusters.groups.size()
+                             : home != -1 && Idx(-2 - home) >= s.clusters.memberClusters.size()) {
+            return false;
+        }
+    }
+    for (const SoftBodySolver::ActorRange& r : s.ranges) {
+        if (r.begin < 0 || r.end < r.begin || Idx(r.end) > n) return false;
+    }
+    return true;
+}
+
+bool ContactsInRange(const SoftBodySolver::State& s) {
+    if (s.contactCount < 0 || Idx(s.contactCount) > s.cParticle.size()) return false;
+    for (int k = 0; k < s.contactCount; ++k) {
+        const int p = s.cParticle[Idx(k)], c = s.cCandidate[Idx(k)];
+        if (p < 0 || Idx(p) >= s.px.size() || c < 0 || Idx(c) >= s.candidates.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace softbody_detail
 
 void ExternalForceList::Clear() { std::fill(items_.begin(), items_.end(), ParticleForce{}); }
 
@@ -66,10 +136,22 @@ void SoftBodySolver::OnDestroy() {
 }
 
 int SoftBodySolver::particleCount() const { return static_cast<int>(s_->px.size()); }
-Vec3 SoftBodySolver::LocalParticlePosition(int i) const { return {s_->px[Idx(i)], s_->py[Idx(i)], s_->pz[Idx(i)]}; }
-Vec3 SoftBodySolver::LocalParticleVelocity(int i) const { return {s_->vx[Idx(i)], s_->vy[Idx(i)], s_->vz[Idx(i)]}; }
-float SoftBodySolver::ParticleMass(int i) const { return s_->mass[Idx(i)]; }
-float SoftBodySolver::ParticleRadius(int i) const { return s_->radius[Idx(i)]; }
+Vec3 SoftBodySolver::LocalParticlePosition(int i) const {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
+    return {s_->px[Idx(i)], s_->py[Idx(i)], s_->pz[Idx(i)]};
+}
+Vec3 SoftBodySolver::LocalParticleVelocity(int i) const {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
+    return {s_->vx[Idx(i)], s_->vy[Idx(i)], s_->vz[Idx(i)]};
+}
+float SoftBodySolver::ParticleMass(int i) const {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
+    return s_->mass[Idx(i)];
+}
+float SoftBodySolver::ParticleRadius(int i) const {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
+    return s_->radius[Idx(i)];
+}
 SoftBodyContactReport SoftBodySolver::lastContacts() const {
     return {s_->contacts.data(), static_cast<int>(s_->contacts.size())};
 }
@@ -81,12 +163,14 @@ Vec3 SoftBodySolver::ParticlePosition(int i) const {
 }
 Vec3 SoftBodySolver::ParticleVelocity(int i) const { return transform().rotation() * LocalParticleVelocity(i); }
 void SoftBodySolver::SetParticlePosition(int i, const Vec3& w) {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
     Vec3 l = transform().rotation().Inverse() * (w - transform().position());
     s_->px[Idx(i)] = l.x;
     s_->py[Idx(i)] = l.y;
     s_->pz[Idx(i)] = l.z;
 }
 void SoftBodySolver::SetParticleVelocity(int i, const Vec3& w) {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
     Vec3 l = transform().rotation().Inverse() * w;
     s_->vx[Idx(i)] = l.x;
     s_->vy[Idx(i)] = l.y;
@@ -328,6 +412,7 @@ void SoftBodySolver::Relayout() {
     s_->candidateIndices.reserve(256);
     s_->faceCorners.assign(softbody_kernels::FaceCornerAt(static_cast<int>(s_->faceBlocks.size()), 0, 0), 0.0f);
     s_->surfGradient.assign(4 * s_->surfParticle.size(), 0.0f);
+    WOBBLE_ASSERT(LayoutInRange(*s_), "the solver's layout names a particle or slot that is not there");
 }
 
 void SoftBodySolver::Place(ActorRange& r) {
@@ -352,11 +437,17 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     const Quat solverRot = transform().rotation().Normalized();
     const Vec3 solverPos = transform().position();
     const Quat toLocal = solverRot.Inverse();
+    // The settings are finite numbers: the loader reads no other, and the code
+    // that changes them at run time keeps them so. Their ranges are the
+    // data's to get wrong, so they are kept to them here.
+    WOBBLE_ASSERT(Finite3(gravity) && std::isfinite(damping) && std::isfinite(internalDamping) && std::isfinite(maxSpeed) &&
+                      std::isfinite(staticFriction) && std::isfinite(dynamicFriction) && std::isfinite(contactMargin),
+                  "a soft-body solver setting that is not a finite number");
     const int S = std::clamp(substeps, 1, 64);
     const int I = std::clamp(iterations, 1, 64);
     const float h = dt / static_cast<float>(S);
-    const float keep = damping >= 1.0f ? 0.0f : std::pow(1.0f - std::fmax(0.0f, Finite(damping)), h);
-    const float vmax = std::fmax(0.0f, Finite(maxSpeed));
+    const float keep = damping >= 1.0f ? 0.0f : std::pow(1.0f - std::fmax(0.0f, damping), h);
+    const float vmax = std::fmax(0.0f, maxSpeed);
     s_->droppedContacts = 0;
 
     for (ActorRange& r : s_->ranges) {
@@ -365,12 +456,15 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             Place(r);
             r.actor->placed_ = true;
         }
-        float k = mathf::Clamp01(Finite(r.actor->deformationResistance));
+        WOBBLE_ASSERT(std::isfinite(r.actor->deformationResistance) && std::isfinite(r.actor->pressure) &&
+                          std::isfinite(r.actor->volumeCompliance),
+                      "a soft-body actor setting that is not a finite number");
+        float k = mathf::Clamp01(r.actor->deformationResistance);
         r.alpha = k >= 1.0f ? 1.0f : 1.0f - std::pow(1.0f - k, 1.0f / static_cast<float>(S * I));
         // A body keeps at most ten times its rest volume, whatever the data says.
-        float pressure = std::clamp(Finite(r.actor->pressure), 0.0f, 10.0f);
+        float pressure = std::clamp(r.actor->pressure, 0.0f, 10.0f);
         r.targetVolume = r.faceEnd > r.faceBegin ? pressure * r.restVolume : 0.0f;
-        r.volumeAlpha = std::fmax(0.0f, Finite(r.actor->volumeCompliance)) / (h * h);
+        r.volumeAlpha = std::fmax(0.0f, r.actor->volumeCompliance) / (h * h);
     }
     // The plane each body keeps to, in solver space: n . x = depth - solver z.
     const Vec3 depthNormal = toLocal * Vec3{0.0f, 0.0f, 1.0f};
@@ -419,7 +513,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
         ApplyFriction();
         if (sub == S - 1) UpdateVelocities(1.0f / h * keep, vmax);
     }
-    const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, Finite(internalDamping)) * dt);
+    const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, internalDamping) * dt);
     if (kInternal > 0.0f) {
         for (const ActorRange& r : s_->ranges) {
             if (!r.active) continue;
@@ -428,6 +522,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
         }
     }
     FinishStep(solverRot, solverPos);
+    WOBBLE_ASSERT(ParticlesFinite(*s_), "a soft-body particle's position or velocity is not a finite number after a step");
     s_->lastSolverPos = solverPos;
     s_->lastSolverRot = solverRot;
     s_->hasLastPose = true;

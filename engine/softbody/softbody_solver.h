@@ -136,13 +136,15 @@ public:
     // (setup work: it allocates). Particles of unchanged actors keep their state.
     void Relayout();
 
-private:
-    friend class SoftBodyActor;
-    // The solver's arrays and its per-step working state live in
-    // softbody_solver_state.h, which only the solver's own files include.
+    // Internal, opaque here: the solver's arrays and its per-step working
+    // state, defined in softbody_solver_state.h, which only the solver's own
+    // files include.
     struct ActorRange;
     struct Candidate;
     struct State;
+
+private:
+    friend class SoftBodyActor;
 
     void Place(ActorRange& r);
     void ApplyForces(float dt, const Quat& toLocal);

@@ -132,6 +132,18 @@ struct SoftBodySolver::State {
 
 namespace softbody_detail {
 inline std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
+
+// The invariants the solver asserts (WOBBLE_ASSERT, on in Debug and
+// sanitizer builds), each a whole pass over its arrays:
+// every position and velocity a finite number (after each step);
+bool ParticlesFinite(const SoftBodySolver::State& s);
+// every index the layout holds (cluster members, surface faces and slots,
+// cluster homes, actor ranges) names a particle or slot that is there
+// (after each Relayout);
+bool LayoutInRange(const SoftBodySolver::State& s);
+// every contact names a particle and a candidate that are there (after
+// contacts are generated).
+bool ContactsInRange(const SoftBodySolver::State& s);
 }  // namespace softbody_detail
 
 }  // namespace wobble
