@@ -2,7 +2,8 @@
 // a floor, an include never runs up a floor, and no includes close a loop
 // between folders (two folders of one floor may stand one on the other, never
 // each on the other, nor round a ring of three). The order is written for
-// newcomers in the README's layout section; the table here is the same order.
+// newcomers in the README ("The floors", under Developing); the table here
+// is the same order.
 // A folder missing from it fails the check, so a new folder is given its
 // floor when it is made. There is no list of exceptions.
 #include <gtest/gtest.h>
