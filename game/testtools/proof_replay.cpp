@@ -62,7 +62,7 @@ bool ReplayProof(const std::string& dataDir, const std::string& proofFile, Proof
         return false;
     }
     engine.AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>()));
-    Random::Shared().Seed(kProgramSeed);
+    engine.world().random().Seed(kProgramSeed);
     if (!engine.Boot(index, error)) return false;
     const long long last = script.lastFrame() + 600;
     for (long long frame = 0; frame <= last; ++frame) {
