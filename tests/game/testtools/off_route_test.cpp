@@ -3,8 +3,8 @@
 // leans on one stick, side-to-side sweeps, one to three fingers) for 20
 // seconds each, through the real overlay, and with every stick direction held
 // for a minute and a half, with the slight diagonals of a thumb that means
-// right or left, which must not win a level from level 2 on (under the
-// sanitizers the four diagonals for 10 s). In every run and every solver step no particle of the jelly
+// right or left, none of which may win a level from level 2 on (under the
+// sanitizers the four diagonals and one long drag, for 10 s). In every run and every solver step no particle of the jelly
 // sinks more than its radius into a solid collider, every position stays
 // finite, the jelly is drawn within twice its rest size in width and in
 // height and keeps its volume within a tenth; a run ends in play, a win or a fail,
@@ -186,14 +186,15 @@ struct Tally {
     std::string widestWhere, tallestWhere;
     float lastEnd = -1.0f;  // seconds of play before the last run's level ended, -1 while it ran on
     Vec2 lastFurthest{0, 0}, lastAt{0, 0};  // the last run's jelly: the furthest right it got, and where it ended
+    int lastHealth = 0;                     // and the health it had left
 
     void Print(int level, const char* what) const {
         std::printf("level %d, %s: %d runs, %d won, %d lost to traps, %d lost by falling, %d still playing; deepest particle "
                     "%.2f radii (%s); at most %.2f times its rest width (%s) and %.2f its rest height (%s); volume %.3f..%.3f of rest; "
-                    "the last run ended after %.1f s, got as far as (%.1f, %.1f) and stopped at (%.1f, %.1f)\n",
+                    "the last run ended after %.1f s, got as far as (%.1f, %.1f) and stopped at (%.1f, %.1f) with health %d\n",
                     level, what, played, won, failed, fell, stillPlaying, worstDepth, worstWhere.c_str(), widest,
                     widestWhere.c_str(), tallest, tallestWhere.c_str(), leastVolume, mostVolume, lastEnd, lastFurthest.x,
-                    lastFurthest.y, lastAt.x, lastAt.y);
+                    lastFurthest.y, lastAt.x, lastAt.y, lastHealth);
     }
 };
 
@@ -250,6 +251,7 @@ void PlayRun(int level, const std::string& how, float seconds, float maxExtent, 
     ++tally.played;
     tally.lastFurthest = furthest;
     tally.lastAt = at;
+    tally.lastHealth = PlayerController::instance.get() != nullptr ? PlayerController::instance->health : 0;
     tally.lastEnd = endFrame >= 0 && startFrame >= 0 ? static_cast<float>(endFrame - startFrame) / kFramesPerSecond : -1.0f;
     if (gm != nullptr && gm->hasEnded()) {
         if (gm->isLevelSuccessful) {
