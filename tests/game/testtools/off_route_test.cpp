@@ -2,7 +2,9 @@
 // random fingers (presses, drags, flicks, taps, holds in every direction, long
 // leans on one stick, side-to-side sweeps, one to three fingers) for 20
 // seconds each, through the real overlay, and with every stick direction held
-// for a minute (under the sanitizers the four diagonals for 10 s). In every run and every solver step no particle of the jelly
+// for a minute and a half, with the slight diagonals of a thumb that means
+// right or left, none of which may win a level from level 2 on (under the
+// sanitizers the four diagonals and one long drag, for 10 s). In every run and every solver step no particle of the jelly
 // sinks more than its radius into a solid collider, every position stays
 // finite, the jelly is drawn within twice its rest size in width and in
 // height and keeps its volume within a tenth; a run ends in play, a win or a fail,
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -181,12 +184,17 @@ struct Tally {
     std::string worstWhere;
     float widest = 0.0f, tallest = 0.0f, leastVolume = 1e30f, mostVolume = 0.0f;
     std::string widestWhere, tallestWhere;
+    float lastEnd = -1.0f;  // seconds of play before the last run's level ended, -1 while it ran on
+    Vec2 lastFurthest{0, 0}, lastAt{0, 0};  // the last run's jelly: the furthest right it got, and where it ended
+    int lastHealth = 0;                     // and the health it had left
 
     void Print(int level, const char* what) const {
         std::printf("level %d, %s: %d runs, %d won, %d lost to traps, %d lost by falling, %d still playing; deepest particle "
-                    "%.2f radii (%s); at most %.2f times its rest width (%s) and %.2f its rest height (%s); volume %.3f..%.3f of rest\n",
+                    "%.2f radii (%s); at most %.2f times its rest width (%s) and %.2f its rest height (%s); volume %.3f..%.3f of rest; "
+                    "the last run ended after %.1f s, got as far as (%.1f, %.1f) and stopped at (%.1f, %.1f) with health %d\n",
                     level, what, played, won, failed, fell, stillPlaying, worstDepth, worstWhere.c_str(), widest,
-                    widestWhere.c_str(), tallest, tallestWhere.c_str(), leastVolume, mostVolume);
+                    widestWhere.c_str(), tallest, tallestWhere.c_str(), leastVolume, mostVolume, lastEnd, lastFurthest.x,
+                    lastFurthest.y, lastAt.x, lastAt.y, lastHealth);
     }
 };
 
@@ -205,6 +213,7 @@ void PlayRun(int level, const std::string& how, float seconds, float maxExtent, 
     FingerRecorder recorder;
     const float courseBottom = CourseBottom(t.world()) - 1.0f;
 
+    Vec2 furthest{-1e30f, 0}, at{0, 0};
     int frame = 2;
     int startFrame = -1, endFrame = -1, fellFrame = -1;
     bool stuckBelow = false;
@@ -222,6 +231,8 @@ void PlayRun(int level, const std::string& how, float seconds, float maxExtent, 
         if (endFrame >= 0 && frame - endFrame > kFramesPerSecond) break;
         if (startFrame >= 0 && endFrame < 0 && frame - startFrame >= static_cast<int>(seconds * kFramesPerSecond)) break;
         Vec3 centre = player->transform().position();
+        at = {centre.x, centre.y};
+        if (centre.x > furthest.x) furthest = at;
         if (fellFrame < 0 && centre.y < courseBottom) fellFrame = frame;
         // Fallen off the course for two seconds and still playing: the level never ends.
         if (fellFrame >= 0 && endFrame < 0 && frame - fellFrame > 2 * kFramesPerSecond) {
@@ -238,6 +249,10 @@ void PlayRun(int level, const std::string& how, float seconds, float maxExtent, 
 
     GameManager* gm = GameManager::instance.get();
     ++tally.played;
+    tally.lastFurthest = furthest;
+    tally.lastAt = at;
+    tally.lastHealth = PlayerController::instance.get() != nullptr ? PlayerController::instance->health : 0;
+    tally.lastEnd = endFrame >= 0 && startFrame >= 0 ? static_cast<float>(endFrame - startFrame) / kFramesPerSecond : -1.0f;
     if (gm != nullptr && gm->hasEnded()) {
         if (gm->isLevelSuccessful) {
             ++tally.won;
@@ -363,64 +378,124 @@ void HoldOneStick(int level, const std::string& how, const std::function<Vec2(co
         tally, t);
 }
 
-// The stick directions held, in degrees (0 right, 90 up): every 22.5 degrees,
-// or under the sanitizers the four diagonals alone.
-std::vector<float> HeldDirections() {
-    std::vector<float> degrees;
-#if defined(WOBBLE_SANITIZED)
-    for (int d = 0; d < 4; ++d) degrees.push_back(45.0f + 90.0f * static_cast<float>(d));
-#else
-    for (int d = 0; d < 16; ++d) degrees.push_back(22.5f * static_cast<float>(d));
+// One stick held for the whole of a level: how far the finger moves from
+// where it went down, and how large the jelly may grow while it is held.
+struct HeldStickCase {
+    const char* name;
+    Vec2 (*offset)(const HeadlessPlatform&);
+    float maxExtent;
+};
+
+// Past the stick's range, at `degrees` (0 right, 90 up).
+template <int kTenthDegrees>
+Vec2 AtAngle(const HeadlessPlatform& p) {
+    const float r = (static_cast<float>(kTenthDegrees) / 10.0f) * mathf::kDeg2Rad;
+    return Vec2{std::cos(r), std::sin(r)} * (1.2f * StickRange(p));
+}
+// Past the stick's range to the right (kSide 1) or the left (-1), the thumb
+// drifting up (kPercentUp > 0) or down by that many percent of the screen's height.
+template <int kSide, int kPercentUp>
+Vec2 Sideways(const HeadlessPlatform& p) {
+    return Vec2{static_cast<float>(kSide) * 1.2f * StickRange(p),
+                static_cast<float>(kPercentUp) / 100.0f * static_cast<float>(p.screenHeight())};
+}
+// A drag to the right with the thumb drifting a little down (20 % of the
+// screen's width right, 10 % of its height down): the play in which the jelly
+// once swelled until it filled the screen. It stays under one and a half times
+// its rest size.
+Vec2 DragRightDriftingDown(const HeadlessPlatform& p) {
+    return Vec2{0.2f * static_cast<float>(p.screenWidth()), -0.1f * static_cast<float>(p.screenHeight())};
+}
+
+// Every 22.5 degrees, the slight diagonals a thumb really gives when it means
+// right or left, and the long drag that once swelled the jelly; under the
+// sanitizers the four diagonals and that drag, which is enough to find a fault
+// in the code and keeps the sanitized stage short.
+const std::vector<HeldStickCase>& HeldStickCases() {
+    static const std::vector<HeldStickCase> cases = {
+#if !defined(WOBBLE_SANITIZED)
+        {"deg0", AtAngle<0>, kMaxExtent},
+        {"deg22_5", AtAngle<225>, kMaxExtent},
 #endif
-    return degrees;
+        {"deg45", AtAngle<450>, kMaxExtent},
+#if !defined(WOBBLE_SANITIZED)
+        {"deg67_5", AtAngle<675>, kMaxExtent},
+        {"deg90", AtAngle<900>, kMaxExtent},
+        {"deg112_5", AtAngle<1125>, kMaxExtent},
+#endif
+        {"deg135", AtAngle<1350>, kMaxExtent},
+#if !defined(WOBBLE_SANITIZED)
+        {"deg157_5", AtAngle<1575>, kMaxExtent},
+        {"deg180", AtAngle<1800>, kMaxExtent},
+        {"deg202_5", AtAngle<2025>, kMaxExtent},
+#endif
+        {"deg225", AtAngle<2250>, kMaxExtent},
+#if !defined(WOBBLE_SANITIZED)
+        {"deg247_5", AtAngle<2475>, kMaxExtent},
+        {"deg270", AtAngle<2700>, kMaxExtent},
+        {"deg292_5", AtAngle<2925>, kMaxExtent},
+#endif
+        {"deg315", AtAngle<3150>, kMaxExtent},
+#if !defined(WOBBLE_SANITIZED)
+        {"deg337_5", AtAngle<3375>, kMaxExtent},
+        {"right_up2pct", Sideways<1, 2>, kMaxExtent},
+        {"right_down2pct", Sideways<1, -2>, kMaxExtent},
+        {"right_up6pct", Sideways<1, 6>, kMaxExtent},
+        {"right_down6pct", Sideways<1, -6>, kMaxExtent},
+        {"left_up2pct", Sideways<-1, 2>, kMaxExtent},
+        {"left_down2pct", Sideways<-1, -2>, kMaxExtent},
+        {"left_up6pct", Sideways<-1, 6>, kMaxExtent},
+        {"left_down6pct", Sideways<-1, -6>, kMaxExtent},
+#endif
+        {"drag_right_drifting_down", DragRightDriftingDown, 1.5f},
+    };
+    return cases;
 }
 float HeldSeconds() {
 #if defined(WOBBLE_SANITIZED)
     return 10.0f;
 #else
-    return 60.0f;
+    return 90.0f;
 #endif
 }
 
-class HeldStickTest : public ::testing::TestWithParam<int> {};
+// The levels from the scene list, each with every held stick of the table.
+std::vector<int> EveryLevelNumber() {
+    std::vector<int> levels;
+    for (int level = 1; level < testing::GameSceneCount(); ++level) levels.push_back(level);
+    return levels;
+}
+std::vector<int> EveryHeldStickCase() {
+    std::vector<int> cases;
+    for (int i = 0; i < static_cast<int>(HeldStickCases().size()); ++i) cases.push_back(i);
+    return cases;
+}
 
-// Every direction held, pulled past the stick's range, for a minute (fewer
-// and shorter under the sanitizers).
-TEST_P(HeldStickTest, EveryDirectionHeldKeepsTheJellyAJelly) {
-    const int level = GetParam();
+class HeldStickTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+// One stick held from the start for a minute and a half (ten seconds under the
+// sanitizers): the jelly stays a jelly, and from level 2 on (level 1 is the
+// tutorial, which walks the player through) the level is not won, since every
+// level asks for more than a direction: a squeeze, a stretch, a wait for a
+// hammer, a spike or a lift, a turn against the air of a fan.
+TEST_P(HeldStickTest, NeitherWinsTheLevelNorMisshapesTheJelly) {
+    const int level = std::get<0>(GetParam());
+    const HeldStickCase& held = HeldStickCases()[static_cast<std::size_t>(std::get<1>(GetParam()))];
+    const std::string how = "level " + std::to_string(level) + ", the stick held " + held.name;
     Tally tally;
-    for (float degrees : HeldDirections()) {
-        if (HasFailure()) break;
-        char how[96];
-        std::snprintf(how, sizeof how, "level %d, the stick held at %.1f degrees", level, degrees);
-        HoldOneStick(
-            level, how,
-            [degrees](const HeadlessPlatform& p) {
-                const float r = degrees * mathf::kDeg2Rad;
-                return Vec2{std::cos(r), std::sin(r)} * (1.2f * StickRange(p));
-            },
-            HeldSeconds(), kMaxExtent, tally);
+    HoldOneStick(level, how, held.offset, HeldSeconds(), held.maxExtent, tally);
+    tally.Print(level, held.name);
+    if (level >= 2) {
+        EXPECT_EQ(tally.won, 0) << how << " wins the level";
     }
-    tally.Print(level, "every direction held");
 }
 
-// A drag to the right with the thumb drifting a little down (20 % of the
-// screen's width right, 10 % of its height down), held for a minute: the play
-// in which the jelly once swelled until it filled the screen. It stays under
-// one and a half times its rest size.
-TEST_P(HeldStickTest, ADragRightDriftingDownKeepsTheJellyItsSize) {
-    const int level = GetParam();
-    Tally tally;
-    HoldOneStick(
-        level, "level " + std::to_string(level) + ", a drag right drifting down",
-        [](const HeadlessPlatform& p) {
-            return Vec2{0.2f * static_cast<float>(p.screenWidth()), -0.1f * static_cast<float>(p.screenHeight())};
-        },
-        HeldSeconds(), 1.5f, tally);
-    tally.Print(level, "drag right drifting down");
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldStickTest, ::testing::Range(1, testing::GameSceneCount()));
+INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldStickTest,
+                         ::testing::Combine(::testing::ValuesIn(EveryLevelNumber()), ::testing::ValuesIn(EveryHeldStickCase())),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return "level" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    HeldStickCases()[static_cast<std::size_t>(std::get<1>(info.param))].name;
+                         });
 
 // A play of level 1 in which the jelly used to sink into the ground halfway
 // (it had drifted off the course's plane, over the front edge of the ground):
