@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Builds levels 25 and on with the editor: each level's course is written
+here as a list of editor commands (scripts/levels/levelN.edit), which
+`wobble --edit` runs on a new scene, saves, and then records the level's
+proof with the route bot (`record-proof bot`).
+
+    python3 scripts/levels/build.py 25 26      # those levels
+    python3 scripts/levels/build.py            # all of them
+"""
+import json, os, random, subprocess, sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WOBBLE = os.environ.get("WOBBLE", os.path.join(ROOT, "build", "wobble"))
+
+# The ambiance each theme wears (the colours of the first level that wears it).
+AMBIANCE = {
+    "Blue":    {"shadowColor": "#7f86d8", "horizonColor": "#e4f7ff", "skyColor": "#3fa9ff", "fogColor": [0.82, 0.93, 1.0, 0.85]},
+    "Green":   None, "Orange": None, "Yellow": None, "Blue2": None, "Yellow2": None,
+}
+FIRST_LEVEL = {"Blue": 1, "Green": 2, "Orange": 3, "Yellow": 4, "Blue2": 5, "Yellow2": 6}
+SUFFIX = {"Blue": "blue", "Green": "green", "Orange": "orange", "Yellow": "yellow", "Blue2": "blue2", "Yellow2": "yellow2"}
+
+
+def ambiance_of(theme):
+    text = open(os.path.join(ROOT, "data", "scenes", "level%d.json" % FIRST_LEVEL[theme])).read()
+    for o in json.loads(text)["objects"]:
+        for c in o.get("components", []):
+            if c.get("type") == "AmbianceManager":
+                return {k: v for k, v in c.items() if k != "type"}
+    raise SystemExit("no ambiance in level %d" % FIRST_LEVEL[theme])
+
+
+def j(v):
+    return json.dumps(v, separators=(", ", ": "))
+
+
+class Level:
+    def __init__(self, number, theme):
+        self.number, self.theme = number, theme
+        self.suffix = SUFFIX[theme]
+        self.lines = ["# Level %d, built with the editor's commands (scripts/levels/build.py)." % number]
+        self.names = set()
+        self.pending = []
+
+    def cmd(self, *lines):
+        self.lines.extend(lines)
+
+    def add(self, prefab, x, y, name, z=0):
+        assert name not in self.names, name
+        self.names.add(name)
+        # Nothing selected: the piece goes at the end of the scene.
+        self.cmd("select", "add %s %g %g %g %s" % (prefab, x, y, z, name))
+
+    def head(self):
+        self.add("level_managers", 0, 12, "Managers")
+        self.add("overlay", 2, 12, "Overlay")
+        self.add("level_ambiance", 4, 12, "Ambiance")
+        for k, v in ambiance_of(self.theme).items():
+            self.cmd("set AmbianceManager.%s %s" % (k, j(v)))
+        self.add("level_theme", 6, 12, "Theme")
+        self.cmd('set ThemeManager.theme "%s"' % self.theme)
+        self.add("player", 0, 0.55, "PlayerSolver")
+        self.add("camera_rig", 8, 12, "Cameras")
+
+    def ground(self, name, x, top, width, depth=12.0, material=None):
+        """A block `width` wide centred on x, its top at `top`, `depth` deep."""
+        self.add("level_ground", x, top, name)
+        self.cmd("scale %g %g 4" % (width, depth))
+        self.cmd("select %s/Block" % name, 'set MeshRenderer.material "%s"' % (material or "ground_" + self.suffix))
+
+    def block(self, name, x, top, width, height, material=None, zdepth=4):
+        self.add("level_ground", x, top, name)
+        self.cmd("scale %g %g %g" % (width, height, zdepth))
+        self.cmd("select %s/Block" % name, 'set MeshRenderer.material "%s"' % (material or "block_" + self.suffix))
+
+    def ramp(self, name, x0, y0, x1, y1, thickness=4.0):
+        """A ramp from (x0, y0) up or down to (x1, y1): a turned block whose top runs between them."""
+        import math
+        dx, dy = x1 - x0, y1 - y0
+        length = math.hypot(dx, dy)
+        angle = math.degrees(math.atan2(dy, dx))
+        # The block's top middle sits at the middle of the slope.
+        self.add("level_ground", (x0 + x1) / 2, (y0 + y1) / 2, name)
+        self.cmd("scale %.3f %g 4" % (length + 0.2, thickness), "rotate %.3f" % angle)
+        self.cmd("select %s/Block" % name, 'set MeshRenderer.material "ground_%s"' % self.suffix)
+
+    def walls(self, left, right, floor_left, floor_right):
+        self.ground("StartWall", left - 0.25, floor_left + 6.0, 0.5, 6.0)
+        self.ground("EndWall", right + 0.25, floor_right + 6.0, 0.5, 6.0)
+
+    def bounds(self, left, right, bottom=-3.0):
+        self.add("level_bounds", (left + right) / 2, bottom, "Bounds")
+        self.cmd("set LevelBounds.size [%g, 40, 8]" % (right - left + 1.0))
+
+    def gate(self, x, y):
+        self.add("element_finish_gate", x, y, "FinishGate")
+        self.cmd("set BoxCollider.center [1.6, 1.5, 0]")
+        for name, kx, ky in self.pending:
+            self.add("element_key", kx, ky, name)
+        self.pending = []
+
+    def key(self, name, x, y):
+        # A key needs its gate in the scene first.
+        if "FinishGate" in self.names:
+            self.add("element_key", x, y, name)
+        else:
+            self.pending.append((name, x, y))
+
+    def spikes(self, prefix, x0, x1, y):
+        n = 0
+        x = x0
+        while x <= x1 + 1e-6:
+            n += 1
+            self.add("level_damage_volume", x, y, "%s%d" % (prefix, n))
+            x += 1.0
+
+    def hammer(self, name, x, y, start_delay, swing_delay=1.6):
+        self.add("element_hammer", x, y, name)
+        self.cmd("set HammerController.swingAngle 110", "set HammerController.startDelay %g" % start_delay,
+                 "set HammerController.swingDelay %g" % swing_delay, "set HammerController.swingDuration 0.6",
+                 "set HammerController.returnDuration 1.2", "set HammerController.afterSwingDelay 0.4")
+        self.cmd("select %s/Head" % name, "set transform.rotation [0, 0, -55]")
+        self.cmd("select %s/Head/Handle" % name, "set transform.position [0, -1.3, 0]",
+                 'set MeshFilter.mesh {"shape": "RoundedBox", "size": [0.22, 2.6, 0.22], "radius": 0.06, "segments": 2}')
+        self.cmd("select %s/Head/HammerHead" % name, "set transform.position [0, -2.8, 0]")
+
+    def hint(self, name, x, y, text, show=3.0):
+        self.add("level_hint", x, y, name)
+        self.cmd("set LevelHint.showDistance %g" % show)
+        self.cmd("select %s/HintPrompt/HintPanel/Label" % name, "set Text.text %s" % j(text))
+
+    def decor(self, left, right, seed):
+        rnd = random.Random(seed)
+        x, n = left - 12, 0
+        while x < right + 12:
+            n += 1
+            self.add("decor_hill", round(x, 2), round(rnd.uniform(-0.6, 1.4), 2), "Hill%d" % n, z=round(rnd.uniform(14, 25), 2))
+            self.cmd("scale %.2f %.2f 3" % (rnd.uniform(5, 8), rnd.uniform(3.3, 7.3)))
+            self.cmd('set MeshRenderer.material "deco_%s"' % self.suffix)
+            x += rnd.uniform(5, 7.5)
+        x, n = left - 4, 0
+        while x < right + 4:
+            n += 1
+            s = rnd.uniform(0.7, 1.15)
+            self.add("decor_tree", round(x, 2), round(1.5 + s, 3), "Tree%d" % n, z=round(rnd.uniform(4.7, 7.9), 2))
+            self.cmd("scale %.3f %.3f %.3f" % (s, s, s), 'set MeshRenderer.material "block_%s"' % self.suffix)
+            x += rnd.uniform(3.6, 6.0)
+
+    def route(self, clear_time, steps):
+        self.add("level_route", 0, 14, "Route")
+        self.cmd("set LevelRoute.clearTime %g" % clear_time)
+        self.cmd("set LevelRoute.steps %s" % j(steps))
+
+    def finish(self):
+        self.cmd("save", "record-proof bot")
+        return "\n".join(self.lines) + "\n"
+
+
+# Route steps, written short.
+def walk(x, tol=0.5, stop=False, timeout=60, **kw):
+    s = {"action": "walk", "target": [x, kw.pop("y", 0), 0], "tolerance": tol, "timeout": timeout}
+    if stop:
+        s["stop"] = True
+    s.update(kw)
+    return s
+
+
+def wait(obj, x, y, within=(0.4, 0.4), timeout=30, **kw):
+    s = {"action": "wait", "object": obj, "target": [x, y, 0], "within": [within[0], within[1], 0], "timeout": timeout}
+    s.update(kw)
+    return s
+
+
+def hold(stick, seconds):
+    return {"action": "hold", "stick": list(stick), "seconds": seconds}
+
+
+def ride(obj, x, y, within=(0.3, 0.3), timeout=30, **kw):
+    s = {"action": "ride", "object": obj, "target": [x, y, 0], "within": [within[0], within[1], 0], "timeout": timeout}
+    s.update(kw)
+    return s
+
+
+LEVELS = {}
+
+
+def level(fn):
+    LEVELS[int(fn.__name__[1:])] = fn
+    return fn
+
+
+def hammer_rest(x, y):
+    """Where a hammer's head waits between swings (raised to the right of its mount)."""
+    return (round(x + 2.294, 3), round(y - 1.606, 3))
+
+
+# ---------------------------------------------------------------- the levels
+
+
+@level
+def L25():
+    """Counterpoint: two hammers in counter-phase; the jelly passes the first,
+    waits between them on the beat, and passes the second."""
+    lv = Level(25, "Blue")
+    lv.head()
+    lv.walls(-5.0, 86.0, 0.0, 1.0)
+    lv.bounds(-5.5, 86.5)
+    lv.ground("Ground1", 17.5, 0.0, 45.0)                # -5 .. 40
+    lv.hammer("Hammer1", 20.0, 3.35, 0.0)
+    lv.hammer("Hammer2", 29.0, 3.35, 1.9)                # half a beat (3.8 s) later
+    lv.hint("Hint1", 24.5, 0.5, "WAIT BETWEEN THE HAMMERS FOR THE BEAT", show=4.0)
+    lv.key("Key", 35.0, 2.2)                             # up high: stretch for it
+    lv.ramp("Ramp1", 40.0, 0.0, 45.0, 1.0)
+    lv.ground("Ground2", 63.5, 1.0, 41.0)                # 43 .. 84 at 1
+    lv.hammer("Hammer3", 54.0, 4.35, 0.4, swing_delay=1.2)
+    lv.hammer("Hammer4", 62.5, 4.35, 2.1, swing_delay=1.2)  # half a beat (3.4 s) later
+    lv.gate(79.0, 1.0)
+    lv.decor(-5, 86, 25)
+    h1, h2, h3, h4 = hammer_rest(20, 3.35), hammer_rest(29, 3.35), hammer_rest(54, 4.35), hammer_rest(62.5, 4.35)
+    lv.route(32, [
+        walk(15.6, tol=0.35, stop=True),
+        wait("Hammer1/Head/HammerHead", *h1),
+        walk(24.6, tol=0.35, stop=True),
+        wait("Hammer2/Head/HammerHead", *h2),
+        walk(35.0, tol=0.3, stop=True),
+        hold((0, 1), 1.0),
+        walk(49.6, tol=0.35, stop=True),
+        wait("Hammer3/Head/HammerHead", *h3),
+        walk(58.2, tol=0.35, stop=True),
+        wait("Hammer4/Head/HammerHead", *h4),
+        walk(67.0),
+        walk(81.0),
+    ])
+    return lv
+
+
+def build(number):
+    """Builds a level from nothing in a scratch copy of the data (where the
+    scene list does not name it yet, since the game refuses a list that
+    names a missing file), then brings its scene file and proof back."""
+    import shutil, tempfile
+    lv = LEVELS[number]()
+    script = lv.finish()
+    path = os.path.join(ROOT, "scripts", "levels", "level%d.edit" % number)
+    open(path, "w").write(script)
+    scene = "scenes/level%d.json" % number
+    proof = "scenes/proofs/level%d.fingers" % number
+    with tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "data")
+        shutil.copytree(os.path.join(ROOT, "data"), data)
+        for f in (scene, proof):
+            if os.path.exists(os.path.join(data, f)):
+                os.remove(os.path.join(data, f))
+        lst = json.load(open(os.path.join(data, "scenes.json")))
+        lst["scenes"] = [e for e in lst["scenes"] if e["file"] != scene]
+        json.dump(lst, open(os.path.join(data, "scenes.json"), "w"))
+        r = subprocess.run([WOBBLE, "--data", data, "--edit", path, "--scene", scene], capture_output=True, text=True)
+        sys.stdout.write(r.stdout)
+        sys.stderr.write(r.stderr)
+        if os.path.exists(os.path.join(data, scene)):
+            shutil.copy(os.path.join(data, scene), os.path.join(ROOT, "data", scene))
+        os.makedirs(os.path.join(ROOT, "data", "scenes", "proofs"), exist_ok=True)
+        if os.path.exists(os.path.join(ROOT, "data", proof)):
+            os.remove(os.path.join(ROOT, "data", proof))
+        if os.path.exists(os.path.join(data, proof)):
+            shutil.copy(os.path.join(data, proof), os.path.join(ROOT, "data", proof))
+    return r.returncode
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    wanted = [int(a) for a in sys.argv[1:]] or sorted(LEVELS)
+    failed = [n for n in wanted if build(n) != 0]
+    sys.exit(1 if failed else 0)
