@@ -83,6 +83,8 @@ class Level:
         self.add("level_ground", (x0 + x1) / 2, (y0 + y1) / 2, name)
         self.cmd("scale %.3f %g 4" % (length + 0.2, thickness), "rotate %.3f" % angle)
         self.cmd("select %s/Block" % name, 'set MeshRenderer.material "ground_%s"' % self.suffix)
+        # Ground under it at its lower end's height, so no hole shows below the slope.
+        self.ground(name + "Base", (x0 + x1) / 2, min(y0, y1), abs(dx))
 
     def walls(self, left, right, floor_left, floor_right):
         self.ground("StartWall", left - 0.25, floor_left + 6.0, 0.5, 6.0)
@@ -230,6 +232,70 @@ def L25():
         wait("Hammer4/Head/HammerHead", *h4),
         walk(67.0),
         walk(81.0),
+    ])
+    return lv
+
+
+@level
+def L27():
+    """Look Back, a breather: both keys lie in nooks under the ledges the
+    course drops from, seen only once the jelly is past them: it turns back
+    for each."""
+    lv = Level(27, "Orange")
+    lv.head()
+    # Each shelf is two metres thick over a nook 1.4 high: a key in a nook
+    # is out of reach of a jelly rolling over the shelf.
+    lv.walls(-5.0, 112.0, 0.0, -10.2)
+    lv.bounds(-5.5, 112.5, bottom=-13.0)
+    lv.ground("Ground1", 4.5, 0.0, 19.0)                 # -5 .. 14
+    lv.block("Shelf1", 18.0, 0.0, 8.0, 2.0)              # 14 .. 22, over the first nook
+    lv.ground("Ground2", 28.0, -3.4, 28.0)               # 14 .. 42 at -3.4
+    lv.key("Key1", 16.0, -2.9)
+    lv.hint("Hint1", 24.0, -2.9, "A KEY BEHIND YOU! GO BACK FOR IT", show=3.0)
+    lv.block("Shelf2", 46.0, -3.4, 8.0, 2.0)             # 42 .. 50, over the second nook
+    lv.ground("Ground3", 61.0, -6.8, 38.0)               # 42 .. 80 at -6.8
+    lv.key("Key2", 44.0, -6.3)
+    lv.block("Shelf3", 84.0, -6.8, 8.0, 2.0)             # 80 .. 88, over the third nook
+    lv.ground("Ground4", 96.0, -10.2, 32.0)              # 80 .. 112 at -10.2
+    lv.key("Key3", 82.0, -9.7)
+    lv.gate(105.0, -10.2)
+    lv.decor(-5, 112, 27)
+    lv.route(34, [
+        walk(24.5, tol=0.4, stop=True),
+        walk(15.5, tol=0.4),
+        walk(52.5, tol=0.4, stop=True),
+        walk(43.5, tol=0.4),
+        walk(90.5, tol=0.4, stop=True),
+        walk(81.5, tol=0.4),
+        walk(107.0),
+    ])
+    return lv
+
+
+@level
+def L32():
+    """Backtrack, a breather: the gate waits in a room under the bridge,
+    shut by a door. Over the bridge, down the far side, pull the lever, and
+    the door behind the jelly opens: back through it to the gate."""
+    lv = Level(32, "Green")
+    lv.head()
+    lv.walls(-5.0, 108.0, 0.0, 0.0)
+    lv.bounds(-5.5, 108.5)
+    lv.ground("Ground1", 12.5, 0.0, 35.0)                # -5 .. 30
+    lv.ramp("Ramp1", 30.0, 0.0, 39.0, 4.5)
+    lv.block("RoomWall", 38.5, 4.0, 1.0, 4.0)            # the room's left wall, under the ramp's top
+    lv.block("Bridge", 46.0, 4.5, 14.0, 0.5)             # 39 .. 53, its underside at 4
+    lv.ground("RoomFloor", 73.5, 0.0, 69.0)              # 39 .. 108
+    lv.add("element_door", 51.0, 0.0, "Door")
+    lv.block("DoorWall", 51.0, 4.0, 1.0, 0.3)            # from the door's lintel to the bridge
+    lv.add("element_lever", 100.0, 0.0, "Lever")
+    lv.hint("Hint1", 97.0, 0.5, "THE LEVER OPENS THE DOOR BEHIND YOU", show=3.0)
+    lv.gate(43.0, 0.0)
+    lv.decor(-5, 108, 32)
+    lv.route(34, [
+        walk(100.5, tol=0.5),
+        {"action": "release", "seconds": 2.5},
+        walk(40.5, tol=0.5),
     ])
     return lv
 
