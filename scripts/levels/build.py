@@ -300,6 +300,53 @@ def L32():
     return lv
 
 
+@level
+def L28():
+    """Cling: each sticky wall climbs to a ledge whose edge a hammer sweeps;
+    the jelly clings to the wall below the sweep while the hammer passes,
+    then climbs out behind it."""
+    lv = Level(28, "Yellow")
+    lv.head()
+    lv.walls(-5.0, 104.0, 0.0, 11.1)
+    lv.bounds(-5.5, 104.5)
+    steps = [walk(24.0)]
+    lv.ground("Ground1", 14.5, 0.0, 39.0)                # -5 .. 34
+    floors = [(34.0, 4.5, 54.0), (54.0, 9.0, 74.0), (74.0, 13.5, 83.0)]
+    delays = [0.0, 1.1, 2.2]
+    below = 0.0
+    for i, (x, top, end) in enumerate(floors):
+        n = i + 1
+        lv.add("level_sticky_wall", x, below, "StickyWall%d" % n)
+        lv.cmd("scale 1 %g 1" % ((top - below) / 4.0))
+        lv.cmd("select StickyWall%d/Wall" % n, 'set MeshRenderer.material "sticky"')
+        lv.ground("Ground%d" % (n + 1), (x + end) / 2, top, end - x, depth=12.0 + top)
+        hx, hy = x + 1.5, top + 3.35
+        lv.hammer("Hammer%d" % n, hx, hy, delays[i], swing_delay=2.0)
+        rest = hammer_rest(hx, hy)
+        steps += [
+            walk(x - 0.3, tol=0.4),
+            # Up the wall to below the hammer's sweep, and hold on there.
+            walk(x - 0.45, tol=0.5, y=top - 1.3, checkY=True, stick=[0, 1], timeout=15),
+            wait("Hammer%d/Head/HammerHead" % n, *rest, stick=[0.2, 0]),
+            walk(x - 0.45, tol=0.5, y=top + 0.3, checkY=True, stick=[0, 1], timeout=15),
+            walk(x + 5.0, tol=0.8, stick=[0, 0.6], timeout=15),
+        ]
+        if n == 2:
+            lv.key("Key", 66.0, top + 2.6)
+            steps += [walk(66.0, tol=0.3, stop=True), hold((0, 1), 1.0)]
+        below = top
+    lv.hint("Hint1", 31.0, 0.5, "CLING TO THE WALL TILL THE HAMMER HAS PASSED", show=3.5)
+    # Down a crack to the gate's floor: squeezed through, the stick held down.
+    lv.block("CrackLip", 84.5, 13.5, 3.0, 1.0, material="ground_yellow")      # 83 .. 86
+    lv.block("CrackWall", 88.85, 19.5, 4.3, 7.0, material="ground_yellow")    # 86.7 .. 91, over the passage
+    lv.ground("Ground5", 93.5, 11.1, 21.0, depth=23.1)                        # 83 .. 104 at 11.1
+    lv.gate(97.0, 11.1)
+    lv.decor(-5, 104, 28)
+    steps += [walk(85.8, tol=0.3), hold((0.4, -0.9), 0.2), hold((0.2, -1), 1.3), walk(99.0)]
+    lv.route(32, steps)
+    return lv
+
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
