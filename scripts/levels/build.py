@@ -209,28 +209,29 @@ def L25():
     lv.bounds(-5.5, 86.5)
     lv.ground("Ground1", 17.5, 0.0, 45.0)                # -5 .. 40
     lv.hammer("Hammer1", 20.0, 3.35, 0.0)
-    lv.hammer("Hammer2", 29.0, 3.35, 1.9)                # half a beat (3.8 s) later
-    lv.hint("Hint1", 24.5, 0.5, "WAIT BETWEEN THE HAMMERS FOR THE BEAT", show=4.0)
-    lv.key("Key", 35.0, 2.2)                             # up high: stretch for it
+    lv.hammer("Hammer2", 31.0, 3.35, 1.9)                # half a beat (3.8 s) later
+    lv.hint("Hint1", 25.5, 0.5, "WAIT BETWEEN THE HAMMERS FOR THE BEAT", show=4.0)
+    lv.key("Key", 48.0, 3.2)                             # up high: stretch for it
     lv.ramp("Ramp1", 40.0, 0.0, 45.0, 1.0)
     lv.ground("Ground2", 63.5, 1.0, 41.0)                # 43 .. 84 at 1
     lv.hammer("Hammer3", 54.0, 4.35, 0.4, swing_delay=1.2)
-    lv.hammer("Hammer4", 62.5, 4.35, 2.1, swing_delay=1.2)  # half a beat (3.4 s) later
+    lv.hammer("Hammer4", 65.0, 4.35, 2.1, swing_delay=1.2)  # half a beat (3.4 s) later
     lv.gate(79.0, 1.0)
     lv.decor(-5, 86, 25)
-    h1, h2, h3, h4 = hammer_rest(20, 3.35), hammer_rest(29, 3.35), hammer_rest(54, 4.35), hammer_rest(62.5, 4.35)
+    h1, h2, h3, h4 = hammer_rest(20, 3.35), hammer_rest(31, 3.35), hammer_rest(54, 4.35), hammer_rest(65, 4.35)
     lv.route(32, [
         walk(15.6, tol=0.35, stop=True),
         wait("Hammer1/Head/HammerHead", *h1),
-        walk(24.6, tol=0.35, stop=True),
+        # Clear of the first hammer's sweep and of the second's: the beat's wait.
+        walk(26.6, tol=0.35, stop=True),
         wait("Hammer2/Head/HammerHead", *h2),
-        walk(35.0, tol=0.3, stop=True),
+        walk(48.0, tol=0.3, stop=True),
         hold((0, 1), 1.0),
         walk(49.6, tol=0.35, stop=True),
         wait("Hammer3/Head/HammerHead", *h3),
-        walk(58.2, tol=0.35, stop=True),
+        walk(60.6, tol=0.35, stop=True),
         wait("Hammer4/Head/HammerHead", *h4),
-        walk(67.0),
+        walk(69.5),
         walk(81.0),
     ])
     return lv
