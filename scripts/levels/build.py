@@ -348,6 +348,72 @@ def L28():
     return lv
 
 
+# ------------------------------------------- levels 26, 29, 30, 31 (levels-new)
+
+
+def moving_platform(lv, name, x, y, dx, dy, travel, width=4.0):
+    """A platform whose top is at y, going from x to x + dx, y + dy and back in `travel` seconds."""
+    lv.add("element_moving_platform", x, y - 0.25, name)
+    lv.cmd("set MovablePlatform.travelTime %g" % travel)
+    lv.cmd("select %s/Platform" % name, "set BoxCollider.size [%g, 0.5, 2.4]" % width,
+           'set MeshFilter.mesh {"shape": "RoundedBox", "size": [%g, 0.5, 2.4], "radius": 0.12, "segments": 3}' % width,
+           'set MeshRenderer.material "block_%s"' % lv.suffix)
+    lv.cmd("select %s/EndPoint" % name, "set transform.position [%g, %g, 0]" % (dx, dy))
+
+
+def fan(lv, name, x, y, top, width=1.8):
+    """A fan standing at (x, y) whose column of wind reaches up to `top`."""
+    h = top - y - 0.2
+    lv.add("element_fan", x, y, name)
+    lv.cmd("set BoxCollider.center [0, %g, 0]" % (0.2 + h / 2), "set BoxCollider.size [%g, %g, 2]" % (width, h))
+
+
+@level
+def L26():
+    """Ferry: each rise is a wall over a pit of spikes, and the fan whose wind
+    climbs it stands in the pit, out of reach from the ground; a platform
+    carries the jelly across the pit into the column, where the jelly lets go
+    and floats up off the platform to the ledge."""
+    lv = Level(26, "Green")
+    lv.head()
+    lv.walls(-5.0, 106.0, 0.0, 15.0)
+    lv.bounds(-5.5, 106.5, bottom=-6.0)
+    steps = []
+    # Each crossing: (the ground's right edge, its top, the pit's right edge, the fan's x,
+    # the ledge's top, the platform's travel time).
+    crossings = [(14.0, 0.0, 25.5, 23.0, 5.0, 3.2), (42.0, 5.0, 53.5, 51.0, 10.0, 2.6),
+                 (70.0, 10.0, 83.5, 81.0, 15.0, 2.2)]
+    lv.ground("Ground1", 4.5, 0.0, 19.0)                                   # -5 .. 14
+    for i, (edge, top, pit_end, fx, ledge, travel) in enumerate(crossings):
+        n = i + 1
+        floor = top - 3.0
+        lv.ground("PitFloor%d" % n, (edge + pit_end) / 2, floor, pit_end - edge, depth=12.0 + floor + 6.0)
+        lv.spikes("PitSpikesL%d" % n, edge + 0.5, fx - 1.5, floor)
+        lv.spikes("PitSpikesR%d" % n, fx + 1.5, pit_end - 0.5, floor)
+        fan(lv, "Fan%d" % n, fx, floor, ledge + 2.6)
+        lv.block("Roof%d" % n, fx, ledge + 4.4, 5.0, 1.0)
+        # The platform runs from the ground's edge to under the fan's column.
+        px = edge + 2.2
+        moving_platform(lv, "Platform%d" % n, px, top, fx - 0.8 - px, 0.0, travel)
+        next_end = crossings[i + 1][0] if i + 1 < len(crossings) else 106.0
+        lv.ground("Ground%d" % (n + 1), (pit_end + next_end) / 2, ledge, next_end - pit_end, depth=12.0 + ledge + 6.0)
+        steps += [
+            walk(edge - 0.6, tol=0.35, stop=True),
+            wait("Platform%d/Platform" % n, px, top - 0.25),
+            ride("Platform%d/Platform" % n, fx - 0.8, top - 0.25),
+            hold((0, 0), 2.2),
+            walk(pit_end + 2.5, tol=0.5),
+        ]
+        if n == 2:
+            lv.key("Key", fx, ledge + 0.8)
+    lv.hint("Hint1", 11.0, 0.5, "RIDE INTO THE WIND, THEN LET GO", show=3.5)
+    lv.gate(98.0, 15.0)
+    lv.decor(-5, 106, 26)
+    steps += [walk(100.0)]
+    lv.route(34, steps)
+    return lv
+
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
