@@ -381,8 +381,8 @@ def L26():
     steps = []
     # Each crossing: (the ground's right edge, its top, the pit's right edge, the fan's x,
     # the ledge's top, the platform's travel time).
-    crossings = [(14.0, 0.0, 25.5, 23.0, 5.0, 3.2), (42.0, 5.0, 53.5, 51.0, 10.0, 2.6),
-                 (70.0, 10.0, 83.5, 81.0, 15.0, 2.2)]
+    crossings = [(14.0, 0.0, 24.2, 23.0, 5.0, 3.2), (42.0, 5.0, 52.2, 51.0, 10.0, 2.6),
+                 (70.0, 10.0, 82.2, 81.0, 15.0, 2.2)]
     lv.ground("Ground1", 4.5, 0.0, 19.0)                                   # -5 .. 14
     for i, (edge, top, pit_end, fx, ledge, travel) in enumerate(crossings):
         n = i + 1
@@ -392,16 +392,19 @@ def L26():
         lv.spikes("PitSpikesR%d" % n, fx + 1.5, pit_end - 0.5, floor)
         fan(lv, "Fan%d" % n, fx, floor, ledge + 2.6)
         lv.block("Roof%d" % n, fx, ledge + 4.4, 5.0, 1.0)
-        # The platform runs from the ground's edge to under the fan's column.
+        # The platform runs from the ground's edge to under the fan's column,
+        # whose wind blows up the ledge's wall: a jelly that leaves the column
+        # too low bumps the wall and is blown up again.
         px = edge + 2.2
-        moving_platform(lv, "Platform%d" % n, px, top, fx - 0.8 - px, 0.0, travel)
+        moving_platform(lv, "Platform%d" % n, px, top, fx - 1.1 - px, 0.0, travel)
         next_end = crossings[i + 1][0] if i + 1 < len(crossings) else 106.0
         lv.ground("Ground%d" % (n + 1), (pit_end + next_end) / 2, ledge, next_end - pit_end, depth=12.0 + ledge + 6.0)
         steps += [
             walk(edge - 0.6, tol=0.35, stop=True),
             wait("Platform%d/Platform" % n, px, top - 0.25),
-            ride("Platform%d/Platform" % n, fx - 0.8, top - 0.25),
-            hold((0, 0), 2.2),
+            ride("Platform%d/Platform" % n, fx - 1.1, top - 0.25),
+            # Into the wind, and up it till over the ledge.
+            walk(fx, tol=0.6, y=ledge + 1.5, checkY=True, timeout=10),
             walk(pit_end + 2.5, tol=0.5),
         ]
         if n == 2:
@@ -410,9 +413,71 @@ def L26():
     lv.gate(98.0, 15.0)
     lv.decor(-5, 106, 26)
     steps += [walk(100.0)]
-    lv.route(34, steps)
+    lv.route(32, steps)
     return lv
 
+
+def press(lv, name, x, floor, gap_high, gap_low, travel, width=5.0):
+    """A platform hung in a housing over the floor at `floor`: it comes down
+    from `gap_high` over the floor to `gap_low` and goes back up, again and again."""
+    moving_platform(lv, name, x, floor + gap_high + 0.5, 0.0, gap_low - gap_high, travel, width=width)
+    lv.block(name + "Housing", x, floor + 8.0, width + 0.4, 8.0 - (gap_high + 0.62))
+
+
+def ferry(lv, name, left, right, top, travel, width=4.0):
+    """A pit of spikes from left to right, three deep under the ground's top,
+    crossed on a platform that runs along it."""
+    floor = top - 3.0
+    lv.ground(name + "Floor", (left + right) / 2, floor, right - left, depth=12.0 + floor + 6.0)
+    lv.spikes(name + "Spikes", left + 0.5, right - 0.5, floor)
+    x0 = left + 0.8 + width / 2
+    x1 = right - 0.8 - width / 2
+    moving_platform(lv, name, x0, top, x1 - x0, 0.0, travel, width=width)
+    return [walk(left - 0.6, tol=0.35, stop=True), wait(name + "/Platform", x0, top - 0.25),
+            ride(name + "/Platform", x1, top - 0.25), walk(right + 1.5, tol=0.5)]
+
+
+@level
+def L29():
+    """Low Bridge: up a jump pad onto the deck, where presses hang over the
+    floor, never high enough for the jelly to roll under them as it is; it
+    flattens (stick down) to pass under each, and flattens more as the press
+    comes down on it. The key hangs high, for a jelly that stands tall again."""
+    lv = Level(29, "Blue2")
+    lv.head()
+    deck = 3.0
+    lv.walls(-5.0, 96.0, 0.0, deck)
+    lv.bounds(-5.5, 96.5, bottom=-3.0)
+    # Gaps over the floor: at 0.65 a round jelly cannot roll in, a flattened one can.
+    high, low = 0.65, 0.45
+    flat = [0.0, -1.0]
+    lv.ground("Ground1", 3.5, 0.0, 17.0)                 # -5 .. 12
+    lv.add("element_jump_pad", 8.0, 0.0, "JumpPad")
+    lv.cmd("select JumpPad/JumpTarget", "set transform.position [7, %g, 0]" % (deck + 0.55))
+    lv.add("level_jump_target", 15.0, deck + 0.47, "JumpPadTarget")
+    lv.hint("Hint1", 5.5, 0.5, "PUSH UP ON THE PAD TO JUMP", show=2.5)
+    lv.ground("Ground2", 25.5, deck, 27.0, depth=12.0 + deck)          # 12 .. 39
+    lv.hint("Hint2", 18.0, deck + 0.5, "HOLD DOWN TO FLATTEN UNDER THE PRESS", show=3.0)
+    press(lv, "Press1", 25.0, deck, high, low, 2.2)
+    steps = [walk(8.0, tol=0.25, stop=True), {"action": "wait", "seconds": 0.3}, hold((0, 1), 0.35),
+             {"action": "release", "seconds": 1.7},
+             walk(21.4, tol=0.35, stop=True), wait("Press1/Platform", 25.0, deck + high + 0.25, within=(0.4, 0.08)),
+             walk(29.5, tol=0.5, stick=flat)]
+    lv.key("Key", 33.5, deck + 2.4)
+    steps += [walk(33.5, tol=0.3, stop=True), hold((0, 1), 1.0)]
+    steps += ferry(lv, "Ferry1", 39.0, 49.0, deck, 2.6)
+    lv.ground("Ground3", 64.0, deck, 30.0, depth=12.0 + deck)          # 49 .. 79
+    press(lv, "Press2", 56.5, deck, high, low - 0.05, 1.8)
+    press(lv, "Press3", 66.5, deck, high, low - 0.05, 1.6, width=6.0)
+    steps += [walk(52.4, tol=0.35, stop=True), wait("Press2/Platform", 56.5, deck + high + 0.25, within=(0.4, 0.08)),
+              walk(60.5, tol=0.5, stick=flat), walk(61.6, tol=0.35, stop=True),
+              wait("Press3/Platform", 66.5, deck + high + 0.25, within=(0.4, 0.08)), walk(71.0, tol=0.5, stick=flat)]
+    lv.ground("Ground4", 87.5, deck, 17.0, depth=12.0 + deck)          # 79 .. 96
+    lv.gate(88.0, deck)
+    lv.decor(-5, 96, 29)
+    steps += [walk(90.0)]
+    lv.route(42, steps)
+    return lv
 
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
