@@ -479,6 +479,73 @@ def L29():
     lv.route(42, steps)
     return lv
 
+def rotator(lv, name, x, y, speed):
+    """A turning bar five long about (x, y), with an empty `Tip` at its right
+    end that the route watches for the moment to go."""
+    lv.add("element_rotator", x, y, name)
+    lv.cmd("set Rotator.anglesPerSec [0, 0, %g]" % speed)
+    lv.add("level_jump_target", x + 2.5, y, name + "Tip")
+    # A jump target's marker hidden: only its place is wanted.
+    lv.cmd("select %sTip/Marker" % name, "set active false", "select %sTip" % name, "reparent %s" % name,
+           "move %g %g 0" % (x + 2.5, y), "rename Tip")
+
+
+def jump_pad(lv, name, x, y, tx, ty):
+    """A jump pad at (x, y) that throws the jelly to (tx, ty), the spot where its middle lands."""
+    lv.add("element_jump_pad", x, y, name)
+    lv.cmd("select %s/JumpTarget" % name, "set transform.position [%g, %g, 0]" % (tx - x, ty - y))
+
+
+def jump(x):
+    return [walk(x, tol=0.25, stop=True), {"action": "wait", "seconds": 0.3}]
+
+
+@level
+def L30():
+    """Carousel: each jump pad throws the jelly over a pit of spikes onto the
+    middle of a turning bar; jumped at the right moment, the jelly lands on
+    it as its far arm starts down, and rolls down that arm onto the ledge.
+    Too soon or too late, and the bar tips it into the pit."""
+    import math
+    lv = Level(30, "Yellow2")
+    lv.head()
+    lv.walls(-5.0, 122.0, 0.0, 2.0)
+    lv.bounds(-5.5, 122.5, bottom=-6.0)
+    steps = []
+    # (the pad's ground's right edge, its top, the hub's x, its height over the ground, its speed)
+    turns = [(12.0, 0.0, 19.0, 1.0, -40), (36.0, 0.0, 43.0, 1.2, -45), (60.0, 0.5, 67.0, 1.2, -50),
+             (84.0, 1.0, 91.0, 1.2, -55)]
+    left = -5.0
+    flight = 1.55   # the jump's 1.5 s, and the few frames the stick takes to tell the pad
+    for i, (edge, top, hx, hh, speed) in enumerate(turns):
+        n = i + 1
+        lv.ground("Ground%d" % n, (left + edge) / 2, top, edge - left)
+        pit_end = hx + 3.2
+        far = turns[i + 1][1] if i + 1 < len(turns) else 2.0
+        floor = min(top, far) - 3.0
+        lv.ground("PitFloor%d" % n, (edge + pit_end) / 2, floor, pit_end - edge, depth=12.0 + floor + 6.0)
+        lv.spikes("PitSpikes%d_" % n, edge + 0.5, pit_end - 0.5, floor)
+        hy = top + hh
+        rotator(lv, "Rotator%d" % n, hx, hy, speed)
+        px = edge - 3.0
+        jump_pad(lv, "JumpPad%d" % n, px, top, hx, hy + 0.8)
+        if n == 2:
+            lv.key("Key", hx, hy + 1.7)
+        # Jumped when the bar will turn to ten degrees past flat as the
+        # jelly lands: its far arm then on the way down.
+        a = math.radians(170.0 + abs(speed) * flight)
+        tip = (round(hx + 2.5 * math.cos(a), 3), round(hy + 2.5 * math.sin(a), 3))
+        steps += jump(px) + [wait("Rotator%d/Tip" % n, tip[0], tip[1], within=(0.3, 0.3)),
+                             hold((0, 1), 0.35), {"action": "release", "seconds": 1.3}, walk(pit_end + 2.0, tol=0.5)]
+        left = pit_end
+    lv.hint("Hint1", 6.0, 0.5, "JUMP SO YOU LAND AS THE BAR COMES FLAT", show=3.0)
+    lv.ground("Ground%d" % (len(turns) + 1), (left + 122.0) / 2, 2.0, 122.0 - left)
+    lv.gate(112.0, 2.0)
+    lv.decor(-5, 122, 30)
+    steps += [walk(114.0)]
+    lv.route(40, steps)
+    return lv
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
