@@ -546,6 +546,82 @@ def L30():
     lv.route(40, steps)
     return lv
 
+def tube(lv, name, x, floor, top):
+    """A tube whose inside runs from x to x + 1.1, from the floor at `floor`
+    up to a lid 1.4 over `top`; the jelly goes in under its left wall and
+    out to the right over its right wall, whose top is at `top`, under the lid."""
+    lid = top + 1.4
+    for side, cx, wall_top, bottom in (("Left", x - 0.2, lid, floor + 1.25), ("Right", x + 1.3, top, floor),
+                                       ("Lid", x + 0.55, lid + 0.5, lid)):
+        part = name + side
+        lv.add("level_ground", cx, wall_top, part)
+        lv.cmd("scale %g %g 4" % (1.9 if side == "Lid" else 0.4, wall_top - bottom))
+        lv.cmd("select %s/Block" % part, 'set layer "Tube"', 'set MeshRenderer.material "tube"')
+
+
+SPIKE_DEPTH = -1.3
+
+
+def rising_spikes(lv, name, x, y, start_delay, up=1.0, down=2.0):
+    """Rising spikes at (x, y); down, they sink deep enough that a jelly
+    squashed flat as it rolls over them does not touch their bed."""
+    lv.add("element_spikes", x, y, name)
+    lv.cmd("set SpikeMover.startDelay %g" % start_delay, "set SpikeMover.spikeUpDelay %g" % up,
+           "set SpikeMover.spikeDownDelay %g" % down, "set SpikeMover.spikeMovementDuration 0.35",
+           "set SpikeMover.spikeDepth %g" % SPIKE_DEPTH)
+    lv.add("element_spike_warning", x, y, name + "Warning")
+    lv.cmd("reparent %s" % name, "rename Warning")
+
+
+@level
+def L31():
+    """Chimney: each tube opens at its top onto a ledge where rising spikes
+    stand across its mouth; the jelly climbs up under the tube's lid, holds
+    there while the spikes are up, and climbs out as they go down. Each
+    ledge runs down a ramp to the next tube's foot."""
+    lv = Level(31, "Blue")
+    lv.head()
+    # (the tube's inside left edge, its floor, its top, the spikes' start delay)
+    tubes = [(14.0, 0.0, 5.0, 0.0), (34.0, 1.5, 7.5, 0.8), (54.0, 2.5, 9.5, 1.6), (74.0, 3.5, 11.0, 0.4)]
+    end = 100.0
+    lv.walls(-5.0, end, 0.0, 11.0)
+    lv.bounds(-5.5, end + 0.5)
+    steps = []
+    left = -5.0
+    for i, (x, floor, top, delay) in enumerate(tubes):
+        n = i + 1
+        if n == 1:
+            lv.ground("Ground1", (left + x + 1.5) / 2, floor, x + 1.5 - left)
+        else:
+            # From the last ledge down a ramp to this tube's foot.
+            prev_top = tubes[i - 1][2]
+            lv.ground("Ledge%d" % (n - 1), (left + left + 8.0) / 2, prev_top, 8.0, depth=12.0 + prev_top)
+            lv.ramp("Ramp%d" % (n - 1), left + 8.0, prev_top, left + 14.0, floor)
+            lv.ground("Ground%d" % n, (left + 14.0 + x + 1.5) / 2, floor, x + 1.5 - left - 14.0, depth=12.0 + floor)
+        tube(lv, "Tube%d" % n, x, floor, top)
+        sx = x + 1.5 + 1.6
+        rising_spikes(lv, "Spikes%d" % n, sx, top, delay, up=1.2, down=2.6)
+        xc = x + 0.55
+        if n == 3:
+            lv.key("Key", xc, floor + 4.0)
+        steps += [
+            walk(xc, tol=0.3),
+            hold((0.15, 1), 0.5),
+            # Up under the lid, held there till the spikes at the mouth go down.
+            walk(xc, tol=0.3, y=top + 0.4, checkY=True, stick=[0, 1], timeout=12),
+            wait("Spikes%d/SpikeBed" % n, sx, top + SPIKE_DEPTH, within=(0, 0.2), stick=[-0.2, 1]),
+            walk(sx + 2.2, tol=0.5, stick=[0, 0.3], timeout=10),
+        ]
+        left = x + 1.5
+    lv.hint("Hint1", 11.0, 0.5, "WAIT IN THE TUBE TILL THE SPIKES GO DOWN", show=3.5)
+    last = tubes[-1][2]
+    lv.ground("Ground%d" % (len(tubes) + 1), (left + end) / 2, last, end - left, depth=12.0 + last)
+    lv.gate(92.0, last)
+    lv.decor(-5, end, 31)
+    steps += [walk(94.0)]
+    lv.route(36, steps)
+    return lv
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
