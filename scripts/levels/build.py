@@ -578,12 +578,13 @@ def L31():
     """Chimney: each tube opens at its top onto a ledge where rising spikes
     stand across its mouth; the jelly climbs up under the tube's lid, holds
     there while the spikes are up, and climbs out as they go down. Each
-    ledge runs down a ramp to the next tube's foot."""
+    ledge runs down a ramp to the next tube's foot; a platform over a pit
+    takes the jelly to the gate."""
     lv = Level(31, "Blue")
     lv.head()
     # (the tube's inside left edge, its floor, its top, the spikes' start delay)
     tubes = [(14.0, 0.0, 5.0, 0.0), (34.0, 1.5, 7.5, 0.8), (54.0, 2.5, 9.5, 1.6), (74.0, 3.5, 11.0, 0.4)]
-    end = 100.0
+    end = 110.0
     lv.walls(-5.0, end, 0.0, 11.0)
     lv.bounds(-5.5, end + 0.5)
     steps = []
@@ -615,11 +616,15 @@ def L31():
         left = x + 1.5
     lv.hint("Hint1", 11.0, 0.5, "WAIT IN THE TUBE TILL THE SPIKES GO DOWN", show=3.5)
     last = tubes[-1][2]
-    lv.ground("Ground%d" % (len(tubes) + 1), (left + end) / 2, last, end - left, depth=12.0 + last)
-    lv.gate(92.0, last)
+    # Last, a pit crossed on a platform: a stick held up and right all the
+    # way climbs tubes but rolls off into the pit.
+    lv.ground("Ground%d" % (len(tubes) + 1), (left + 86.0) / 2, last, 86.0 - left, depth=12.0 + last)
+    steps += ferry(lv, "Ferry", 86.0, 96.0, last, 2.4)
+    lv.ground("Ground%d" % (len(tubes) + 2), (96.0 + end) / 2, last, end - 96.0, depth=12.0 + last)
+    lv.gate(102.0, last)
     lv.decor(-5, end, 31)
-    steps += [walk(94.0)]
-    lv.route(36, steps)
+    steps += [walk(104.0)]
+    lv.route(42, steps)
     return lv
 
 def build(number):
