@@ -421,6 +421,8 @@ def press(lv, name, x, floor, gap_high, gap_low, travel, width=5.0):
     """A platform hung in a housing over the floor at `floor`: it comes down
     from `gap_high` over the floor to `gap_low` and goes back up, again and again."""
     moving_platform(lv, name, x, floor + gap_high + 0.5, 0.0, gap_low - gap_high, travel, width=width)
+    # A metal plate under its housing, so the part that moves shows.
+    lv.cmd("select %s/Platform" % name, 'set MeshRenderer.material "metal"')
     lv.block(name + "Housing", x, floor + 8.0, width + 0.4, 8.0 - (gap_high + 0.62))
 
 
