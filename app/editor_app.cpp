@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/editor_game.h"
 #include "app/scene_file.h"
 #include "engine/core/world.h"
 #include "engine/editor/editor_session.h"
@@ -13,10 +14,6 @@
 #include "engine/runtime/engine.h"
 #include "engine/settings/file_storage.h"
 #include "engine/settings/storage.h"
-#include "game/core/game_manager.h"
-#include "game/player/player_controller.h"
-#include "game/testtools/level_checks.h"
-#include "game/testtools/level_route_overlay.h"
 
 #if defined(WOBBLE_HAS_GL)
 #include "engine/render/gl/egl_offscreen.h"
@@ -51,12 +48,6 @@ FieldHint HintFor(const std::string& path) {
     if (path == "AmbianceManager/fogColor") h.heading = "Fog";
     if (path == "TarvoMaterialOverrider/defaultOutlineAlpha") range(0, 1);
     return h;
-}
-
-PlayOutcome Outcome() {
-    GameManager* gm = GameManager::instance.get();
-    if (gm == nullptr || !gm->hasEnded()) return PlayOutcome::Playing;
-    return gm->isLevelSuccessful ? PlayOutcome::Won : PlayOutcome::Lost;
 }
 
 }  // namespace
@@ -193,18 +184,8 @@ std::unique_ptr<EditorApp> EditorApp::Create(const EditorAppOptions& options, st
     I.session = std::make_unique<EditorSession>(engine, options.dataDir);
     EditorSession& session = *I.session;
     World& world = engine.world();
-    session.SetVelocityDrawer([](const Component& c) { return dynamic_cast<const PlayerController*>(&c) != nullptr; });
-    session.SetRouteOverlay([&world](DebugDraw& dd) { route_overlay::Draw(world, dd); });
-    session.SetOutcome(Outcome);
-    session.SetPlayerFinder([](const GameObject& o) { return o.GetComponent<PlayerController>() != nullptr; });
+    ConnectGameToSession(session, world);
     SceneEditor& editor = session.editor();
-    session.SetLevelChecks([&editor](World& w) {
-        std::vector<LevelIssue> out;
-        for (const LevelFinding& f : CheckLevel(w, [&editor](GameObject& o) { return editor.WrittenObject(&o); })) {
-            out.push_back({f.message, Ref<GameObject>(f.object)});
-        }
-        return out;
-    });
     if (!session.Open(index, error, newText.empty() ? nullptr : &newText)) {
         error = "scene " + std::to_string(index) + " could not be loaded: " + error;
         return nullptr;

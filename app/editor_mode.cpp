@@ -10,10 +10,12 @@
 #include "app/command_line.h"
 #include "app/default_folders.h"
 #include "app/editor_app.h"
+#include "app/editor_game.h"
 #include "app/scene_file.h"
 #include "engine/core/file_read.h"
 #include "engine/editor/edit_script.h"
 #include "engine/editor/editor_session.h"
+#include "engine/editor/proof_recording.h"
 #include "engine/editor/scene_editor.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/core/asset_paths.h"
@@ -79,7 +81,10 @@ int RunEditScriptFile(const Options& options) {
     if (!ReadFileAtMost(options.editScript, 1u << 20, script, why)) return fail(options.editScript + " " + why);
     SetAssetRoot(WOBBLE_DEFAULT_ASSET_DIR);
     std::string dataDir = options.dataFolder.empty() ? std::string(WOBBLE_DEFAULT_DATA_DIR) : options.dataFolder;
-    auto engine = std::make_unique<Engine>(std::make_unique<HeadlessPlatform>(), dataDir);
+    // The screen a recorded proof is played on (--size, 540x960 by default).
+    auto platformOwned = std::make_unique<HeadlessPlatform>(options.width, options.height);
+    HeadlessPlatform& platform = *platformOwned;
+    auto engine = std::make_unique<Engine>(std::move(platformOwned), dataDir);
     LoadError loadError;
     if (!engine->LoadData(loadError)) return fail("level data refused: " + loadError.ToString());
     std::string error, newText;
@@ -92,11 +97,26 @@ int RunEditScriptFile(const Options& options) {
     }
     // Edits never touch the player's progress.
     engine->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>(), [](const std::string&) {}));
-    SceneEditor editor(*engine, dataDir);
-    if (!editor.Open(index, error, newText.empty() ? nullptr : &newText)) return fail(error);
+    // The editor's session, as the window has it: its edit layer runs the
+    // edits, its Recording mode plays record-proof.
+    EditorSession session(*engine, dataDir);
+    ConnectGameToSession(session, engine->world());
+    if (!session.Open(index, error, newText.empty() ? nullptr : &newText)) return fail(error);
+    SceneEditor& editor = session.editor();
+    EditScriptPlay play;
+    play.recordProof = [&](const std::string& what, std::string& status, std::string& why) {
+        std::unique_ptr<ProofFingers> fingers = ProofFingersFor(what, engine->world(), platform, why);
+        if (!fingers) return false;
+        if (!RecordProofHeadless(session, *engine, platform, *fingers, why)) return false;
+        status = session.status();
+        std::printf("wobble --edit: %s\n", status.c_str());
+        return true;
+    };
     EditScriptRun run;
-    if (!RunEditScript(editor, script, options.editScript, error, &run)) return fail(error);
-    std::printf("wobble --edit: %s: %d commands, %d saves%s\n", editor.file().c_str(), run.commands, run.saves,
+    const bool ran = RunEditScript(editor, script, options.editScript, error, &run, &play);
+    if (!ran) return fail(error);
+    std::printf("wobble --edit: %s: %d commands, %d saves%s%s\n", editor.file().c_str(), run.commands, run.saves,
+                run.proofs > 0 ? (", " + std::to_string(run.proofs) + " proofs").c_str() : "",
                 editor.dirty() ? "; the last edits are not saved" : "");
     return 0;
 }

@@ -221,6 +221,24 @@ void SheetSize(int cells, int columns, int cellWidth, int cellHeight, int gap, i
     height = cells > 0 ? rows * cellHeight + (rows + 1) * gap : 0;
 }
 
+std::vector<SheetPart> SplitSheets(int levels, int columns, int maxRows, const std::string& out) {
+    std::vector<SheetPart> parts;
+    const int perSheet = std::max(1, columns) * std::max(1, maxRows);
+    // The extension starts at the last dot after the last slash.
+    const std::size_t slash = out.find_last_of("/\\");
+    std::size_t dot = out.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = out.size();
+    for (int first = 1; first <= levels; first += perSheet) {
+        SheetPart p;
+        p.first = first;
+        p.count = std::min(perSheet, levels - first + 1);
+        const int n = static_cast<int>(parts.size()) + 1;
+        p.file = n == 1 ? out : out.substr(0, dot) + std::to_string(n) + out.substr(dot);
+        parts.push_back(p);
+    }
+    return parts;
+}
+
 ImageRgba8 ComposeGrid(const std::vector<ImageRgba8>& cells, int columns, int gap) {
     ImageRgba8 sheet;
     if (cells.empty() || columns <= 0) return sheet;

@@ -2,7 +2,9 @@
 // of the scene list it plays the route headless with the route bot (did it win,
 // how long did it take), then draws the level offscreen through a camera that
 // frames the whole course, with a caption of its number, name, clear time and
-// pieces; the pictures go into one grid (`make levels` writes docs/levels.png).
+// pieces; the pictures go into grids of at most eight rows (`make levels`
+// writes docs/levels.png, and docs/levels2.png for the levels after the first
+// twenty-four).
 // Drawing needs a current GL context (EglOffscreen).
 //
 //   RouteResult r = PlayRoute(data, 7);
@@ -24,8 +26,22 @@ constexpr int kSheetColumns = 3;
 constexpr int kSheetCellWidth = 640;
 constexpr int kSheetCellHeight = 300;
 constexpr int kSheetGap = 6;
+// At most this many rows to a sheet, so a sheet stays readable on a page;
+// the levels after them go on the next sheet.
+constexpr int kSheetMaxRows = 8;
 // The size of a sheet of `cells` pictures of cellWidth x cellHeight.
 void SheetSize(int cells, int columns, int cellWidth, int cellHeight, int gap, int& width, int& height);
+
+// One sheet: `count` levels from level `first` (1-based), written to `file`.
+struct SheetPart {
+    int first = 1;
+    int count = 0;
+    std::string file;
+};
+// The sheets that `levels` pictures fill, `columns` to a row and at most
+// `maxRows` rows to a sheet. The first keeps the name `out`; the next ones
+// add 2, 3, ... before its extension (docs/levels2.png).
+std::vector<SheetPart> SplitSheets(int levels, int columns, int maxRows, const std::string& out);
 
 struct RouteResult {
     bool won = false;

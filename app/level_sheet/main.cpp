@@ -1,6 +1,7 @@
-// wobble_levels: writes the level sheet (docs/levels.png by `make levels`):
+// wobble_levels: writes the level sheet (docs/levels.png, and levels2.png on
+// when there are more levels than one sheet's eight rows, by `make levels`):
 // every level of the scene list played by the route bot and drawn from a
-// camera that frames its whole course, in one grid, each with its number,
+// camera that frames its whole course, in grids, each with its number,
 // name, clear time and pieces. Prints the same as a table.
 //
 //   wobble_levels [--data DIR] [--out FILE] [--columns N] [--cell WIDTHxHEIGHT]
@@ -78,8 +79,13 @@ int main(int argc, char** argv) {
         std::printf("%-5d %-22s %-8s %-6d %s%s\n", i, names[static_cast<std::size_t>(i)].c_str(), time, r.health,
                     detail.c_str(), r.won ? "" : ("   (" + r.why + ")").c_str());
     }
-    ImageRgba8 sheet = ComposeGrid(cells, columns, kSheetGap);
-    if (!WritePngFile(outFile, sheet)) return Usage(("cannot write " + outFile).c_str());
-    std::printf("wrote %s: %d levels, %d x %d pixels\n", outFile.c_str(), static_cast<int>(cells.size()), sheet.width, sheet.height);
+    // A sheet too tall to read goes on over more sheets.
+    for (const SheetPart& part : SplitSheets(static_cast<int>(cells.size()), columns, kSheetMaxRows, outFile)) {
+        const std::vector<ImageRgba8> some(cells.begin() + (part.first - 1), cells.begin() + (part.first - 1 + part.count));
+        ImageRgba8 sheet = ComposeGrid(some, columns, kSheetGap);
+        if (!WritePngFile(part.file, sheet)) return Usage(("cannot write " + part.file).c_str());
+        std::printf("wrote %s: levels %d to %d, %d x %d pixels\n", part.file.c_str(), part.first, part.first + part.count - 1,
+                    sheet.width, sheet.height);
+    }
     return allWon ? 0 : 1;
 }

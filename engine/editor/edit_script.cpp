@@ -72,7 +72,8 @@ bool Vec(const std::vector<std::string>& w, std::size_t from, Vec3& out, std::st
 
 }  // namespace
 
-bool RunEditScript(SceneEditor& ed, const std::string& text, const std::string& label, std::string& error, EditScriptRun* run) {
+bool RunEditScript(SceneEditor& ed, const std::string& text, const std::string& label, std::string& error, EditScriptRun* run,
+                   const EditScriptPlay* play) {
     EditScriptRun counts;
     if (text.size() > kMaxScriptBytes) {
         error = label + ": the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
@@ -180,9 +181,25 @@ bool RunEditScript(SceneEditor& ed, const std::string& text, const std::string& 
         } else if (cmd == "save") {
             ok = w.size() <= 1 ? ed.Save(w.empty() ? std::string() : w[0], why) : (why = "expected \"save [FILE]\"", false);
             if (ok) ++counts.saves;
+        } else if (cmd == "record-proof") {
+            std::string status;
+            if (rest.empty()) {
+                ok = false;
+                why = "expected \"record-proof FINGERS\" (a finger script, or bot)";
+            } else if (play == nullptr || !play->recordProof) {
+                ok = false;
+                why = "this program does not play levels";
+            } else if (ed.dirty()) {
+                ok = false;
+                why = "save the scene first: a proof is of the level as its file holds it";
+            } else {
+                ok = play->recordProof(rest, status, why);
+            }
+            if (ok) ++counts.proofs;
         } else {
             error = label + ":" + std::to_string(line) + ": unknown command " + Shown(cmd) +
-                    "; expected select, move, rotate, scale, add, duplicate, delete, rename, reparent, set, undo, redo or save";
+                    "; expected select, move, rotate, scale, add, duplicate, delete, rename, reparent, set, undo, redo, save or "
+                    "record-proof";
             return false;
         }
         if (!ok) return fail(why);

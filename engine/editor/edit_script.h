@@ -17,11 +17,16 @@
 //                               set active false, set transform.rotation [0, 0, 15])
 //   undo / redo
 //   save [FILE]                 the scene's own file, or FILE, a scene under the data folder
+//   record-proof FINGERS        plays the saved scene from its start as a fresh run with
+//                               the fingers of the finger script FINGERS (or "bot": the
+//                               program's route bot) and, when it is won, saves them as
+//                               the level's proof (needs a program that plays: EditScriptPlay)
 //
 // A script is outside input: the first bad command stops it, and the error
 // reads "script.txt:4: rotate: expected a number of degrees, got \"ten\"".
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace wobble {
@@ -31,11 +36,20 @@ class SceneEditor;
 struct EditScriptRun {
     int commands = 0;  // commands run
     int saves = 0;
+    int proofs = 0;    // proofs recorded and saved
+};
+
+// How a script plays the level, given by the program that runs it (the edit
+// layer knows no game): `recordProof(what, status, error)` records the proof
+// with the fingers `what` names, true with the session's status when it was
+// saved. Without it, record-proof is refused.
+struct EditScriptPlay {
+    std::function<bool(const std::string& what, std::string& status, std::string& error)> recordProof;
 };
 
 // Runs `text` (named `label` in errors) against `editor`. False at the first
 // command that is wrong or refused, with `error` naming the line.
 bool RunEditScript(SceneEditor& editor, const std::string& text, const std::string& label, std::string& error,
-                   EditScriptRun* run = nullptr);
+                   EditScriptRun* run = nullptr, const EditScriptPlay* play = nullptr);
 
 }  // namespace wobble

@@ -102,6 +102,13 @@ void PlayerController::OnPhysicsStep() {
     // and the drag spins the roll up until the jelly flattens out like a disc.
     angularVelocity = axis * degrees / dt;
 
+    // Only a stretch on the ground reaches further: in a tube or on a sticky
+    // wall the trigger is the body's own size again, or a stretch held as the
+    // jelly went in would leave a reach four long that rolls with the body and
+    // sweeps traps beside the tube.
+    if (controlType == ControlType::Sticky || controlType == ControlType::Tube) {
+        if (CapsuleCollider* capsule = capsuleTrigger.get()) capsule->SetHeight(1.0f);
+    }
     switch (controlType) {
         case ControlType::Sticky:
             StickyMovement(input);

@@ -5,6 +5,7 @@
 #include "engine/input/finger_script.h"
 #include "engine/math/random.h"
 #include "engine/platform/headless_platform.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/world_state.h"
 #include "engine/settings/settings_store.h"
@@ -64,8 +65,18 @@ bool ReplayProof(const std::string& dataDir, const std::string& proofFile, Proof
     engine.AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>()));
     engine.world().random().Seed(kProgramSeed);
     if (!engine.Boot(index, error)) return false;
+    // Ten seconds past the last touch; a finger still held after it (the
+    // stick kept in one direction to the gate) goes on touching, up to the
+    // longest a recording runs.
     const long long last = script.lastFrame() + 600;
-    for (long long frame = 0; frame <= last; ++frame) {
+    constexpr long long kLongestProof = 60 * 150;
+    auto held = [&] {
+        for (const Finger& f : fingers->fingers()) {
+            if (!f.ended) return true;
+        }
+        return false;
+    };
+    for (long long frame = 0; frame <= last || (frame <= kLongestProof && held()); ++frame) {
         script.Apply(frame, *fingers);
         engine.RunFrame(kFrame);
         out.frames = frame + 1;

@@ -26,7 +26,8 @@ struct ProofRun {
 // The scene a proof file proves: "proofs/<name>.fingers" beside "<name>.json".
 std::string SceneOfProof(const std::string& proofFile);
 
-// Plays until the level ends, or ten seconds past the proof's last touch.
+// Plays until the level ends, or ten seconds past the proof's last touch (a
+// finger still held then plays on, up to 150 s of play).
 // False with `error` when the proof or its scene cannot be read.
 bool ReplayProof(const std::string& dataDir, const std::string& proofFile, ProofRun& out, std::string& error);
 

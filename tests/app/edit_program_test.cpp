@@ -1,11 +1,14 @@
 // `wobble --edit SCRIPT --scene FILE` as a script or CI runs it: a level
 // built from nothing, saved, loaded again by the game; exit 2 with the
 // script's file and line at a bad command, the scene file left as it was;
-// the scene file under the same path rules as --scene.
+// the scene file under the same path rules as --scene. record-proof plays
+// the level through the editor's own recording and saves the proof that the
+// tests replay.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "game/testtools/proof_replay.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {
@@ -95,6 +98,51 @@ TEST_F(EditProgramTest, ABadCommandExitsWithTwoNamingTheLineAndTheSceneStays) {
     testing::ProgramRun same = Edit("save\n", "scenes/level3.json");
     ASSERT_EQ(same.status, 0) << same.output;
     EXPECT_EQ(dir.Read("data/scenes/level3.json"), before);
+}
+
+// The route bot wins level 1 in a recording, and its fingers are the proof;
+// a finger script played the same way records exactly itself; a play that
+// does not win, an unsaved edit or a script that does not load saves nothing.
+TEST_F(EditProgramTest, RecordProofSavesTheFingersThatWonTheLevel) {
+    const std::string scene = "scenes/level1.json", proof = "scenes/proofs/level1.fingers";
+    fs::remove_all(data() + "/scenes/proofs");
+    testing::ProgramRun r = Edit("record-proof bot\n", scene);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("proof saved to " + proof), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1 commands, 0 saves, 1 proofs"), std::string::npos) << r.output;
+    ASSERT_TRUE(dir.Exists("data/" + proof));
+    const std::string recorded = dir.Read("data/" + proof);
+    ProofRun run;
+    std::string error;
+    ASSERT_TRUE(ReplayProof(data(), proof, run, error)) << error;
+    EXPECT_TRUE(run.won) << run.frames << " frames";
+
+    // Played again from a copy of that script: the same fingers, the same proof.
+    dir.Write("hand.fingers", recorded);
+    fs::remove(data() + "/" + proof);
+    r = Edit("record-proof " + dir.File("hand.fingers") + "\n", scene);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(dir.Read("data/" + proof), recorded);
+
+    struct Case {
+        std::string script, says;
+    } cases[] = {
+        // Tapped to start and never steered: the level is not won.
+        {"record-proof " + dir.File("idle.fingers") + "\n", "script.txt:1: record-proof: the level was not won in 150 s"},
+        {"select Key\nmove 14 1 0\nrecord-proof bot\n", "script.txt:3: record-proof: save the scene first"},
+        {"record-proof " + dir.File("bad.fingers") + "\n", "bad.fingers:1:"},
+        {"record-proof " + dir.File("missing.fingers") + "\n", "missing.fingers"},
+        {"record-proof\n", "script.txt:1: record-proof: expected \"record-proof FINGERS\""},
+    };
+    dir.Write("idle.fingers", "1s tap 0 50% 40%\n");
+    dir.Write("bad.fingers", "soon press 0 1 2\n");
+    fs::remove(data() + "/" + proof);
+    for (const Case& c : cases) {
+        r = Edit(c.script, scene);
+        EXPECT_EQ(r.status, 2) << c.script << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.script << r.output;
+        EXPECT_FALSE(dir.Exists("data/" + proof)) << c.script;
+    }
 }
 
 }  // namespace

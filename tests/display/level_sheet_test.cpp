@@ -1,8 +1,9 @@
 // The level sheet of `make levels`: every level of the scene list draws its
 // course offscreen (a picture with ground and sky in it, not a blank frame),
 // the grid puts the first level at the top left and the rest in reading
-// order, and docs/levels.png, the sheet the README shows, is there and holds
-// a picture for every level there is now.
+// order, a sheet taller than eight rows goes on over more files, and
+// docs/levels.png (with levels2.png for the levels after the first 24), the
+// sheets the README shows, are there and hold a picture for every level.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,15 +97,42 @@ TEST(LevelSheetTest, TheGridReadsFromTheTopLeft) {
     EXPECT_EQ(red(6, 1), 24);          // no sixth cell: the backing
 }
 
-TEST(LevelSheetTest, TheSheetOfTheReadmeShowsEveryLevel) {
-    const std::string file = std::string(WOBBLE_SOURCE_DIR) + "/docs/levels.png";
-    ImageRgba8 sheet;
-    ASSERT_TRUE(ReadPngFile(file, sheet)) << file << " is missing: run make levels";
+// Levels go eight rows to a sheet; each further sheet is named after the first.
+TEST(LevelSheetTest, TallSheetsGoOnOverMoreFiles) {
+    struct Case {
+        int levels, columns, rows;
+        std::string out;
+        std::vector<SheetPart> parts;
+    } cases[] = {
+        {24, 3, 8, "docs/levels.png", {{1, 24, "docs/levels.png"}}},
+        {25, 3, 8, "docs/levels.png", {{1, 24, "docs/levels.png"}, {25, 1, "docs/levels2.png"}}},
+        {40, 3, 8, "docs/levels.png", {{1, 24, "docs/levels.png"}, {25, 16, "docs/levels2.png"}}},
+        {7, 2, 2, "out/a.b/sheet", {{1, 4, "out/a.b/sheet"}, {5, 3, "out/a.b/sheet2"}}},
+        {9, 1, 3, "s.png", {{1, 3, "s.png"}, {4, 3, "s2.png"}, {7, 3, "s3.png"}}},
+        {0, 3, 8, "docs/levels.png", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SheetPart> got = SplitSheets(c.levels, c.columns, c.rows, c.out);
+        ASSERT_EQ(got.size(), c.parts.size()) << c.levels << " levels";
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.parts[i].first) << c.levels << " levels, sheet " << i + 1;
+            EXPECT_EQ(got[i].count, c.parts[i].count) << c.levels << " levels, sheet " << i + 1;
+            EXPECT_EQ(got[i].file, c.parts[i].file) << c.levels << " levels, sheet " << i + 1;
+        }
+    }
+}
+
+TEST(LevelSheetTest, TheSheetsOfTheReadmeShowEveryLevel) {
     const int levels = testing::GameSceneCount() - 1;
-    int w = 0, h = 0;
-    SheetSize(levels, kSheetColumns, kSheetCellWidth, kSheetCellHeight, kSheetGap, w, h);
-    EXPECT_EQ(sheet.width, w) << "docs/levels.png is not the sheet of " << levels << " levels: run make levels";
-    EXPECT_EQ(sheet.height, h) << "docs/levels.png is not the sheet of " << levels << " levels: run make levels";
+    for (const SheetPart& part : SplitSheets(levels, kSheetColumns, kSheetMaxRows, "docs/levels.png")) {
+        const std::string file = std::string(WOBBLE_SOURCE_DIR) + "/" + part.file;
+        ImageRgba8 sheet;
+        ASSERT_TRUE(ReadPngFile(file, sheet)) << file << " is missing: run make levels";
+        int w = 0, h = 0;
+        SheetSize(part.count, kSheetColumns, kSheetCellWidth, kSheetCellHeight, kSheetGap, w, h);
+        EXPECT_EQ(sheet.width, w) << part.file << " is not the sheet of levels " << part.first << " on: run make levels";
+        EXPECT_EQ(sheet.height, h) << part.file << " is not the sheet of levels " << part.first << " on: run make levels";
+    }
 }
 
 }  // namespace

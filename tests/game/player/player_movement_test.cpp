@@ -288,6 +288,25 @@ TEST(TubeMovement, StickDrivesBothAxesWithDragAndRoll) {
     ExpectVecNear(m.angular, {0, 0, -(3.0f * 0.5f * 20.0f) * kDegToRad}, 1e-3f, "roll");
 }
 
+// A stretch held on the ground as the jelly goes into a tube: in the tube the
+// trigger is the body's size again, or its reach of four would roll with the
+// body and touch traps two metres beside the tube.
+TEST(TubeMovement, AStretchHeldIntoATubeEndsThere) {
+    PlayerRig rig;
+    rig.Build(TubeRig());
+    rig.player->isGrounded = true;
+    rig.Step({0, 1});
+    ASSERT_NEAR(rig.capsule->height, 4.0f, 1e-4f);
+    rig.player->controlType = ControlType::Tube;
+    rig.Step({0, 1});
+    EXPECT_NEAR(rig.capsule->height, 1.0f, 1e-4f);
+    // Out of the tube, stretching reaches again.
+    rig.player->controlType = ControlType::Regular;
+    rig.player->isGrounded = true;
+    rig.Step({0, 1});
+    EXPECT_NEAR(rig.capsule->height, 4.0f, 1e-4f);
+}
+
 // --- sticky ---
 
 class StickyMovementTest : public ::testing::Test {
@@ -328,6 +347,17 @@ TEST_F(StickyMovementTest, HoldingPressesOntoASurfaceFacingTheViewerAndKeepsTheS
     ExpectVecNear(m.acceleration, Vec3{3.0f, -3.0f, 0} - n * 12.0f, 1e-3f, "press");
     // No degree conversion on the sticky roll.
     ExpectVecNear(m.angular, {0, 0, -(0.5f * 0.5f * 6.0f)}, 1e-3f, "roll");
+}
+
+TEST_F(StickyMovementTest, AStretchHeldOntoTheWallEndsThere) {
+    rig.player->isGrounded = true;
+    rig.Step({0, 1});
+    ASSERT_NEAR(rig.capsule->height, 4.0f, 1e-4f);
+    Enter(Quat::Euler(-90, 0, 0), 12.0f);
+    ASSERT_EQ(rig.player->controlType, ControlType::Sticky);
+    rig.input->touchState = TouchState::Continue;
+    rig.Step({0, 1});
+    EXPECT_NEAR(rig.capsule->height, 1.0f, 1e-4f);
 }
 
 TEST_F(StickyMovementTest, ASurfaceFacingUpRemovesTheStickY) {
