@@ -21,7 +21,7 @@ namespace softbody_kernels {
 
 // One shape-matching pass over lane groups and over member clusters; q holds
 // the predicted positions, four floats a particle.
-void SolveGroups(ClusterGroup* groups, int count, const ClusterSlot* slots, float* q, float alpha, ShapePass pass);
+void SolveGroups(ClusterGroup* groups, int count, ClusterSlot* slots, float* q, float alpha, ShapePass pass);
 void SolveMembers(MemberCluster* clusters, int count, const MemberArrays& m, float* q, float alpha, ShapePass pass);
 
 // The faces of blocks [0, count): returns 24 times the volume they enclose
