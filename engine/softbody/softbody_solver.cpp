@@ -32,7 +32,8 @@ bool AllFinite(const std::vector<float>& v) {
     return true;
 }
 
-bool Finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Only the assertions use it (compiled out of release builds).
+[[maybe_unused]] bool Finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
