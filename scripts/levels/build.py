@@ -348,6 +348,117 @@ def L28():
     return lv
 
 
+# ------------------------------------------------- levels 37-40 (the hardest)
+
+
+def stepped_decor(lv, floors, seed):
+    """Hills and trees behind a course that climbs or falls: each stands at the
+    height of the floor in front of it (floors: (x0, x1, top) each), so none
+    hangs in the sky over a course that has gone down a shaft."""
+    rnd = random.Random(seed)
+
+    def top_at(x):
+        best = None
+        for x0, x1, top in floors:
+            if x0 - 6 <= x <= x1 + 6:
+                best = top if best is None else min(best, top)
+        return best if best is not None else floors[0][2]
+
+    left, right = min(f[0] for f in floors), max(f[1] for f in floors)
+    x, n = left - 12, 0
+    while x < right + 12:
+        n += 1
+        lv.add("decor_hill", round(x, 2), round(top_at(x) + rnd.uniform(-0.6, 1.4), 2), "Hill%d" % n, z=round(rnd.uniform(14, 25), 2))
+        lv.cmd("scale %.2f %.2f 3" % (rnd.uniform(5, 8), rnd.uniform(3.3, 7.3)))
+        lv.cmd('set MeshRenderer.material "deco_%s"' % lv.suffix)
+        x += rnd.uniform(5, 7.5)
+    x, n = left - 4, 0
+    while x < right + 4:
+        n += 1
+        s = rnd.uniform(0.7, 1.15)
+        lv.add("decor_tree", round(x, 2), round(top_at(x) + 1.5 + s, 3), "Tree%d" % n, z=round(rnd.uniform(4.7, 7.9), 2))
+        lv.cmd("scale %.3f %.3f %.3f" % (s, s, s), 'set MeshRenderer.material "block_%s"' % lv.suffix)
+        x += rnd.uniform(3.6, 6.0)
+
+
+def fog_below(lv, lowest):
+    """The ground's fog starts under the lowest floor, not under the first:
+    a course that goes down a shaft stays clear to its gate."""
+    start = lowest - 4.9
+    lv.cmd("select Ambiance", "set AmbianceManager.verticalFogStart %g" % start)
+
+
+def crack_down(lv, x, top, right, n=""):
+    """The way down to the gate through a crack, as Cling ends: a lip from x
+    to x + 3 at `top`, a slit 0.7 wide, a wall over a passage 1.4 high, the
+    gate's floor 2.4 below `top` from x to `right`. Squeezed through with the
+    stick held down: no stick held one way for the whole level gets both up
+    to a key and down this. Returns the route's steps and the floor's top."""
+    floor = top - 2.4
+    lv.block("CrackLip" + n, x + 1.5, top, 3.0, 1.0, material="ground_" + lv.suffix)
+    lv.block("CrackWall" + n, x + 5.85, top + 6.0, 4.3, 7.0, material="ground_" + lv.suffix)
+    lv.ground("CrackFloor" + n, (x + right) / 2, floor, right - x, depth=12.0 + (top - floor))
+    steps = [walk(x + 2.8, tol=0.3), hold((0.4, -0.9), 0.2), hold((0.2, -1), 1.3)]
+    return steps, floor
+
+
+@level
+def L37():
+    """Hammerfall: down a shaft of eight drops, each landing swept by a
+    hammer, the hammers in turn half a beat apart. The jelly waits on each lip
+    for the hammer below to strike, drops in behind the blow and is off the
+    landing before the next; two keys hang over landings, and the gate lies
+    down a crack."""
+    lv = Level(37, "Blue")
+    lv.head()
+    drop, run = 3.0, 12.0
+    x1 = 16.0
+    lips = [x1 + run * k for k in range(8)]          # 16, 28, ..., 100
+    last = lips[-1] + 14.0                           # the last landing ends at 114
+    crack_x = last
+    right = crack_x + 21.0
+    floors = [(-5.0, lips[0], 0.0)]
+    lv.ground("Ground0", (-5.0 + lips[0]) / 2, 0.0, lips[0] + 5.0)
+    steps = []
+    for k, lip in enumerate(lips):
+        n = k + 1
+        y = -drop * n
+        end = lips[k + 1] if k + 1 < len(lips) else last
+        lv.ground("Landing%d" % n, (lip + end) / 2, y, end - lip, depth=12.0 + drop * n)
+        floors.append((lip, end, y))
+        # Over where a jelly rolling off the lip comes down.
+        hx, hy = lip + 4.5, y + 3.35
+        # In turn half a beat (3.4 s) apart: each lip waits a different time.
+        lv.hammer("Hammer%d" % n, hx, hy, 1.7 * (k % 2), swing_delay=1.2)
+        left_end = (round(hx - 2.294, 3), round(hy - 1.606, 3))
+        steps += [
+            walk(lip - 0.6, tol=0.35, stop=True),
+            # The blow has passed when the head reaches the far end of its
+            # swing: 2.8 s to drop in and roll clear before the next.
+            wait("Hammer%d/Head/HammerHead" % n, *left_end, within=(0.5, 0.5)),
+            walk(lip + 3.0, tol=0.5),
+            walk(end - 1.0, tol=0.4, stop=True),
+        ]
+        if n in (3, 7):
+            # A key over the landing's far end, clear of the hammer: a stretch for it.
+            lv.key("Key%d" % (1 if n == 3 else 2), end - 2.0, y + 2.5)
+            steps[-1] = walk(end - 2.0, tol=0.3, stop=True)
+            steps += [hold((0, 1), 1.0)]
+    lv.hint("Hint1", lips[0] - 3.0, 0.5, "DROP IN BEHIND THE HAMMER'S BLOW", show=4.0)
+    steps.pop()   # the last landing's walk: the crack's own steps follow
+    crack, floor = crack_down(lv, crack_x, -drop * len(lips), right)
+    floors.append((crack_x, right, floor))
+    steps += [walk(crack_x + 1.0, tol=0.4)] + crack
+    lv.walls(-5.0, right, 0.0, floor)
+    lv.bounds(-5.5, right + 0.5, bottom=floor - 3.0)
+    lv.gate(crack_x + 12.0, floor)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 37)
+    fog_below(lv, floor)
+    lv.route(36, steps)
+    return lv
+
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
