@@ -459,6 +459,83 @@ def L37():
     return lv
 
 
+
+def fan_lift(lv, n, fan_x, floor, top, gap=3.0, band=3.0, spikes=False):
+    """A fan on the floor at fan_x under a roof, and `gap` to its right a wall
+    up to `top` that is sticky only over its last `band` metres: the jelly
+    rides the wind up to the roof and only leaving it up there lands it on the
+    sticky band (lower, it falls past the bare wall: to the floor, or onto the
+    spikes between fan and wall). Returns the wall's x and the route's steps,
+    from standing on the fan to over the top."""
+    wall = fan_x + gap
+    # The roof stops the wind's ride below the wall's top and short of the
+    # wall, so the way over is up the band, not across.
+    roof = top - 0.4
+    height = roof - floor - 0.2
+    lv.add("element_fan", fan_x, floor, "Fan%d" % n)
+    lv.cmd("set BoxCollider.center [0, %g, 0]" % (0.2 + height / 2), "set BoxCollider.size [1.8, %g, 2]" % height)
+    lv.block("Roof%d" % n, (fan_x - 2.0 + wall - 1.8) / 2, roof + 0.6, wall - 1.8 - fan_x + 2.0, 0.6)
+    # The band stands out of the wall's face, where it is seen.
+    face = wall - 0.5
+    lv.add("level_sticky_wall", face, top - band, "StickyWall%d" % n)
+    lv.cmd("scale 1 %g 1" % (band / 4.0))
+    lv.cmd("select StickyWall%d/Wall" % n, 'set MeshRenderer.material "sticky"')
+    if spikes:
+        lv.spikes("Spikes%d_" % n, fan_x + 1.6, face - 0.5, floor)
+    steps = [
+        walk(fan_x, tol=0.3, stop=True),
+        # Held still in the wind until up under the roof.
+        walk(fan_x, tol=0.6, y=roof - 1.0, checkY=True, stick=[0, 0], timeout=15),
+        walk(face - 0.45, tol=0.5, timeout=10),
+        walk(face - 0.45, tol=0.5, y=top + 0.3, checkY=True, stick=[0, 1], timeout=15),
+        walk(wall + 4.0, tol=0.8, stick=[0, 0.6], timeout=15),
+    ]
+    return wall, steps
+
+
+@level
+def L39():
+    """Updraft: five fans under roofs, each beside a wall that is sticky only
+    near its top. The jelly rides the wind up to the roof, leaves it for the
+    sticky band and climbs over; from the second pit on there are spikes
+    between fan and wall, and the walls stand further off. A key over the
+    third storey, and the gate down a crack from the top."""
+    lv = Level(39, "Orange")
+    lv.head()
+    rise = 6.0
+    steps = [walk(8.0)]
+    fans = [(14.0, 3.0), (31.0, 3.0), (48.0, 3.3), (65.5, 3.5), (83.0, 3.5)]
+    start, floor = -5.0, 0.0
+    floors = []
+    for k, (fan_x, gap) in enumerate(fans):
+        n = k + 1
+        wall, lift = fan_lift(lv, n, fan_x, floor, floor + rise, gap=gap, spikes=n > 1)
+        lv.ground("Floor%d" % n, (start + wall) / 2, floor, wall - start, depth=12.0 + floor)
+        floors.append((start, wall, floor))
+        if n == 3:
+            # A key over the third storey's floor, before its fan: a stretch for it.
+            lv.key("Key", fan_x - 5.0, floor + 2.5)
+            lift = [walk(fan_x - 5.0, tol=0.3, stop=True), hold((0, 1), 1.0)] + lift
+        steps += lift
+        start, floor = wall, floor + rise
+    lv.hint("Hint1", 10.0, 0.5, "RIDE THE WIND UP, THEN PUSH ONTO THE STICKY BAND", show=4.0)
+    # The top storey: down the crack to the gate.
+    crack_x = start + 9.0
+    right = crack_x + 21.0
+    lv.ground("Floor%d" % (len(fans) + 1), (start + crack_x) / 2, floor, crack_x - start, depth=12.0 + floor)
+    floors.append((start, crack_x, floor))
+    steps += [walk(crack_x + 1.0, tol=0.4)]
+    crack, bottom = crack_down(lv, crack_x, floor, right)
+    floors.append((crack_x, right, bottom))
+    steps += crack
+    lv.walls(-5.0, right, 0.0, bottom)
+    lv.bounds(-5.5, right + 0.5)
+    lv.gate(crack_x + 12.0, bottom)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 39)
+    lv.route(34, steps)
+    return lv
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
