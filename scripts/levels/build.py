@@ -536,6 +536,59 @@ def L39():
     lv.route(34, steps)
     return lv
 
+
+def rising_spikes(lv, name, x, y, start_delay, down=2.0, up=1.0):
+    """Spikes that rise and fall (up `up` s, down `down` s), with their lamp."""
+    lv.add("element_spikes", x, y, name)
+    lv.cmd("set SpikeMover.startDelay %g" % start_delay, "set SpikeMover.spikeDownDelay %g" % down,
+           "set SpikeMover.spikeUpDelay %g" % up, "set SpikeMover.spikeMovementDuration 0.35")
+    lv.add("element_spike_warning", x, y, name + "Warning")
+    lv.cmd("reparent %s" % name, "move 0 0 0")
+
+
+@level
+def L38():
+    """Crawlspace: a course under a ceiling that is low and high by turns. In
+    the low runs (0.6 high) only a jelly squashed flat gets through; in the
+    high rooms between, a key hangs that only a jelly stretched tall reaches,
+    and from the second room on the next crawl opens past rising spikes, to be
+    crossed while they are down."""
+    lv = Level(38, "Green")
+    lv.head()
+    gap, crawl, room = 0.6, 10.0, 9.0
+    x = 10.0
+    steps = [walk(x - 1.5, tol=0.3, stop=True)]
+    rooms = 4
+    for k in range(rooms + 1):
+        n = k + 1
+        # A low run: the ceiling a block four deep, its underside 0.6 over the floor.
+        lv.block("Ceiling%d" % n, x + crawl / 2, gap + 4.0, crawl, 4.0, material="ground_" + lv.suffix)
+        steps.append(walk(x + crawl + 0.8, tol=0.4, stick=[0, -0.8], timeout=20))
+        x += crawl
+        if k == rooms:
+            break
+        # A high room: its roof 4 over the floor, a key hung 2.5 up in its middle.
+        lv.block("Roof%d" % n, x + room / 2, 8.0, room, 4.0, material="ground_" + lv.suffix)
+        key_x = x + 3.0
+        lv.key("Key%d" % n if rooms > 1 else "Key", key_x, 2.5)
+        steps += [walk(key_x, tol=0.3, stop=True), hold((0, 1), 1.0)]
+        if k >= 1:
+            sx = x + room - 1.4
+            rising_spikes(lv, "Spikes%d" % n, sx, 0.0, 0.8 * k)
+            steps += [walk(sx - 1.9, tol=0.3, stop=True),
+                      wait("Spikes%d/SpikeBed" % n, sx, -0.8, within=(0, 0.3))]
+        x += room
+    right = x + 16.0
+    lv.ground("Ground0", (-5.0 + right) / 2, 0.0, right + 5.0)
+    lv.hint("Hint1", 6.0, 0.5, "HOLD DOWN TO SQUASH FLAT, UP TO STRETCH TALL", show=4.0)
+    lv.walls(-5.0, right, 0.0, 0.0)
+    lv.bounds(-5.5, right + 0.5)
+    lv.gate(right - 9.0, 0.0)
+    steps.append(walk(right - 7.0))
+    lv.decor(-5, right, 38)
+    lv.route(48, steps)
+    return lv
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
