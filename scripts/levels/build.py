@@ -402,6 +402,42 @@ def crack_down(lv, x, top, right, n=""):
     return steps, floor
 
 
+def hammer_drops(lv, lips, last, top, keys, drop=3.0, tag=""):
+    """Down a shaft from a floor at `top`: off each lip (x in `lips`) a drop of
+    `drop` to a landing that a hammer sweeps where the jelly comes down, the
+    hammers in turn half a beat (3.4 s) apart; the last landing ends at
+    `last`. keys: {landing number: key name}, hung over that landing's far
+    end. Returns the route's steps (ending on the last landing), the floors
+    (for the decor) and the last landing's top."""
+    floors, steps = [], []
+    y = top
+    for k, lip in enumerate(lips):
+        n = k + 1
+        y = top - drop * n
+        end = lips[k + 1] if k + 1 < len(lips) else last
+        lv.ground("%sLanding%d" % (tag, n), (lip + end) / 2, y, end - lip, depth=12.0 + (top - y) + max(0.0, -top))
+        floors.append((lip, end, y))
+        # Over where a jelly rolling off the lip comes down.
+        hx, hy = lip + 4.5, y + 3.35
+        # In turn half a beat apart: each lip waits a different time.
+        lv.hammer("%sHammer%d" % (tag, n), hx, hy, 1.7 * (k % 2), swing_delay=1.2)
+        left_end = (round(hx - 2.294, 3), round(hy - 1.606, 3))
+        steps += [
+            walk(lip - 0.6, tol=0.35, stop=True),
+            # The blow has passed when the head reaches the far end of its
+            # swing: 2.8 s to drop in and roll clear before the next.
+            wait("%sHammer%d/Head/HammerHead" % (tag, n), *left_end, within=(0.5, 0.5)),
+            walk(lip + 3.0, tol=0.5),
+        ]
+        if n in keys:
+            # A key over the landing's far end, clear of the hammer: a stretch for it.
+            lv.key(keys[n], end - 2.0, y + 2.5)
+            steps += [walk(end - 2.0, tol=0.3, stop=True), hold((0, 1), 1.0)]
+        elif n < len(lips):
+            steps.append(walk(end - 1.0, tol=0.4, stop=True))
+    return steps, floors, y
+
+
 @level
 def L37():
     """Hammerfall: down a shaft of eight drops, each landing swept by a
@@ -411,42 +447,14 @@ def L37():
     down a crack."""
     lv = Level(37, "Blue")
     lv.head()
-    drop, run = 3.0, 12.0
-    x1 = 16.0
-    lips = [x1 + run * k for k in range(8)]          # 16, 28, ..., 100
-    last = lips[-1] + 14.0                           # the last landing ends at 114
-    crack_x = last
+    lips = [16.0 + 12.0 * k for k in range(8)]       # 16, 28, ..., 100
+    crack_x = lips[-1] + 14.0                        # the last landing ends at 114
     right = crack_x + 21.0
-    floors = [(-5.0, lips[0], 0.0)]
     lv.ground("Ground0", (-5.0 + lips[0]) / 2, 0.0, lips[0] + 5.0)
-    steps = []
-    for k, lip in enumerate(lips):
-        n = k + 1
-        y = -drop * n
-        end = lips[k + 1] if k + 1 < len(lips) else last
-        lv.ground("Landing%d" % n, (lip + end) / 2, y, end - lip, depth=12.0 + drop * n)
-        floors.append((lip, end, y))
-        # Over where a jelly rolling off the lip comes down.
-        hx, hy = lip + 4.5, y + 3.35
-        # In turn half a beat (3.4 s) apart: each lip waits a different time.
-        lv.hammer("Hammer%d" % n, hx, hy, 1.7 * (k % 2), swing_delay=1.2)
-        left_end = (round(hx - 2.294, 3), round(hy - 1.606, 3))
-        steps += [
-            walk(lip - 0.6, tol=0.35, stop=True),
-            # The blow has passed when the head reaches the far end of its
-            # swing: 2.8 s to drop in and roll clear before the next.
-            wait("Hammer%d/Head/HammerHead" % n, *left_end, within=(0.5, 0.5)),
-            walk(lip + 3.0, tol=0.5),
-            walk(end - 1.0, tol=0.4, stop=True),
-        ]
-        if n in (3, 7):
-            # A key over the landing's far end, clear of the hammer: a stretch for it.
-            lv.key("Key%d" % (1 if n == 3 else 2), end - 2.0, y + 2.5)
-            steps[-1] = walk(end - 2.0, tol=0.3, stop=True)
-            steps += [hold((0, 1), 1.0)]
+    steps, floors, low = hammer_drops(lv, lips, crack_x, 0.0, {3: "Key1", 7: "Key2"})
+    floors.insert(0, (-5.0, lips[0], 0.0))
     lv.hint("Hint1", lips[0] - 3.0, 0.5, "DROP IN BEHIND THE HAMMER'S BLOW", show=4.0)
-    steps.pop()   # the last landing's walk: the crack's own steps follow
-    crack, floor = crack_down(lv, crack_x, -drop * len(lips), right)
+    crack, floor = crack_down(lv, crack_x, low, right)
     floors.append((crack_x, right, floor))
     steps += [walk(crack_x + 1.0, tol=0.4)] + crack
     lv.walls(-5.0, right, 0.0, floor)
@@ -457,8 +465,6 @@ def L37():
     fog_below(lv, floor)
     lv.route(36, steps)
     return lv
-
-
 
 def fan_lift(lv, n, fan_x, floor, top, gap=3.0, band=3.0, spikes=False):
     """A fan on the floor at fan_x under a roof, and `gap` to its right a wall
@@ -546,6 +552,36 @@ def rising_spikes(lv, name, x, y, start_delay, down=2.0, up=1.0):
     lv.cmd("reparent %s" % name, "move 0 0 0")
 
 
+def crawl_rooms(lv, x, keys, spikes_from=1, gap=0.6, crawl=10.0, room=9.0, tag=""):
+    """Along a floor at 0 from x: a low run (its ceiling `gap` over the floor:
+    only a squashed jelly gets through), then for each key in `keys` a high
+    room with the key hung 2.5 up, and another low run. From room number
+    `spikes_from` on (counted from 0), rising spikes guard the next run's
+    mouth. Returns the route's steps (from before the first run) and the x
+    where the last run ends."""
+    steps = [walk(x - 1.5, tol=0.3, stop=True)]
+    for k in range(len(keys) + 1):
+        n = k + 1
+        # A low run: the ceiling a block four deep, its underside `gap` over the floor.
+        lv.block("%sCeiling%d" % (tag, n), x + crawl / 2, gap + 4.0, crawl, 4.0, material="ground_" + lv.suffix)
+        steps.append(walk(x + crawl + 0.8, tol=0.4, stick=[0, -0.8], timeout=20))
+        x += crawl
+        if k == len(keys):
+            break
+        # A high room: its roof 4 over the floor, a key hung 2.5 up near its start.
+        lv.block("%sRoof%d" % (tag, n), x + room / 2, 8.0, room, 4.0, material="ground_" + lv.suffix)
+        key_x = x + 3.0
+        lv.key(keys[k], key_x, 2.5)
+        steps += [walk(key_x, tol=0.3, stop=True), hold((0, 1), 1.0)]
+        if k >= spikes_from:
+            sx = x + room - 1.4
+            rising_spikes(lv, "%sSpikes%d" % (tag, n), sx, 0.0, 0.8 * k)
+            steps += [walk(sx - 1.9, tol=0.3, stop=True),
+                      wait("%sSpikes%d/SpikeBed" % (tag, n), sx, -0.8, within=(0, 0.3))]
+        x += room
+    return steps, x
+
+
 @level
 def L38():
     """Crawlspace: a course under a ceiling that is low and high by turns. In
@@ -555,29 +591,7 @@ def L38():
     crossed while they are down."""
     lv = Level(38, "Green")
     lv.head()
-    gap, crawl, room = 0.6, 10.0, 9.0
-    x = 10.0
-    steps = [walk(x - 1.5, tol=0.3, stop=True)]
-    rooms = 4
-    for k in range(rooms + 1):
-        n = k + 1
-        # A low run: the ceiling a block four deep, its underside 0.6 over the floor.
-        lv.block("Ceiling%d" % n, x + crawl / 2, gap + 4.0, crawl, 4.0, material="ground_" + lv.suffix)
-        steps.append(walk(x + crawl + 0.8, tol=0.4, stick=[0, -0.8], timeout=20))
-        x += crawl
-        if k == rooms:
-            break
-        # A high room: its roof 4 over the floor, a key hung 2.5 up in its middle.
-        lv.block("Roof%d" % n, x + room / 2, 8.0, room, 4.0, material="ground_" + lv.suffix)
-        key_x = x + 3.0
-        lv.key("Key%d" % n if rooms > 1 else "Key", key_x, 2.5)
-        steps += [walk(key_x, tol=0.3, stop=True), hold((0, 1), 1.0)]
-        if k >= 1:
-            sx = x + room - 1.4
-            rising_spikes(lv, "Spikes%d" % n, sx, 0.0, 0.8 * k)
-            steps += [walk(sx - 1.9, tol=0.3, stop=True),
-                      wait("Spikes%d/SpikeBed" % n, sx, -0.8, within=(0, 0.3))]
-        x += room
+    steps, x = crawl_rooms(lv, 10.0, ["Key1", "Key2", "Key3", "Key4"])
     right = x + 16.0
     lv.ground("Ground0", (-5.0 + right) / 2, 0.0, right + 5.0)
     lv.hint("Hint1", 6.0, 0.5, "HOLD DOWN TO SQUASH FLAT, UP TO STRETCH TALL", show=4.0)
