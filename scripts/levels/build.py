@@ -603,6 +603,50 @@ def L38():
     lv.route(48, steps)
     return lv
 
+
+@level
+def L40():
+    """The Long Way Down, the finale: three keys, each behind an idea of the
+    three levels before it. The first in a high room between crawls (the
+    second crawl past rising spikes), the second up two fan lifts whose walls
+    are sticky only near the top, the third over a landing of the hammers'
+    shaft back down; the gate lies down a crack."""
+    lv = Level(40, "Yellow")
+    lv.head()
+    steps, x = crawl_rooms(lv, 10.0, ["Key1"], spikes_from=0, tag="Crawl")
+    floors = [(-5.0, x, 0.0)]
+    lifts = [(x + 6.0, 3.3), (x + 23.0, 3.5)]
+    start, floor, rise = -5.0, 0.0, 6.0
+    for k, (fan_x, gap) in enumerate(lifts):
+        n = k + 1
+        wall, lift = fan_lift(lv, n, fan_x, floor, floor + rise, gap=gap, spikes=True)
+        lv.ground("Floor%d" % n, (start + wall) / 2, floor, wall - start, depth=12.0 + floor)
+        floors.append((start, wall, floor))
+        steps += lift
+        start, floor = wall, floor + rise
+    lv.key("Key2", start + 4.0, floor + 2.5)
+    steps += [walk(start + 4.0, tol=0.3, stop=True), hold((0, 1), 1.0)]
+    lips = [start + 10.0 + 12.0 * k for k in range(4)]
+    lv.ground("Floor%d" % (len(lifts) + 1), (start + lips[0]) / 2, floor, lips[0] - start, depth=12.0 + floor)
+    floors.append((start, lips[0], floor))
+    crack_x = lips[-1] + 14.0
+    right = crack_x + 21.0
+    drops, dfloors, low = hammer_drops(lv, lips, crack_x, floor, {3: "Key3"})
+    steps += drops
+    floors += dfloors
+    crack, bottom = crack_down(lv, crack_x, low, right)
+    floors.append((crack_x, right, bottom))
+    steps += [walk(crack_x + 1.0, tol=0.4)] + crack
+    lv.hint("Hint1", 6.0, 0.5, "THREE KEYS: CRAWL, RIDE THE WIND, DROP PAST THE HAMMERS", show=4.0)
+    lv.walls(-5.0, right, 0.0, bottom)
+    lv.bounds(-5.5, right + 0.5, bottom=bottom - 3.0)
+    lv.gate(crack_x + 12.0, bottom)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 40)
+    fog_below(lv, bottom)
+    lv.route(50, steps)
+    return lv
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
