@@ -402,6 +402,16 @@ def crack_down(lv, x, top, right, n=""):
     return steps, floor
 
 
+def shaft_lips(first, count, keys):
+    """Where the lips of a shaft of hammer drops stand: 12 apart, 14 after a
+    landing with a key, whose stretch stands far enough past the hammer that
+    its next blow is not struck just behind the jelly, out of sight."""
+    lips = [first]
+    for n in range(1, count):
+        lips.append(lips[-1] + (14.0 if n in keys else 12.0))
+    return lips
+
+
 def hammer_drops(lv, lips, last, top, keys, drop=3.0, tag=""):
     """Down a shaft from a floor at `top`: off each lip (x in `lips`) a drop of
     `drop` to a landing that a hammer sweeps where the jelly comes down, the
@@ -447,11 +457,12 @@ def L37():
     down a crack."""
     lv = Level(37, "Blue")
     lv.head()
-    lips = [16.0 + 12.0 * k for k in range(8)]       # 16, 28, ..., 100
-    crack_x = lips[-1] + 14.0                        # the last landing ends at 114
+    keys = {3: "Key1", 7: "Key2"}
+    lips = shaft_lips(16.0, 8, keys)                 # 16, 28, 40, 54, ..., 104
+    crack_x = lips[-1] + 14.0                        # the last landing ends at 118
     right = crack_x + 21.0
     lv.ground("Ground0", (-5.0 + lips[0]) / 2, 0.0, lips[0] + 5.0)
-    steps, floors, low = hammer_drops(lv, lips, crack_x, 0.0, {3: "Key1", 7: "Key2"})
+    steps, floors, low = hammer_drops(lv, lips, crack_x, 0.0, keys)
     floors.insert(0, (-5.0, lips[0], 0.0))
     lv.hint("Hint1", lips[0] - 3.0, 0.5, "DROP IN BEHIND THE HAMMER'S BLOW", show=4.0)
     crack, floor = crack_down(lv, crack_x, low, right)
@@ -501,7 +512,7 @@ def fan_lift(lv, n, fan_x, floor, top, gap=3.0, band=3.0, spikes=False):
 
 @level
 def L39():
-    """Updraft: five fans under roofs, each beside a wall that is sticky only
+    """Thermals: five fans under roofs, each beside a wall that is sticky only
     near its top. The jelly rides the wind up to the roof, leaves it for the
     sticky band and climbs over; from the second pit on there are spikes
     between fan and wall, and the walls stand further off. A key over the
@@ -552,7 +563,7 @@ def rising_spikes(lv, name, x, y, start_delay, down=2.0, up=1.0):
     lv.cmd("reparent %s" % name, "move 0 0 0")
 
 
-def crawl_rooms(lv, x, keys, spikes_from=1, gap=0.6, crawl=10.0, room=9.0, tag=""):
+def crawl_rooms(lv, x, keys, spikes_from=1, gap=0.7, crawl=10.0, room=9.0, tag=""):
     """Along a floor at 0 from x: a low run (its ceiling `gap` over the floor:
     only a squashed jelly gets through), then for each key in `keys` a high
     room with the key hung 2.5 up, and another low run. From room number
@@ -600,7 +611,7 @@ def L38():
     lv.gate(right - 9.0, 0.0)
     steps.append(walk(right - 7.0))
     lv.decor(-5, right, 38)
-    lv.route(48, steps)
+    lv.route(42, steps)
     return lv
 
 
@@ -626,12 +637,13 @@ def L40():
         start, floor = wall, floor + rise
     lv.key("Key2", start + 4.0, floor + 2.5)
     steps += [walk(start + 4.0, tol=0.3, stop=True), hold((0, 1), 1.0)]
-    lips = [start + 10.0 + 12.0 * k for k in range(4)]
+    keys = {3: "Key3"}
+    lips = shaft_lips(start + 10.0, 4, keys)
     lv.ground("Floor%d" % (len(lifts) + 1), (start + lips[0]) / 2, floor, lips[0] - start, depth=12.0 + floor)
     floors.append((start, lips[0], floor))
     crack_x = lips[-1] + 14.0
     right = crack_x + 21.0
-    drops, dfloors, low = hammer_drops(lv, lips, crack_x, floor, {3: "Key3"})
+    drops, dfloors, low = hammer_drops(lv, lips, crack_x, floor, keys)
     steps += drops
     floors += dfloors
     crack, bottom = crack_down(lv, crack_x, low, right)
@@ -644,7 +656,7 @@ def L40():
     steps.append(walk(crack_x + 14.0))
     stepped_decor(lv, floors, 40)
     fog_below(lv, bottom)
-    lv.route(50, steps)
+    lv.route(46, steps)
     return lv
 
 def build(number):
