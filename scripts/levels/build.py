@@ -428,7 +428,7 @@ def hammer_drops(lv, lips, last, top, keys, drop=3.0, tag=""):
         lv.ground("%sLanding%d" % (tag, n), (lip + end) / 2, y, end - lip, depth=12.0 + (top - y) + max(0.0, -top))
         floors.append((lip, end, y))
         # Over where a jelly rolling off the lip comes down.
-        hx, hy = lip + 4.5, y + 3.35
+        hx, hy = lip + 4.0, y + 3.35
         # In turn half a beat apart: each lip waits a different time.
         lv.hammer("%sHammer%d" % (tag, n), hx, hy, 1.7 * (k % 2), swing_delay=1.2)
         left_end = (round(hx - 2.294, 3), round(hy - 1.606, 3))
