@@ -574,7 +574,8 @@ def crawl_rooms(lv, x, keys, spikes_from=1, gap=0.7, crawl=10.0, room=9.0, tag="
     for k in range(len(keys) + 1):
         n = k + 1
         # A low run: the ceiling a block four deep, its underside `gap` over the floor.
-        lv.block("%sCeiling%d" % (tag, n), x + crawl / 2, gap + 4.0, crawl, 4.0, material="ground_" + lv.suffix)
+        # In the blocks' colour, not the ground's: the slit under it reads as a way through.
+        lv.block("%sCeiling%d" % (tag, n), x + crawl / 2, gap + 4.0, crawl, 4.0)
         steps.append(walk(x + crawl + 0.8, tol=0.4, stick=[0, -0.8], timeout=20))
         x += crawl
         if k == len(keys):
