@@ -167,9 +167,9 @@ TEST(ProgressionTest, TheProgramsAutoplayPlaysTheWholeGameAndSavesItsProgress) {
         payout = scm->iconCount * scm->resourcePerIcon;
         for (const SpriteInfo& s : scm->unlockSprites) costs.push_back(s.cost);
     }
-    // A minute of game time a level: the bot's whole first pass takes it about
-    // forty seconds a level, menus and skins included.
-    const int frames = 60 * 60 * levels;
+    // Fifty seconds of game time a level: the bot's whole first pass takes it
+    // about forty a level, menus and skins included.
+    const int frames = 60 * 50 * levels;
     testing::TempDir save;
     testing::ProgramRun run =
         testing::RunProgram("--headless --autoplay --frames " + std::to_string(frames) + " --data-dir " + save.path());
