@@ -629,6 +629,320 @@ def L31():
     lv.route(42, steps)
     return lv
 
+
+
+# ------------------------------------------------- levels 37-40 (the hardest)
+
+
+def stepped_decor(lv, floors, seed):
+    """Hills and trees behind a course that climbs or falls: each stands at the
+    height of the floor in front of it (floors: (x0, x1, top) each), so none
+    hangs in the sky over a course that has gone down a shaft."""
+    rnd = random.Random(seed)
+
+    def top_at(x):
+        best = None
+        for x0, x1, top in floors:
+            if x0 - 6 <= x <= x1 + 6:
+                best = top if best is None else min(best, top)
+        return best if best is not None else floors[0][2]
+
+    left, right = min(f[0] for f in floors), max(f[1] for f in floors)
+    x, n = left - 12, 0
+    while x < right + 12:
+        n += 1
+        lv.add("decor_hill", round(x, 2), round(top_at(x) + rnd.uniform(-0.6, 1.4), 2), "Hill%d" % n, z=round(rnd.uniform(14, 25), 2))
+        lv.cmd("scale %.2f %.2f 3" % (rnd.uniform(5, 8), rnd.uniform(3.3, 7.3)))
+        lv.cmd('set MeshRenderer.material "deco_%s"' % lv.suffix)
+        x += rnd.uniform(5, 7.5)
+    x, n = left - 4, 0
+    while x < right + 4:
+        n += 1
+        s = rnd.uniform(0.7, 1.15)
+        lv.add("decor_tree", round(x, 2), round(top_at(x) + 1.5 + s, 3), "Tree%d" % n, z=round(rnd.uniform(4.7, 7.9), 2))
+        lv.cmd("scale %.3f %.3f %.3f" % (s, s, s), 'set MeshRenderer.material "block_%s"' % lv.suffix)
+        x += rnd.uniform(3.6, 6.0)
+
+
+def fog_below(lv, lowest):
+    """The ground's fog starts under the lowest floor, not under the first:
+    a course that goes down a shaft stays clear to its gate."""
+    start = lowest - 4.9
+    lv.cmd("select Ambiance", "set AmbianceManager.verticalFogStart %g" % start)
+
+
+def crack_down(lv, x, top, right, n=""):
+    """The way down to the gate through a crack, as Cling ends: a lip from x
+    to x + 3 at `top`, a slit 0.7 wide, a wall over a passage 1.4 high, the
+    gate's floor 2.4 below `top` from x to `right`. Squeezed through with the
+    stick held down: no stick held one way for the whole level gets both up
+    to a key and down this. Returns the route's steps and the floor's top."""
+    floor = top - 2.4
+    lv.block("CrackLip" + n, x + 1.5, top, 3.0, 1.0, material="ground_" + lv.suffix)
+    lv.block("CrackWall" + n, x + 5.85, top + 6.0, 4.3, 7.0, material="ground_" + lv.suffix)
+    lv.ground("CrackFloor" + n, (x + right) / 2, floor, right - x, depth=12.0 + (top - floor))
+    steps = [walk(x + 2.8, tol=0.3), hold((0.4, -0.9), 0.2), hold((0.2, -1), 1.3)]
+    return steps, floor
+
+
+def shaft_lips(first, count, keys):
+    """Where the lips of a shaft of hammer drops stand: 12 apart, 14 after a
+    landing with a key, whose stretch stands far enough past the hammer that
+    its next blow is not struck just behind the jelly, out of sight."""
+    lips = [first]
+    for n in range(1, count):
+        lips.append(lips[-1] + (14.0 if n in keys else 12.0))
+    return lips
+
+
+def hammer_drops(lv, lips, last, top, keys, drop=3.0, tag=""):
+    """Down a shaft from a floor at `top`: off each lip (x in `lips`) a drop of
+    `drop` to a landing that a hammer sweeps where the jelly comes down, the
+    hammers in turn half a beat (3.4 s) apart; the last landing ends at
+    `last`. keys: {landing number: key name}, hung over that landing's far
+    end. Returns the route's steps (ending on the last landing), the floors
+    (for the decor) and the last landing's top."""
+    floors, steps = [], []
+    y = top
+    for k, lip in enumerate(lips):
+        n = k + 1
+        y = top - drop * n
+        end = lips[k + 1] if k + 1 < len(lips) else last
+        lv.ground("%sLanding%d" % (tag, n), (lip + end) / 2, y, end - lip, depth=12.0 + (top - y) + max(0.0, -top))
+        floors.append((lip, end, y))
+        # Over where a jelly rolling off the lip comes down.
+        hx, hy = lip + 4.0, y + 3.35
+        # In turn half a beat apart: each lip waits a different time.
+        lv.hammer("%sHammer%d" % (tag, n), hx, hy, 1.7 * (k % 2), swing_delay=1.2)
+        left_end = (round(hx - 2.294, 3), round(hy - 1.606, 3))
+        steps += [
+            walk(lip - 0.6, tol=0.35, stop=True),
+            # The blow has passed when the head reaches the far end of its
+            # swing: 2.8 s to drop in and roll clear before the next.
+            wait("%sHammer%d/Head/HammerHead" % (tag, n), *left_end, within=(0.5, 0.5)),
+            walk(lip + 3.0, tol=0.5),
+        ]
+        if n in keys:
+            # A key over the landing's far end, clear of the hammer: a stretch for it.
+            lv.key(keys[n], end - 2.0, y + 2.5)
+            steps += [walk(end - 2.0, tol=0.3, stop=True), hold((0, 1), 1.0)]
+        elif n < len(lips):
+            steps.append(walk(end - 1.0, tol=0.4, stop=True))
+    return steps, floors, y
+
+
+@level
+def L37():
+    """Hammerfall: down a shaft of eight drops, each landing swept by a
+    hammer, the hammers in turn half a beat apart. The jelly waits on each lip
+    for the hammer below to strike, drops in behind the blow and is off the
+    landing before the next; two keys hang over landings, and the gate lies
+    down a crack."""
+    lv = Level(37, "Blue")
+    lv.head()
+    keys = {3: "Key1", 7: "Key2"}
+    lips = shaft_lips(16.0, 8, keys)                 # 16, 28, 40, 54, ..., 104
+    crack_x = lips[-1] + 14.0                        # the last landing ends at 118
+    right = crack_x + 21.0
+    lv.ground("Ground0", (-5.0 + lips[0]) / 2, 0.0, lips[0] + 5.0)
+    steps, floors, low = hammer_drops(lv, lips, crack_x, 0.0, keys)
+    floors.insert(0, (-5.0, lips[0], 0.0))
+    lv.hint("Hint1", lips[0] - 3.0, 0.5, "DROP IN BEHIND THE HAMMER'S BLOW", show=4.0)
+    crack, floor = crack_down(lv, crack_x, low, right)
+    floors.append((crack_x, right, floor))
+    steps += [walk(crack_x + 1.0, tol=0.4)] + crack
+    lv.walls(-5.0, right, 0.0, floor)
+    lv.bounds(-5.5, right + 0.5, bottom=floor - 3.0)
+    lv.gate(crack_x + 12.0, floor)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 37)
+    fog_below(lv, floor)
+    lv.route(36, steps)
+    return lv
+
+def fan_lift(lv, n, fan_x, floor, top, gap=3.0, band=3.0, spikes=False):
+    """A fan on the floor at fan_x under a roof, and `gap` to its right a wall
+    up to `top` that is sticky only over its last `band` metres: the jelly
+    rides the wind up to the roof and only leaving it up there lands it on the
+    sticky band (lower, it falls past the bare wall: to the floor, or onto the
+    spikes between fan and wall). Returns the wall's x and the route's steps,
+    from standing on the fan to over the top."""
+    wall = fan_x + gap
+    # The roof stops the wind's ride below the wall's top and short of the
+    # wall, so the way over is up the band, not across.
+    roof = top - 0.4
+    height = roof - floor - 0.2
+    lv.add("element_fan", fan_x, floor, "Fan%d" % n)
+    lv.cmd("set BoxCollider.center [0, %g, 0]" % (0.2 + height / 2), "set BoxCollider.size [1.8, %g, 2]" % height)
+    lv.block("Roof%d" % n, (fan_x - 2.0 + wall - 1.8) / 2, roof + 0.6, wall - 1.8 - fan_x + 2.0, 0.6)
+    # The band stands out of the wall's face, where it is seen.
+    face = wall - 0.5
+    lv.add("level_sticky_wall", face, top - band, "StickyWall%d" % n)
+    lv.cmd("scale 1 %g 1" % (band / 4.0))
+    lv.cmd("select StickyWall%d/Wall" % n, 'set MeshRenderer.material "sticky"')
+    if spikes:
+        lv.spikes("Spikes%d_" % n, fan_x + 1.6, face - 0.5, floor)
+    steps = [
+        walk(fan_x, tol=0.3, stop=True),
+        # Held still in the wind until up under the roof.
+        walk(fan_x, tol=0.6, y=roof - 1.0, checkY=True, stick=[0, 0], timeout=15),
+        walk(face - 0.45, tol=0.5, timeout=10),
+        walk(face - 0.45, tol=0.5, y=top + 0.3, checkY=True, stick=[0, 1], timeout=15),
+        walk(wall + 4.0, tol=0.8, stick=[0, 0.6], timeout=15),
+    ]
+    return wall, steps
+
+
+@level
+def L39():
+    """Thermals: five fans under roofs, each beside a wall that is sticky only
+    near its top. The jelly rides the wind up to the roof, leaves it for the
+    sticky band and climbs over; from the second pit on there are spikes
+    between fan and wall, and the walls stand further off. A key over the
+    third storey, and the gate down a crack from the top."""
+    lv = Level(39, "Orange")
+    lv.head()
+    rise = 6.0
+    steps = [walk(8.0)]
+    fans = [(14.0, 3.0), (31.0, 3.0), (48.0, 3.3), (65.5, 3.5), (83.0, 3.5)]
+    start, floor = -5.0, 0.0
+    floors = []
+    for k, (fan_x, gap) in enumerate(fans):
+        n = k + 1
+        wall, lift = fan_lift(lv, n, fan_x, floor, floor + rise, gap=gap, spikes=n > 1)
+        lv.ground("Floor%d" % n, (start + wall) / 2, floor, wall - start, depth=12.0 + floor)
+        floors.append((start, wall, floor))
+        if n == 3:
+            # A key over the third storey's floor, before its fan: a stretch for it.
+            lv.key("Key", fan_x - 5.0, floor + 2.5)
+            lift = [walk(fan_x - 5.0, tol=0.3, stop=True), hold((0, 1), 1.0)] + lift
+        steps += lift
+        start, floor = wall, floor + rise
+    lv.hint("Hint1", 10.0, 0.5, "RIDE THE WIND UP, THEN PUSH ONTO THE STICKY BAND", show=4.0)
+    # The top storey: down the crack to the gate.
+    crack_x = start + 9.0
+    right = crack_x + 21.0
+    lv.ground("Floor%d" % (len(fans) + 1), (start + crack_x) / 2, floor, crack_x - start, depth=12.0 + floor)
+    floors.append((start, crack_x, floor))
+    steps += [walk(crack_x + 1.0, tol=0.4)]
+    crack, bottom = crack_down(lv, crack_x, floor, right)
+    floors.append((crack_x, right, bottom))
+    steps += crack
+    lv.walls(-5.0, right, 0.0, bottom)
+    lv.bounds(-5.5, right + 0.5)
+    lv.gate(crack_x + 12.0, bottom)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 39)
+    lv.route(34, steps)
+    return lv
+
+
+def lamp_spikes(lv, name, x, y, start_delay, down=2.0, up=1.0):
+    """Spikes that rise and fall (up `up` s, down `down` s), with their lamp."""
+    lv.add("element_spikes", x, y, name)
+    lv.cmd("set SpikeMover.startDelay %g" % start_delay, "set SpikeMover.spikeDownDelay %g" % down,
+           "set SpikeMover.spikeUpDelay %g" % up, "set SpikeMover.spikeMovementDuration 0.35")
+    lv.add("element_spike_warning", x, y, name + "Warning")
+    lv.cmd("reparent %s" % name, "move 0 0 0")
+
+
+def crawl_rooms(lv, x, keys, spikes_from=1, gap=0.7, crawl=10.0, room=9.0, tag=""):
+    """Along a floor at 0 from x: a low run (its ceiling `gap` over the floor:
+    only a squashed jelly gets through), then for each key in `keys` a high
+    room with the key hung 2.5 up, and another low run. From room number
+    `spikes_from` on (counted from 0), rising spikes guard the next run's
+    mouth. Returns the route's steps (from before the first run) and the x
+    where the last run ends."""
+    steps = [walk(x - 1.5, tol=0.3, stop=True)]
+    for k in range(len(keys) + 1):
+        n = k + 1
+        # A low run: the ceiling a block four deep, its underside `gap` over the floor.
+        # In the blocks' colour, not the ground's: the slit under it reads as a way through.
+        lv.block("%sCeiling%d" % (tag, n), x + crawl / 2, gap + 4.0, crawl, 4.0)
+        steps.append(walk(x + crawl + 0.8, tol=0.4, stick=[0, -0.8], timeout=20))
+        x += crawl
+        if k == len(keys):
+            break
+        # A high room: its roof 4 over the floor, a key hung 2.5 up near its start.
+        lv.block("%sRoof%d" % (tag, n), x + room / 2, 8.0, room, 4.0, material="ground_" + lv.suffix)
+        key_x = x + 3.0
+        lv.key(keys[k], key_x, 2.5)
+        steps += [walk(key_x, tol=0.3, stop=True), hold((0, 1), 1.0)]
+        if k >= spikes_from:
+            sx = x + room - 1.4
+            lamp_spikes(lv, "%sSpikes%d" % (tag, n), sx, 0.0, 0.8 * k)
+            steps += [walk(sx - 1.9, tol=0.3, stop=True),
+                      wait("%sSpikes%d/SpikeBed" % (tag, n), sx, -0.8, within=(0, 0.3))]
+        x += room
+    return steps, x
+
+
+@level
+def L38():
+    """Crawlspace: a course under a ceiling that is low and high by turns. In
+    the low runs (0.6 high) only a jelly squashed flat gets through; in the
+    high rooms between, a key hangs that only a jelly stretched tall reaches,
+    and from the second room on the next crawl opens past rising spikes, to be
+    crossed while they are down."""
+    lv = Level(38, "Green")
+    lv.head()
+    steps, x = crawl_rooms(lv, 10.0, ["Key1", "Key2", "Key3", "Key4"])
+    right = x + 16.0
+    lv.ground("Ground0", (-5.0 + right) / 2, 0.0, right + 5.0)
+    lv.hint("Hint1", 6.0, 0.5, "HOLD DOWN TO SQUASH FLAT, UP TO STRETCH TALL", show=4.0)
+    lv.walls(-5.0, right, 0.0, 0.0)
+    lv.bounds(-5.5, right + 0.5)
+    lv.gate(right - 9.0, 0.0)
+    steps.append(walk(right - 7.0))
+    lv.decor(-5, right, 38)
+    lv.route(42, steps)
+    return lv
+
+
+@level
+def L40():
+    """The Long Way Down, the finale: three keys, each behind an idea of the
+    three levels before it. The first in a high room between crawls (the
+    second crawl past rising spikes), the second up two fan lifts whose walls
+    are sticky only near the top, the third over a landing of the hammers'
+    shaft back down; the gate lies down a crack."""
+    lv = Level(40, "Yellow")
+    lv.head()
+    steps, x = crawl_rooms(lv, 10.0, ["Key1"], spikes_from=0, tag="Crawl")
+    floors = [(-5.0, x, 0.0)]
+    lifts = [(x + 6.0, 3.3), (x + 23.0, 3.5)]
+    start, floor, rise = -5.0, 0.0, 6.0
+    for k, (fan_x, gap) in enumerate(lifts):
+        n = k + 1
+        wall, lift = fan_lift(lv, n, fan_x, floor, floor + rise, gap=gap, spikes=True)
+        lv.ground("Floor%d" % n, (start + wall) / 2, floor, wall - start, depth=12.0 + floor)
+        floors.append((start, wall, floor))
+        steps += lift
+        start, floor = wall, floor + rise
+    lv.key("Key2", start + 4.0, floor + 2.5)
+    steps += [walk(start + 4.0, tol=0.3, stop=True), hold((0, 1), 1.0)]
+    keys = {3: "Key3"}
+    lips = shaft_lips(start + 10.0, 4, keys)
+    lv.ground("Floor%d" % (len(lifts) + 1), (start + lips[0]) / 2, floor, lips[0] - start, depth=12.0 + floor)
+    floors.append((start, lips[0], floor))
+    crack_x = lips[-1] + 14.0
+    right = crack_x + 21.0
+    drops, dfloors, low = hammer_drops(lv, lips, crack_x, floor, keys)
+    steps += drops
+    floors += dfloors
+    crack, bottom = crack_down(lv, crack_x, low, right)
+    floors.append((crack_x, right, bottom))
+    steps += [walk(crack_x + 1.0, tol=0.4)] + crack
+    lv.hint("Hint1", 6.0, 0.5, "THREE KEYS: CRAWL, RIDE THE WIND, DROP PAST THE HAMMERS", show=4.0)
+    lv.walls(-5.0, right, 0.0, bottom)
+    lv.bounds(-5.5, right + 0.5, bottom=bottom - 3.0)
+    lv.gate(crack_x + 12.0, bottom)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 40)
+    fog_below(lv, bottom)
+    lv.route(46, steps)
+    return lv
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
