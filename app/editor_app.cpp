@@ -179,7 +179,7 @@ std::unique_ptr<EditorApp> EditorApp::Create(const EditorAppOptions& options, st
         storage = std::make_unique<FileStorage>(options.settingsDir + "/settings.json");
     }
     engine.AttachSettings(std::make_unique<SettingsStore>(std::move(storage), [](const std::string&) {}));
-    Random::Shared().Seed(EditorSession::kPlaySeed);
+    engine.world().random().Seed(EditorSession::kPlaySeed);
 
     I.session = std::make_unique<EditorSession>(engine, options.dataDir);
     EditorSession& session = *I.session;

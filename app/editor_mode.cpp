@@ -18,7 +18,7 @@
 #include "engine/editor/proof_recording.h"
 #include "engine/editor/scene_editor.h"
 #include "engine/platform/headless_platform.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/settings_store.h"
 #include "engine/settings/storage.h"

@@ -14,8 +14,8 @@
 #include "bench/alloc_counter.h"
 #include "bench/bench_data.h"
 #include "engine/audio/audio_system.h"
-#include "engine/audio/headless_audio_output.h"
-#include "engine/render/asset_paths.h"
+#include "engine/platform/headless_audio_output.h"
+#include "engine/core/asset_paths.h"
 #include "engine/math/random.h"
 #include "game/core/game_manager.h"
 #include "game/records/ghost_jelly.h"
@@ -36,7 +36,7 @@ Playing StartLevel(int level) {
     p.platform = platform.get();
     p.engine = bench::MakeEngine(std::move(platform));
     if (!p.engine) return p;
-    Random::Shared().Seed(0x5eed);
+    p.engine->world().random().Seed(0x5eed);
     std::string err;
     if (!p.engine->Boot(level, err)) {
         p.engine.reset();

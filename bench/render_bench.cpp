@@ -17,7 +17,7 @@
 #include "bench/bench_data.h"
 #include "engine/editor/editor_session.h"
 #include "engine/platform/headless_platform.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/gl/egl_offscreen.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/runtime/engine.h"

@@ -11,7 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/input/finger_script.h"
 #include "engine/platform/headless_platform.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene_io/json_text.h"
 #include "engine/scene_io/scene_loader.h"

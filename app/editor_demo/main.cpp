@@ -9,7 +9,7 @@
 
 #include "app/default_folders.h"
 #include "app/editor_demo/editor_demo.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 
 int main(int argc, char** argv) {
     using namespace wobble;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/audio/spsc_ring.h"
+#include "engine/platform/audio_output.h"
 
 namespace wobble {
 
@@ -48,7 +49,7 @@ struct MixerCommand {
     static MixerCommand Release(float ramp);
 };
 
-class AudioMixer {
+class AudioMixer final : public AudioSource {
 public:
     static constexpr int kMaxVoices = 32;
     // At most this many voices of one clip at once; a further play takes over the oldest.
@@ -58,8 +59,8 @@ public:
     explicit AudioMixer(int sampleRate = 48000);
 
     // Set before the pulling side starts (a device may not give the rate asked for).
-    void SetSampleRate(int sampleRate);
-    int sampleRate() const { return sampleRate_; }
+    void SetSampleRate(int sampleRate) override;
+    int sampleRate() const override { return sampleRate_; }
 
     // --- game thread ---
     // False when the queue is full (the audio side has stalled); the command is dropped.
@@ -68,20 +69,20 @@ public:
 
     // --- audio side ---
     // Overwrites `frames` interleaved stereo frames (left, right) with the mix.
-    void Render(float* interleaved, int frames);
+    void Render(float* interleaved, int frames) override;
     // The same mix into two separate channel buffers.
-    void RenderPlanar(float* left, float* right, int frames);
+    void RenderPlanar(float* left, float* right, int frames) override;
     // Everything Render does but the mixing: commands applied, voices carried
     // `frames` on (gains ramping, one-shots ending, loops wrapping) exactly as
     // Render would, for an output that nobody hears. lastPeak() then says how
     // loud the loudest voice would be (its gain on the louder side), 0 when
     // none sounds.
-    void Advance(int frames);
+    void Advance(int frames) override;
 
     // Readable from any thread; as of the last Render.
     int activeVoices() const { return activeVoices_.load(std::memory_order_relaxed); }
     // Largest absolute sample of the last Render (after the limiter).
-    float lastPeak() const { return lastPeak_.load(std::memory_order_relaxed); }
+    float lastPeak() const override { return lastPeak_.load(std::memory_order_relaxed); }
 
 private:
     struct Voice {

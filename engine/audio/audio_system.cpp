@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 #include "engine/audio/sound_clip.h"
 
 namespace wobble {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/audio/audio_mixer.h"
-#include "engine/audio/audio_output.h"
+#include "engine/platform/audio_output.h"
 #include "engine/audio/sound_cue.h"
 #include "engine/math/random.h"
 

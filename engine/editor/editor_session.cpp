@@ -10,7 +10,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/editor/editor_overlays.h"
-#include "engine/editor/json_locate.h"
 #include "engine/math/random.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene_io/json_fields.h"
@@ -143,7 +142,7 @@ bool EditorSession::StartPlay(EditorMode mode, const std::string* text, std::str
         fresh.maxPhysicsStepsPerFrame = engine_.world().time().maxPhysicsStepsPerFrame;
         engine_.world().time() = fresh;
     }
-    Random::Shared().Seed(kPlaySeed);
+    engine_.world().random().Seed(kPlaySeed);
     std::string why;
     if (text != nullptr) {
         if (!editor_.BuildFrom(*text, why)) {
@@ -297,7 +296,7 @@ void EditorSession::SetError(const std::string& file, const std::string& path, c
             ss << in.rdbuf();
             text = ss.str();
         }
-        error_.line = JsonPointerLine(text, path);
+        error_.line = LocateJsonPointerNearest(text, path).line;
     }
 }
 

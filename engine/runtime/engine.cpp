@@ -16,11 +16,12 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
     world_.Provide<PhysicsWorld>(&physics_);
     world_.Provide<SoftBodySystem>(&softBodies_);
     world_.Provide<UiSystem>(&ui_);
+    world_.Provide<OverlaySource>(&overlay_);
     world_.Provide<CameraBrain>(&cameraBrain_);
     world_.Provide<AudioSystem>(&audio_);
     world_.Provide<SoftBodyPoseHistory>(&particlePoses_);
     world_.Provide<Renderer>(renderer_.get());
-    world_.Provide<DebugDraw>(&debugDraw_);
+    world_.Provide<BuiltinResources>(&builtins_);
     world_.Provide<LoadedScene>(&loadedScene_);
     world_.Provide<SceneList>(&sceneList_);
     world_.SetComponentCloner([](const Component& src, GameObject& dst) { return ComponentRegistry::Instance().Clone(src, dst); });
@@ -157,7 +158,6 @@ void Engine::RunFrame(float unscaledDelta) {
 
 void Engine::CollectEditorDebugDraw() {
     debugDraw_.BeginFrame();
-    DebugDraw::ActiveScope scope(debugDraw_);
     // Each component starts from white and the identity matrix.
     world_.DispatchEditorDebugDraw([this](const Component& c) {
         if (gizmoFilter_ && !gizmoFilter_(c)) return false;
@@ -174,6 +174,7 @@ void Engine::SetEditorMode(bool on) {
     world_.SetRunningInEditor(on);
     if (on && !debugDraw_.enabled()) debugDraw_.Reserve();
     if (!on) debugDraw_.Reserve(0, 0);
+    world_.Provide<DebugDraw>(on ? &debugDraw_ : nullptr);
 }
 
 void Engine::RunPhysicsSteps() {

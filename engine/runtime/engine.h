@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
+#include "engine/render/builtin_resources.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/renderer.h"
 #include "engine/render/softbody_pose_history.h"
@@ -22,6 +23,7 @@
 #include "engine/settings/settings_store.h"
 #include "engine/softbody/softbody_system.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/overlay_builder.h"
 #include "engine/ui/ui_system.h"
 
 namespace wobble {
@@ -84,13 +86,15 @@ public:
     const SoftBodyPoseHistory& particlePoses() const { return particlePoses_; }
     const SceneList& sceneList() const { return sceneList_; }
     const LoadedScene& loadedScene() const { return loadedScene_; }
+    BuiltinResources& builtinResources() { return builtins_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
     Renderer& renderer() { return *renderer_; }
 
     // Editor mode (the level designer's window): the world runs the
     // authoring phases, and every frame's editor debug draw phase collects the
     // components' aids (and the editor's own overlays) into debugDraw() for
-    // the renderer. Off in every normal run, where none of it costs anything.
+    // the renderer. Only in editor mode is debugDraw() the world's DebugDraw
+    // service; in every normal run there is none, and none of it costs anything.
     void SetEditorMode(bool on);
     bool editorMode() const { return world_.runningInEditor(); }
     DebugDraw& debugDraw() { return debugDraw_; }
@@ -121,10 +125,12 @@ private:
     PhysicsWorld physics_;
     SoftBodySystem softBodies_;
     UiSystem ui_;
+    OverlayBuilder overlay_;
     CameraBrain cameraBrain_;
     AudioSystem audio_;  // outlives the world: components stop their loops as they go
     SoftBodyPoseHistory particlePoses_;
     std::unique_ptr<Renderer> renderer_;
+    BuiltinResources builtins_;
     DebugDraw debugDraw_;
     std::function<bool(const Component&)> gizmoFilter_;
     std::function<void(DebugDraw&)> editorOverlay_;

@@ -51,8 +51,8 @@ int GameManager::RandomStage() const {
     int count = world().sceneCount();
     // Random play skips the first two levels (the introduction). A list too
     // short for that draws from every level instead of from an empty range.
-    if (count >= 4) return Random::Shared().Range(3, count);
-    return Random::Shared().Range(1, count);
+    if (count >= 4) return world().random().Range(3, count);
+    return world().random().Range(1, count);
 }
 
 int GameManager::ContinueStage() const {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/event_list.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

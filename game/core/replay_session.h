@@ -8,7 +8,7 @@
 //   if (ReplaySession::IsReplaying(world)) ...  // in scene 3, and only there
 #pragma once
 
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

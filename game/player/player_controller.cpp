@@ -194,7 +194,7 @@ void PlayerController::OnSoftbodyCollision(SoftBodySolver& s, const SoftBodyCont
 }
 
 void PlayerController::OnEditorDebugDraw() {
-    DebugDraw* dd = DebugDraw::Active();
+    DebugDraw* dd = world().Get<DebugDraw>();
     // Before the first frame the game is not running yet and velocity means nothing.
     if (dd == nullptr || world().time().frameCount == 0) return;
     dd->SetColor({1, 0, 0, 1});

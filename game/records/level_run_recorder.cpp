@@ -9,7 +9,7 @@
 #include "engine/softbody/softbody_actor.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
 
 namespace wobble {
 

@@ -17,7 +17,7 @@
 
 #include "engine/core/event_list.h"
 #include "engine/core/ref.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 #include "game/records/ghost_track.h"
 #include "game/records/level_records.h"
 

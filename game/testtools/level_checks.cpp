@@ -13,7 +13,7 @@
 #include "game/level/level_bounds.h"
 #include "game/level/lever_controller.h"
 #include "game/player/player_controller.h"
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
 
 namespace wobble {
 

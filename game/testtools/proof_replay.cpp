@@ -63,7 +63,7 @@ bool ReplayProof(const std::string& dataDir, const std::string& proofFile, Proof
         return false;
     }
     engine.AttachSettings(std::make_unique<SettingsStore>(std::make_unique<MemoryStorage>()));
-    Random::Shared().Seed(kProgramSeed);
+    engine.world().random().Seed(kProgramSeed);
     if (!engine.Boot(index, error)) return false;
     // Ten seconds past the last touch; a finger still held after it (the
     // stick kept in one direction to the gate) goes on touching, up to the

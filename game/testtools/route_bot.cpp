@@ -12,7 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/input/joystick_manager.h"
 #include "game/player/player_controller.h"
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
 #include "game/ui/pause_controller.h"
 #include "game/ui/success_canvas_manager.h"
 

@@ -20,7 +20,7 @@
 #include "engine/core/ref.h"
 #include "engine/math/rgba.h"
 #include "engine/math/vec2.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

@@ -14,7 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

@@ -21,7 +21,7 @@
 #include "engine/math/rgba.h"
 #include "engine/math/vec2.h"
 #include "engine/math/vec3.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/runtime/engine.h"
 
 namespace wobble {
@@ -42,7 +42,7 @@ struct PaletteGroup {
 };
 const PaletteGroup kGroups[] = {
     {"Elements", {"element_"}, {1.0f, 0.3f, 0.25f, 1.0f}, true},
-    {"Blocks", {"level_ground", "level_slope", "level_sticky_wall", "level_tube", "level_damage_volume", "level_jump_target"},
+    {"Blocks", {"level_ground", "level_slope", "level_sticky_wall", "level_damage_volume", "level_jump_target"},
      {1.0f, 0.55f, 0.1f, 1.0f}, true},
     {"Decor", {"decor_"}, {0.45f, 0.8f, 0.45f, 1.0f}, false},
     {"Hints", {"level_hint"}, {1.0f, 0.85f, 0.2f, 1.0f}, false},

@@ -270,7 +270,6 @@ void SdlPlatform::SetFramePolicy(const FramePolicy& policy) {
 void SdlPlatform::SetFrameRateCap(int framesPerSecond) { impl_->cap = std::max(0, framesPerSecond); }
 
 void SdlPlatform::Haptic(HapticPulse pulse) {
-    Platform::Haptic(pulse);
     Impl& I = *impl_;
     const bool heavy = pulse == HapticPulse::Heavy;
     const Uint16 strength = heavy ? 0xC000 : 0x6000;

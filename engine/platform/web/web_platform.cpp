@@ -209,7 +209,6 @@ void WebPlatform::OnMouse(int kind, double cssX, double cssY, bool primaryButton
 }
 
 void WebPlatform::Haptic(HapticPulse pulse) {
-    Platform::Haptic(pulse);
     wobble_vibrate(pulse == HapticPulse::Heavy ? 40 : 15);
 }
 

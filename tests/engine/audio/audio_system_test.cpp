@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio_system.h"
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 #include "engine/audio/sound_clip.h"
 
 namespace wobble {
@@ -192,7 +192,7 @@ TEST(AudioSystemTest, TheRecordKeepsTheLatestPlaysInOrder) {
 
 // A device that is not there.
 struct NoDevice : AudioOutput {
-    bool Start(AudioMixer&, std::string& error) override {
+    bool Start(AudioSource&, std::string& error) override {
         error = "no sound card";
         return false;
     }

@@ -22,7 +22,7 @@
 #include "game/level/finish_gate_manager.h"
 #include "game/player/player_controller.h"
 #include "game/render/ambiance_manager.h"
-#include "game/render/theme_manager.h"
+#include "game/core/theme_manager.h"
 #include "game/testtools/route_bot.h"
 #include "tests/game/testtools/game_levels.h"
 #include "tests/game/ui/overlay_rig.h"

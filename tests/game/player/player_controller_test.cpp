@@ -234,7 +234,7 @@ TEST_F(DamageTest, TheLastHealthPointShowsTheLastStageAndFailsTheLevel) {
     EXPECT_EQ(rig.t.platform->heavyPulses(), 1);
     // Horizontal, away from the origin: (3, 0, -4) / 5.
     ExpectVecNear(Push(), Vec3{0.6f, 0, -0.8f} * 5.0f, 1e-3f, "push");
-    EXPECT_EQ(rig.effect->playCount(), 1);
+    EXPECT_EQ(rig.effectPlays->count, 1);
     EXPECT_EQ(rig.player->health, 0);
     EXPECT_EQ(rig.ActiveStage(), 1);
     EXPECT_EQ(rig.player->controlType, ControlType::None);
@@ -248,7 +248,7 @@ TEST_F(DamageTest, TheLastHealthPointShowsTheLastStageAndFailsTheLevel) {
     rig.player->TakeDamage(p + Vec3{-3, 0, 0}, 5.0f);
     EXPECT_EQ(rig.t.platform->heavyPulses(), 1);
     EXPECT_EQ(rig.player->health, 0);
-    EXPECT_EQ(rig.effect->playCount(), 1);
+    EXPECT_EQ(rig.effectPlays->count, 1);
     ExpectVecNear(Push(), {}, 1e-6f, "no push");
     EXPECT_EQ(failed, 1);
 }
@@ -271,7 +271,7 @@ TEST_F(DamageTest, EachSurvivedHitAdvancesOneStage) {
     EXPECT_EQ(rig.player->controlType, ControlType::None);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(rig.t.platform->heavyPulses(), 3);
-    EXPECT_EQ(rig.effect->playCount(), 3);
+    EXPECT_EQ(rig.effectPlays->count, 3);
 }
 
 TEST_F(DamageTest, HitsWithoutAHorizontalDirectionOrForceStillCostHealth) {
@@ -305,7 +305,7 @@ TEST_F(DamageTest, HitsOutsideAnActiveLevelAreIgnored) {
     rig.player->TakeDamage(origin, 9.0f);  // after it ended
     EXPECT_EQ(rig.t.platform->heavyPulses(), 0);
     EXPECT_EQ(rig.player->health, 3);
-    EXPECT_EQ(rig.effect->playCount(), 0);
+    EXPECT_EQ(rig.effectPlays->count, 0);
     EXPECT_EQ(rig.ActiveStage(), 0);
     ExpectVecNear(Push(), {}, 1e-6f);
 }

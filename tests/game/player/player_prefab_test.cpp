@@ -77,7 +77,8 @@ TEST_F(PlayerPrefabTest, BuildsAJellyWithItsStagesTriggerAndEffect) {
     EXPECT_EQ(&p.capsuleTrigger->gameObject(), &p.gameObject());
     EXPECT_NE(p.GetComponent<Rigidbody>(), nullptr);
     ASSERT_TRUE(p.damageEffect);
-    EXPECT_EQ(p.damageEffect->preset, ParticlePreset::DamagePuff);
+    EXPECT_EQ(p.damageEffect->gameObject().name, "DamageEffect");
+    EXPECT_GT(p.damageEffect->burstCount, 0);  // the damage puff's settings, from its prefab
     // A few hundred particles, the top and the legs as groups 0 and 1.
     EXPECT_GE(rig.body->particleCount(), 150);
     EXPECT_LE(rig.body->particleCount(), 600);

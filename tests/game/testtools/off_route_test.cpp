@@ -196,7 +196,7 @@ struct Tally {
 void PlayRun(int level, const std::string& how, float seconds, float maxExtent, const std::function<void(int)>& drive,
              const std::function<void()>& release, Tally& tally, testing::TestEngine& t) {
     std::string err;
-    Random::Shared().Seed(kProgramSeed);
+    t.world().random().Seed(kProgramSeed);
     ASSERT_TRUE(t.engine->Boot(level, err)) << err;
     // Two frames hold a physics step: the level's shapes are in the physics cache.
     t.engine->RunFrame(1.0f / kFramesPerSecond);
@@ -457,7 +457,7 @@ TEST(OffRouteScriptTest, TheStretchThenRollPlayKeepsTheJellyOnTheGround) {
     }
     testing::WriteScenes(dir, {{0, R"([{"components": [{"type": "EntrySceneHandler"}]}])"}, {1, kFlatRunCourse}}, 4);
     auto t = testing::MakeEngine(dir.path());
-    Random::Shared().Seed(kProgramSeed);
+    t.world().random().Seed(kProgramSeed);
     ASSERT_TRUE(t.engine->Boot(1, err)) << err;
     JellyWatch watch(t.world());
     float lowest = 1e30f, deepest = 0.0f, furthest = 0.0f;

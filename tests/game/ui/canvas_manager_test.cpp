@@ -7,6 +7,7 @@
 #include "engine/ui/event_dispatcher.h"
 #include "game/ui/canvas_visibility_controller.h"
 #include "tests/game/ui/overlay_rig.h"
+#include "tests/support/spies.h"
 
 namespace wobble {
 namespace {
@@ -83,9 +84,9 @@ TEST_F(CanvasManagerTest, ContinueCoversTheScreenBlockingPressesAndOnlyThenLoads
     rig.Frames(1);  // the tap lands on release
     EXPECT_TRUE(Fader().pressTarget);
     // A second tap during the fade is swallowed by the fader.
-    int taps = cont.GetComponent<Button>()->tapCount();
+    testing::TapSpy taps(*cont.GetComponent<Button>());
     rig.Tap(cont);
-    EXPECT_EQ(cont.GetComponent<Button>()->tapCount(), taps);
+    EXPECT_EQ(taps.count, 0);
     // The tap's frame and the swallowed tap's two frames count towards the 0.5 s.
     int frames = 3;
     while (rig.world().activeSceneIndex() == 1 && frames < 100) {

@@ -12,7 +12,7 @@
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
 #include "game/player/player_controller.h"
-#include "game/player/skin_setter.h"
+#include "game/ui/skin_setter.h"
 #include "game/ui/success_canvas_manager.h"
 #include "tests/support/test_support.h"
 

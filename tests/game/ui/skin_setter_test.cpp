@@ -4,7 +4,7 @@
 
 #include "engine/render/material.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "game/player/skin_setter.h"
+#include "game/ui/skin_setter.h"
 #include "game/render/tarvo_shader_utilities.h"
 #include "game/ui/success_canvas_manager.h"
 #include "tests/support/test_support.h"

@@ -1,4 +1,4 @@
-#include "game/input/game_cam_controller.h"
+#include "game/player/game_cam_controller.h"
 
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"

@@ -9,13 +9,13 @@
 
 #include <cstdint>
 
-#include "engine/audio/audio_output.h"
+#include "engine/platform/audio_output.h"
 
 namespace wobble {
 
 class HeadlessAudioOutput : public AudioOutput {
 public:
-    bool Start(AudioMixer& mixer, std::string& error) override;
+    bool Start(AudioSource& mixer, std::string& error) override;
     void Stop() override { mixer_ = nullptr; }
     void Pump(float seconds) override;
     const char* name() const override { return "headless"; }
@@ -31,7 +31,7 @@ public:
     float peak() const { return peak_; }
 
 private:
-    AudioMixer* mixer_ = nullptr;
+    AudioSource* mixer_ = nullptr;
     double owed_ = 0.0;  // fractional frames carried to the next pump
     std::uint64_t framesRendered_ = 0;
     float lastPeak_ = 0.0f;

@@ -3,41 +3,31 @@
 // (hierarchy order: parents under children, earlier siblings under later).
 // Opacity multiplies down through panel groups; a button that is not
 // interactable draws dimmed. Pictures may be nine-sliced (a border in their
-// sidecar file), filled (progress bars) or kept to their aspect.
+// sidecar file), filled (progress bars) or kept to their aspect. The engine
+// makes it the world's OverlaySource: the renderer asks it for the quads and
+// never walks the widgets itself.
 #pragma once
 
 #include <vector>
 
-#include "engine/math/rgba.h"
 #include "engine/render/font.h"
-#include "engine/math/vec2.h"
+#include "engine/render/overlay_quad.h"
 #include "engine/ui/overlay_scaler.h"
 
 namespace wobble {
 
-class World;
 class GameObject;
-class Texture;
 class Image;
 class Text;
 
-enum class OverlayMode : unsigned char { Picture, Text };
-
-struct OverlayQuad {
-    Vec2 corners[4];  // screen pixels: bottom left, top left, top right, bottom right
-    Vec2 uvMin{0, 0};
-    Vec2 uvMax{1, 1};
-    const Texture* texture = nullptr;
-    Rgba color{1, 1, 1, 1};  // gamma-encoded, alpha included
-    OverlayMode mode = OverlayMode::Picture;
-    // Text only: screen pixels per atlas pixel, for the edge's softness.
-    float scale = 1.0f;
-};
-
-class OverlayBuilder {
+class OverlayBuilder : public OverlaySource {
 public:
     void Build(World& world);
     const std::vector<OverlayQuad>& quads() const { return quads_; }
+    const std::vector<OverlayQuad>& BuildOverlay(World& world) override {
+        Build(world);
+        return quads_;
+    }
 
 private:
     void Visit(GameObject& o, float alpha);

@@ -1,4 +1,4 @@
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
 
 #include "engine/core/fields/component_registry.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "game/player/skin_setter.h"
+#include "game/ui/skin_setter.h"
 
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"

@@ -10,7 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
-#include "game/core/logger.h"
+#include "game/base/logger.h"
 
 namespace wobble {
 

@@ -1,4 +1,4 @@
-#include "engine/render/overlay_builder.h"
+#include "engine/ui/overlay_builder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // ThemeManager: holds the level's colour theme, which every ThemeMeshSwapper
-// reads once at its start.
+// (game/render) and the MusicPlayer read once at their start.
 #pragma once
 
-#include "game/core/mono_singleton.h"
-#include "game/render/theme_style.h"
+#include "game/base/mono_singleton.h"
+#include "game/core/theme_style.h"
 
 namespace wobble {
 

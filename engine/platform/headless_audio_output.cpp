@@ -1,13 +1,12 @@
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/audio_mixer.h"
 
 namespace wobble {
 
-bool HeadlessAudioOutput::Start(AudioMixer& mixer, std::string&) {
+bool HeadlessAudioOutput::Start(AudioSource& mixer, std::string&) {
     mixer_ = &mixer;
     owed_ = 0.0;
     return true;
