@@ -348,6 +348,126 @@ def L28():
     return lv
 
 
+# ------------------------------------------------ levels 33-36 (levels-b)
+
+
+def b_platform(lv, name, x, y, dx, dy, travel, width=4.0):
+    """A moving platform whose top is at y, centred on x at the start of its
+    trip, travelling (dx, dy) and back, each leg `travel` seconds."""
+    lv.add("element_moving_platform", x, y - 0.25, name)
+    lv.cmd("set MovablePlatform.travelTime %g" % travel)
+    lv.cmd("select %s/Platform" % name, "set BoxCollider.size [%g, 0.5, 2.4]" % width,
+           'set MeshFilter.mesh {"shape": "RoundedBox", "size": [%g, 0.5, 2.4], "radius": 0.12, "segments": 3}' % width)
+    lv.cmd("select %s/EndPoint" % name, "set transform.position [%g, %g, 0]" % (dx, dy))
+
+
+def b_vent(lv, name, x, y, start, on=1.2, off=2.3):
+    """A gas vent on the ground at (x, y): it puffs from the start for
+    `start` + `on` seconds, then pauses `off` and puffs `on`, for ever."""
+    lv.add("element_gas_vent", x, y, name)
+    lv.cmd("set GasController.startDelay %g" % start, "set GasController.onDelay %g" % on,
+           "set GasController.offDelay %g" % off)
+
+
+def b_pad(lv, name, x, y, tx, ty):
+    """A jump pad at (x, y) throwing the jelly to (tx, ty) (its centre), and the mark where it lands."""
+    lv.add("element_jump_pad", x, y, name)
+    lv.cmd("select %s/JumpTarget" % name, "set transform.position [%g, %g, 0]" % (tx - x, ty - y))
+    lv.add("level_jump_target", tx, ty - 0.08, name + "Target")
+
+
+def b_pit_spikes(lv, prefix, x0, x1, y):
+    lv.spikes(prefix, x0, x1, y)
+
+
+def b_gas_off(vent, x, y):
+    """Wait for the vent's puff to end (its volume parked along z)."""
+    return {"action": "wait", "object": "%s/GasVolume" % vent, "target": [x, y + 1.4, 10], "within": [0, 0, 0.5], "timeout": 30}
+
+
+@level
+def L33():
+    """Wave: rows of gas vents whose pauses run along the row at the jelly's
+    rolling speed; the jelly sets off as the first falls quiet and rolls with
+    the wave without stopping. Each row's pauses are shorter than the last."""
+    lv = Level(33, "Orange")
+    lv.head()
+    lv.walls(-5.0, 146.0, 0.0, 2.0)
+    lv.bounds(-5.5, 146.5)
+    # A rolling jelly covers a vent's 3 m in 0.58 s: each vent falls quiet
+    # that much after the one before it.
+    step, lag = 3.0, 0.58
+    rows = [  # first vent, vents, floor, puff, pause
+        (14.0, 6, 0.0, 1.4, 2.0),
+        (58.0, 8, 1.0, 1.7, 1.7),
+        (103.0, 10, 2.0, 2.0, 1.45),
+    ]
+    lv.ground("Ground1", 20.0, 0.0, 50.0)                # -5 .. 45
+    lv.ramp("Ramp1", 45.0, 0.0, 49.0, 1.0)
+    lv.ground("Ground2", 69.0, 1.0, 42.0)                # 48 .. 90
+    lv.ramp("Ramp2", 90.0, 1.0, 94.0, 2.0)
+    lv.ground("Ground3", 120.5, 2.0, 53.0)               # 94 .. 146
+    lv.hint("Hint1", 9.0, 0.5, "ROLL WITH THE WAVE: GO AS THE FIRST VENT STOPS", show=3.5)
+    steps = []
+    for r, (x0, n, y, on, off) in enumerate(rows):
+        for k in range(n):
+            b_vent(lv, "Vent%d_%d" % (r + 1, k + 1), x0 + step * k, y, round(lag * k, 3), on=on, off=off)
+        first = "Vent%d_1" % (r + 1)
+        steps += [walk(x0 - 2.1, tol=0.3, stop=True, y=y), b_gas_off(first, x0, y),
+                  walk(x0 + step * (n - 1) + 3.0, tol=0.5, y=y)]
+        if r == 0:
+            lv.key("Key", 38.0, 3.0)
+            steps += [walk(38.0, tol=0.25, stop=True), hold((0, 1), 1.5)]
+    lv.gate(134.0, 2.0)
+    steps.append(walk(136.0, y=2.0))
+    lv.decor(-5, 146, 33)
+    lv.route(38, steps)
+    return lv
+
+
+@level
+def L34():
+    """Crossover, a breather: two platforms over a spike pit travel in
+    opposite phase, one from each bank; they meet in the middle, and the
+    jelly steps from the first to the second there, twice over."""
+    lv = Level(34, "Yellow")
+    lv.head()
+    lv.walls(-5.0, 92.0, 0.0, 0.0)
+    lv.bounds(-5.5, 92.5)
+    steps = []
+    lv.ground("Ground1", 4.5, 0.0, 19.0)                 # -5 .. 14
+    lv.hint("Hint1", 9.0, 0.5, "CHANGE PLATFORMS WHERE THEY MEET", show=3.5)
+    pairs = [(14.0, 3.0, "1"), (50.0, 2.6, "2")]
+    right_of = {}
+    for left, travel, tag in pairs:
+        # A from the left bank right by 5; B from the right bank left by 5;
+        # they touch in the middle at the end of each first leg.
+        ax = left + 2.1
+        bx = ax + 14.0
+        lv.spikes("Pit%sSpikes" % tag, left + 0.6, bx + 2.0, -2.0)
+        lv.block("Pit%sFloor" % tag, (left + bx + 3.1) / 2, -2.0, bx + 3.1 - left, 10.0, material="ground_yellow")
+        b_platform(lv, "Platform%sA" % tag, ax, 0.0, 5.0, 0.0, travel)
+        b_platform(lv, "Platform%sB" % tag, bx, 0.0, -5.0, 0.0, travel)
+        right_of[tag] = bx + 3.1
+        steps += [
+            walk(left - 1.4, tol=0.3, stop=True),
+            wait("Platform%sA/Platform" % tag, ax, -0.25, within=(0.3, 0.3)),
+            ride("Platform%sA/Platform" % tag, ax + 5.0, -0.25, within=(0.3, 0.3)),
+            ride("Platform%sB/Platform" % tag, bx, -0.25, within=(0.3, 0.3)),
+            walk(bx + 4.0, tol=0.5),
+        ]
+    lv.ground("Ground2", (right_of["1"] + 50.0) / 2, 0.0, 50.0 - right_of["1"])
+    lv.key("Key", 44.0, 3.0)
+    steps.insert(5, walk(44.0, tol=0.25, stop=True))
+    steps.insert(6, hold((0, 1), 1.5))
+    lv.ground("Ground3", (right_of["2"] + 92.0) / 2, 0.0, 92.0 - right_of["2"])
+    lv.gate(84.0, 0.0)
+    steps.append(walk(86.0))
+    lv.decor(-5, 92, 34)
+    lv.route(32, steps)
+    return lv
+
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
