@@ -468,6 +468,76 @@ def L34():
     return lv
 
 
+def b_hammer_left(x, y):
+    """Where a hammer's head waits before a swing: raised to the left of its
+    mount (its swing runs left to right, and it rests on the right after it)."""
+    return (round(x - 2.294, 3), round(y - 1.606, 3))
+
+
+def b_guard(lv, name, x, y, delay, beat):
+    """A hammer over a landing: it waits raised on the left for `beat` s,
+    sweeps right in 0.6 s, stays raised on the right 1.6 s (while the jelly
+    rolls out under it) and comes back in 0.6 s."""
+    lv.hammer(name, x, y, delay, swing_delay=beat)
+    lv.cmd("select %s" % name, "set HammerController.afterSwingDelay 1.6", "set HammerController.returnDuration 0.6")
+
+
+@level
+def L35():
+    """Guarded Landing: each jump pad throws the jelly onto a ledge whose
+    landing a hammer sweeps. The flight takes a second and a half: the jelly
+    jumps just before the hammer swings, follows the head down and lands
+    behind it. The last pad throws it back up to the gate's ledge."""
+    lv = Level(35, "Blue2")
+    lv.head()
+    lv.walls(-5.0, 106.0, 0.0, 9.0)
+    lv.bounds(-5.5, 106.5)
+    lv.ground("Ground1", 6.5, 0.0, 23.0)                 # -5 .. 18
+    lv.hint("Hint1", 9.0, 0.5, "JUMP JUST BEFORE THE HAMMER SWINGS: LAND BEHIND IT", show=3.5)
+    # pad x, pad floor, landing x, ledge top, ledge from .. to, ledge depth, hammer's delay and beat
+    jumps = [
+        (13.0, 0.0, 24.0, 4.0, 18.0, 40.0, 16.0, 0.0, 1.6),
+        (46.0, 1.0, 56.0, 6.0, 50.0, 70.0, 18.0, 1.0, 1.4),
+        (66.0, 6.0, 77.0, 9.0, 72.0, 106.0, 21.0, 2.0, 1.2),
+        (101.0, 9.0, 89.0, 14.0, 78.0, 93.0, 2.5, 0.5, 1.8),
+    ]
+    lv.ground("Floor2", 45.0, 1.0, 10.0, depth=13.0)     # 40 .. 50 at 1
+    steps = []
+    for i, (px, pfloor, lx, top, a, b, depth, delay, beat) in enumerate(jumps):
+        n = i + 1
+        lv.ground("Ledge%d" % n, (a + b) / 2, top, b - a, depth=depth)
+        b_pad(lv, "JumpPad%d" % n, px, pfloor, lx, top + 0.55)
+        hy = top + 3.35
+        b_guard(lv, "Hammer%d" % n, lx, hy, delay, beat)
+        if lx > px:
+            # Jumping right: off 0.7 s before the swing, the jelly follows the
+            # head down and lands as it rises on the right.
+            go = [wait("Hammer%d/Head/HammerHead" % n, *b_hammer_left(lx, hy)),
+                  {"action": "wait", "seconds": round(beat - 0.7, 2)}]
+        else:
+            # Jumping back left: off 0.8 s into the head's rest on the right;
+            # the jelly follows it back and lands as it rests on the left.
+            go = [wait("Hammer%d/Head/HammerHead" % n, *hammer_rest(lx, hy)),
+                  {"action": "wait", "seconds": 0.8}]
+        steps += [walk(px, tol=0.25, stop=True, y=pfloor)] + go + [
+            hold((0, 1), 0.35),
+            {"action": "release", "seconds": 1.5},
+        ]
+        if n == 1:
+            steps.append(walk(41.0, tol=0.5))
+        if n == 3:
+            lv.key("Key", 86.0, 9.0 + 3.0)
+            steps += [walk(86.0, tol=0.25, stop=True, y=9.0), hold((0, 1), 1.5)]
+    # The gap between the second ledge and the third: spikes below.
+    lv.ground("PitFloor", 71.0, 3.0, 2.0, depth=15.0)
+    lv.spikes("PitSpikes", 71.0, 71.0, 3.0)
+    lv.gate(80.0, 14.0)
+    steps.append(walk(80.5, y=14.0))
+    lv.decor(-5, 106, 35)
+    lv.route(42, steps)
+    return lv
+
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
