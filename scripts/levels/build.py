@@ -538,6 +538,61 @@ def L35():
     return lv
 
 
+@level
+def L36():
+    """First Things First: two keys, and the order matters. The first sits on
+    a shelf over the start, reached by a pad that throws the jelly back; the
+    second lies in a pit that the jelly cannot climb out of but by the pad
+    that throws it on to the gate's ledge. A jelly that drops into the pit
+    first finds the gate shut and a pad on the ledge that throws it back to
+    the start. Hammers in the pit and on the ledge and two vents before the
+    gate keep the way busy."""
+    lv = Level(36, "Yellow2")
+    lv.head()
+    lv.walls(-5.0, 92.0, 0.0, 3.0)
+    lv.bounds(-5.5, 92.5, bottom=-7.0)
+    lv.ground("Ground1", 10.5, 0.0, 31.0)                # -5 .. 26
+    lv.block("Shelf", 6.0, 3.6, 10.0, 0.9)               # 1 .. 11, its underside at 2.7
+    b_pad(lv, "JumpPad1", 16.0, 0.0, 6.5, 4.15)          # back up onto the shelf
+    lv.hint("Hint1", 12.5, 0.5, "KEY ON THE SHELF FIRST: THE PIT HAS NO WAY BACK", show=4.0)
+    lv.ground("PitFloor", 37.0, -4.0, 22.0, depth=8.0)   # 26 .. 48 at -4
+    lv.hammer("Hammer1", 39.0, -0.65, 0.0, swing_delay=1.2)
+    b_pad(lv, "JumpPad2", 45.0, -4.0, 54.0, 3.55)        # out of the pit
+    lv.ground("Ledge", 70.0, 3.0, 44.0, depth=10.0)      # 48 .. 92 at 3
+    b_pad(lv, "ReturnPad", 50.0, 3.0, 14.0, 0.55)        # back to the start
+    lv.hint("Hint2", 50.0, 3.5, "A KEY MISSING? THIS PAD TAKES YOU BACK", show=2.0)
+    lv.hammer("Hammer2", 62.0, 6.35, 0.8, swing_delay=1.2)
+    b_vent(lv, "Vent1", 71.0, 3.0, 0.0, on=1.5, off=2.0)
+    b_vent(lv, "Vent2", 76.0, 3.0, 1.75, on=1.5, off=2.0)
+    lv.key("Key1", 2.5, 4.1)
+    lv.key("Key2", 33.8, -3.5)
+    lv.gate(83.0, 3.0)
+    lv.decor(-5, 92, 36)
+    lv.route(40, [
+        walk(16.0, tol=0.25, stop=True),
+        hold((0, 1), 0.35),
+        {"action": "release", "seconds": 1.7},
+        walk(2.5, tol=0.4, y=3.6),
+        # Off the shelf's end and down to the floor, braking on the way: a
+        # jelly steered in the air gathers speed.
+        walk(20.0, tol=0.5, stop=True),
+        walk(24.0, tol=0.4, stop=True),
+        walk(33.6, tol=0.4, stop=True, y=-4.0),
+        wait("Hammer1/Head/HammerHead", *hammer_rest(39.0, -0.65)),
+        walk(45.0, tol=0.25, stop=True, y=-4.0),
+        hold((0, 1), 0.35),
+        {"action": "release", "seconds": 1.7},
+        walk(57.6, tol=0.35, stop=True, y=3.0),
+        wait("Hammer2/Head/HammerHead", *hammer_rest(62.0, 6.35)),
+        walk(68.9, tol=0.3, stop=True, y=3.0),
+        b_gas_off("Vent1", 71.0, 3.0),
+        walk(73.6, tol=0.3, stop=True, y=3.0),
+        b_gas_off("Vent2", 76.0, 3.0),
+        walk(85.0, y=3.0),
+    ])
+    return lv
+
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
