@@ -556,19 +556,20 @@ def L36():
     b_pad(lv, "JumpPad1", 16.0, 0.0, 6.5, 4.15)          # back up onto the shelf
     lv.hint("Hint1", 12.5, 0.5, "KEY ON THE SHELF FIRST: THE PIT HAS NO WAY BACK", show=4.0)
     lv.ground("PitFloor", 37.0, -4.0, 22.0, depth=8.0)   # 26 .. 48 at -4
-    lv.hammer("Hammer1", 39.0, -0.65, 0.0, swing_delay=1.2)
+    lv.hammer("Hammer1", 39.0, -0.65, 0.0, swing_delay=0.9)
     b_pad(lv, "JumpPad2", 45.0, -4.0, 54.0, 3.55)        # out of the pit
     lv.ground("Ledge", 70.0, 3.0, 44.0, depth=10.0)      # 48 .. 92 at 3
     b_pad(lv, "ReturnPad", 50.0, 3.0, 14.0, 0.55)        # back to the start
     lv.hint("Hint2", 50.0, 3.5, "A KEY MISSING? THIS PAD TAKES YOU BACK", show=2.0)
-    lv.hammer("Hammer2", 62.0, 6.35, 0.8, swing_delay=1.2)
-    b_vent(lv, "Vent1", 71.0, 3.0, 0.0, on=1.5, off=2.0)
-    b_vent(lv, "Vent2", 76.0, 3.0, 1.75, on=1.5, off=2.0)
+    lv.hammer("Hammer2", 62.0, 6.35, 0.8, swing_delay=0.9)
+    b_vent(lv, "Vent1", 70.0, 3.0, 0.0, on=1.8, off=1.6)
+    b_vent(lv, "Vent2", 74.0, 3.0, 1.7, on=1.8, off=1.6)
+    b_vent(lv, "Vent3", 78.0, 3.0, 0.0, on=1.8, off=1.6)
     lv.key("Key1", 2.5, 4.1)
     lv.key("Key2", 33.8, -3.5)
-    lv.gate(83.0, 3.0)
+    lv.gate(83.5, 3.0)
     lv.decor(-5, 92, 36)
-    lv.route(40, [
+    lv.route(44, [
         walk(16.0, tol=0.25, stop=True),
         hold((0, 1), 0.35),
         {"action": "release", "seconds": 1.7},
@@ -584,11 +585,13 @@ def L36():
         {"action": "release", "seconds": 1.7},
         walk(57.6, tol=0.35, stop=True, y=3.0),
         wait("Hammer2/Head/HammerHead", *hammer_rest(62.0, 6.35)),
-        walk(68.9, tol=0.3, stop=True, y=3.0),
-        b_gas_off("Vent1", 71.0, 3.0),
-        walk(73.6, tol=0.3, stop=True, y=3.0),
-        b_gas_off("Vent2", 76.0, 3.0),
-        walk(85.0, y=3.0),
+        walk(67.9, tol=0.3, stop=True, y=3.0),
+        b_gas_off("Vent1", 70.0, 3.0),
+        walk(72.0, tol=0.25, stop=True, y=3.0),
+        b_gas_off("Vent2", 74.0, 3.0),
+        walk(76.0, tol=0.25, stop=True, y=3.0),
+        b_gas_off("Vent3", 78.0, 3.0),
+        walk(85.5, y=3.0),
     ])
     return lv
 
