@@ -487,19 +487,20 @@ def L35():
     """Guarded Landing: each jump pad throws the jelly onto a ledge whose
     landing a hammer sweeps. The flight takes a second and a half: the jelly
     jumps just before the hammer swings, follows the head down and lands
-    behind it. The last pad throws it back up to the gate's ledge."""
+    behind it. The gate lies down a crack past the last landing: squeezed
+    through with the stick held down, which no stick that jumps the pads is."""
     lv = Level(35, "Blue2")
     lv.head()
-    lv.walls(-5.0, 106.0, 0.0, 9.0)
-    lv.bounds(-5.5, 106.5)
+    lv.walls(-5.0, 126.0, 0.0, 9.6)
+    lv.bounds(-5.5, 126.5)
     lv.ground("Ground1", 6.5, 0.0, 23.0)                 # -5 .. 18
     lv.hint("Hint1", 9.0, 0.5, "JUMP JUST BEFORE THE HAMMER SWINGS: LAND BEHIND IT", show=3.5)
     # pad x, pad floor, landing x, ledge top, ledge from .. to, ledge depth, hammer's delay and beat
     jumps = [
-        (13.0, 0.0, 24.0, 4.0, 18.0, 40.0, 16.0, 0.0, 1.6),
-        (46.0, 1.0, 56.0, 6.0, 50.0, 70.0, 18.0, 1.0, 1.4),
-        (66.0, 6.0, 77.0, 9.0, 72.0, 106.0, 21.0, 2.0, 1.2),
-        (101.0, 9.0, 89.0, 14.0, 78.0, 93.0, 2.5, 0.5, 1.8),
+        (13.0, 0.0, 21.0, 4.0, 18.0, 40.0, 16.0, 0.0, 1.6),
+        (46.0, 1.0, 54.0, 6.0, 50.0, 70.0, 18.0, 1.0, 1.4),
+        (66.0, 6.0, 74.0, 9.0, 72.0, 100.0, 21.0, 2.0, 1.2),
+        (94.0, 9.0, 102.0, 12.0, 100.0, 110.0, 24.0, 0.5, 1.4),
     ]
     lv.ground("Floor2", 45.0, 1.0, 10.0, depth=13.0)     # 40 .. 50 at 1
     steps = []
@@ -510,10 +511,11 @@ def L35():
         hy = top + 3.35
         b_guard(lv, "Hammer%d" % n, lx, hy, delay, beat)
         if lx > px:
-            # Jumping right: off 0.7 s before the swing, the jelly follows the
-            # head down and lands as it rises on the right.
+            # Jumping right: off a third of a second before the swing, the
+            # jelly comes down behind the head, lands as it rises on the right
+            # and rolls out under it before it swings back.
             go = [wait("Hammer%d/Head/HammerHead" % n, *b_hammer_left(lx, hy)),
-                  {"action": "wait", "seconds": round(beat - 0.7, 2)}]
+                  {"action": "wait", "seconds": round(beat - 0.35, 2)}]
         else:
             # Jumping back left: off 0.8 s into the head's rest on the right;
             # the jelly follows it back and lands as it rests on the left.
@@ -531,10 +533,14 @@ def L35():
     # The gap between the second ledge and the third: spikes below.
     lv.ground("PitFloor", 71.0, 3.0, 2.0, depth=15.0)
     lv.spikes("PitSpikes", 71.0, 71.0, 3.0)
-    lv.gate(80.0, 14.0)
-    steps.append(walk(80.5, y=14.0))
-    lv.decor(-5, 106, 35)
-    lv.route(42, steps)
+    # Down a crack to the gate's floor, as at the end of Cling.
+    lv.block("CrackLip", 111.5, 12.0, 3.0, 1.0, material="ground_blue2")       # 110 .. 113
+    lv.block("CrackWall", 115.85, 18.0, 4.3, 7.0, material="ground_blue2")     # 113.7 .. 118, over the passage
+    lv.ground("GateFloor", 118.0, 9.6, 16.0, depth=21.6)                       # 110 .. 126 at 9.6
+    lv.gate(120.0, 9.6)
+    steps += [walk(112.8, tol=0.3, y=12.0), hold((0.4, -0.9), 0.2), hold((0.2, -1), 1.3), walk(122.0, y=9.6)]
+    lv.decor(-5, 126, 35)
+    lv.route(46, steps)
     return lv
 
 
@@ -544,32 +550,34 @@ def L36():
     a shelf over the start, reached by a pad that throws the jelly back; the
     second lies in a pit that the jelly cannot climb out of but by the pad
     that throws it on to the gate's ledge. A jelly that drops into the pit
-    first finds the gate shut and a pad on the ledge that throws it back to
-    the start. Hammers in the pit and on the ledge and two vents before the
-    gate keep the way busy."""
+    first finds the gate shut, and a pad at the ledge's edge throws it back
+    over the pit to the start. A vent in the pit, two fast hammers on the
+    ledge and three vents with short pauses before the gate keep the way
+    busy."""
     lv = Level(36, "Yellow2")
     lv.head()
-    lv.walls(-5.0, 92.0, 0.0, 3.0)
-    lv.bounds(-5.5, 92.5, bottom=-7.0)
+    lv.walls(-5.0, 98.0, 0.0, 3.0)
+    lv.bounds(-5.5, 98.5, bottom=-7.0)
     lv.ground("Ground1", 10.5, 0.0, 31.0)                # -5 .. 26
     lv.block("Shelf", 6.0, 3.6, 10.0, 0.9)               # 1 .. 11, its underside at 2.7
     b_pad(lv, "JumpPad1", 16.0, 0.0, 6.5, 4.15)          # back up onto the shelf
-    lv.hint("Hint1", 12.5, 0.5, "KEY ON THE SHELF FIRST: THE PIT HAS NO WAY BACK", show=4.0)
-    lv.ground("PitFloor", 37.0, -4.0, 22.0, depth=8.0)   # 26 .. 48 at -4
-    lv.hammer("Hammer1", 39.0, -0.65, 0.0, swing_delay=0.9)
-    b_pad(lv, "JumpPad2", 45.0, -4.0, 54.0, 3.55)        # out of the pit
-    lv.ground("Ledge", 70.0, 3.0, 44.0, depth=10.0)      # 48 .. 92 at 3
-    b_pad(lv, "ReturnPad", 50.0, 3.0, 14.0, 0.55)        # back to the start
-    lv.hint("Hint2", 50.0, 3.5, "A KEY MISSING? THIS PAD TAKES YOU BACK", show=2.0)
-    lv.hammer("Hammer2", 62.0, 6.35, 0.8, swing_delay=0.9)
-    b_vent(lv, "Vent1", 70.0, 3.0, 0.0, on=1.8, off=1.6)
-    b_vent(lv, "Vent2", 74.0, 3.0, 1.7, on=1.8, off=1.6)
-    b_vent(lv, "Vent3", 78.0, 3.0, 0.0, on=1.8, off=1.6)
+    lv.hint("Hint1", 12.5, 0.5, "THE SHELF'S KEY FIRST: THE PIT HAS NO WAY BACK", show=4.0)
+    lv.ground("PitFloor", 33.0, -4.0, 14.0, depth=8.0)   # 26 .. 40 at -4
+    b_vent(lv, "PitVent", 34.5, -4.0, 0.0, on=1.8, off=1.8)
+    b_pad(lv, "JumpPad2", 38.0, -4.0, 46.0, 3.55)        # out of the pit
+    lv.ground("Ledge", 69.0, 3.0, 58.0, depth=10.0)      # 40 .. 98 at 3
+    b_pad(lv, "ReturnPad", 42.0, 3.0, 24.5, 0.55)        # back over the pit to the start
+    lv.hint("Hint2", 43.0, 3.5, "A KEY MISSING? THIS PAD THROWS YOU BACK", show=2.0)
+    lv.hammer("Hammer1", 54.0, 6.35, 0.8, swing_delay=0.9)
+    lv.hammer("Hammer2", 65.0, 6.35, 2.35, swing_delay=0.9)
+    b_vent(lv, "Vent1", 76.0, 3.0, 0.0, on=1.8, off=1.6)
+    b_vent(lv, "Vent2", 80.0, 3.0, 1.7, on=1.8, off=1.6)
+    b_vent(lv, "Vent3", 84.0, 3.0, 0.0, on=1.8, off=1.6)
     lv.key("Key1", 2.5, 4.1)
-    lv.key("Key2", 33.8, -3.5)
-    lv.gate(83.5, 3.0)
-    lv.decor(-5, 92, 36)
-    lv.route(44, [
+    lv.key("Key2", 31.5, -3.5)
+    lv.gate(89.5, 3.0)
+    lv.decor(-5, 98, 36)
+    lv.route(48, [
         walk(16.0, tol=0.25, stop=True),
         hold((0, 1), 0.35),
         {"action": "release", "seconds": 1.7},
@@ -578,20 +586,22 @@ def L36():
         # jelly steered in the air gathers speed.
         walk(20.0, tol=0.5, stop=True),
         walk(24.0, tol=0.4, stop=True),
-        walk(33.6, tol=0.4, stop=True, y=-4.0),
-        wait("Hammer1/Head/HammerHead", *hammer_rest(39.0, -0.65)),
-        walk(45.0, tol=0.25, stop=True, y=-4.0),
+        walk(31.9, tol=0.3, stop=True, y=-4.0),
+        b_gas_off("PitVent", 34.5, -4.0),
+        walk(38.0, tol=0.25, stop=True, y=-4.0),
         hold((0, 1), 0.35),
         {"action": "release", "seconds": 1.7},
-        walk(57.6, tol=0.35, stop=True, y=3.0),
-        wait("Hammer2/Head/HammerHead", *hammer_rest(62.0, 6.35)),
-        walk(67.9, tol=0.3, stop=True, y=3.0),
-        b_gas_off("Vent1", 70.0, 3.0),
-        walk(72.0, tol=0.25, stop=True, y=3.0),
-        b_gas_off("Vent2", 74.0, 3.0),
-        walk(76.0, tol=0.25, stop=True, y=3.0),
-        b_gas_off("Vent3", 78.0, 3.0),
-        walk(85.5, y=3.0),
+        walk(49.6, tol=0.35, stop=True, y=3.0),
+        wait("Hammer1/Head/HammerHead", *hammer_rest(54.0, 6.35)),
+        walk(60.6, tol=0.3, stop=True, y=3.0),
+        wait("Hammer2/Head/HammerHead", *hammer_rest(65.0, 6.35)),
+        walk(73.9, tol=0.3, stop=True, y=3.0),
+        b_gas_off("Vent1", 76.0, 3.0),
+        walk(78.0, tol=0.25, stop=True, y=3.0),
+        b_gas_off("Vent2", 80.0, 3.0),
+        walk(82.0, tol=0.25, stop=True, y=3.0),
+        b_gas_off("Vent3", 84.0, 3.0),
+        walk(91.5, y=3.0),
     ])
     return lv
 
