@@ -348,7 +348,7 @@ def L28():
     return lv
 
 
-# ------------------------------------------------ levels 33-36 (levels-b)
+# ---------------------------------------------------------- levels 33-36
 
 
 def b_platform(lv, name, x, y, dx, dy, travel, width=4.0):
@@ -374,10 +374,6 @@ def b_pad(lv, name, x, y, tx, ty):
     lv.add("element_jump_pad", x, y, name)
     lv.cmd("select %s/JumpTarget" % name, "set transform.position [%g, %g, 0]" % (tx - x, ty - y))
     lv.add("level_jump_target", tx, ty - 0.08, name + "Target")
-
-
-def b_pit_spikes(lv, prefix, x0, x1, y):
-    lv.spikes(prefix, x0, x1, y)
 
 
 def b_gas_off(vent, x, y):
