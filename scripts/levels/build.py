@@ -436,19 +436,23 @@ def L34():
     pairs = [(14.0, 3.0, "1"), (50.0, 2.6, "2")]
     right_of = {}
     for left, travel, tag in pairs:
-        # A from the left bank right by 5; B from the right bank left by 5;
-        # they touch in the middle at the end of each first leg.
-        ax = left + 2.1
-        bx = ax + 14.0
-        lv.spikes("Pit%sSpikes" % tag, left + 0.6, bx + 2.0, -2.0)
-        lv.block("Pit%sFloor" % tag, (left + bx + 3.1) / 2, -2.0, bx + 3.1 - left, 10.0, material="ground_yellow")
-        b_platform(lv, "Platform%sA" % tag, ax, 0.0, 5.0, 0.0, travel)
-        b_platform(lv, "Platform%sB" % tag, bx, 0.0, -5.0, 0.0, travel)
-        right_of[tag] = bx + 3.1
+        # A from the left bank right, B from the right bank left; at the end
+        # of each first leg they meet in the middle. Half a metre stays open
+        # between them there and between each platform and its bank, so
+        # nothing caught in a seam is pinched as it closes.
+        gap, trip = 0.5, 4.75
+        ax = left + gap + 2.0
+        bx = ax + 2.0 + trip + gap + trip + 2.0
+        bank = bx + 2.0 + gap
+        lv.spikes("Pit%sSpikes" % tag, left + 0.6, bank - 0.6, -2.0)
+        lv.block("Pit%sFloor" % tag, (left + bank) / 2, -2.0, bank - left, 10.0, material="ground_yellow")
+        b_platform(lv, "Platform%sA" % tag, ax, 0.0, trip, 0.0, travel)
+        b_platform(lv, "Platform%sB" % tag, bx, 0.0, -trip, 0.0, travel)
+        right_of[tag] = bank
         steps += [
             walk(left - 1.4, tol=0.3, stop=True),
             wait("Platform%sA/Platform" % tag, ax, -0.25, within=(0.3, 0.3)),
-            ride("Platform%sA/Platform" % tag, ax + 5.0, -0.25, within=(0.3, 0.3)),
+            ride("Platform%sA/Platform" % tag, ax + trip, -0.25, within=(0.3, 0.3)),
             ride("Platform%sB/Platform" % tag, bx, -0.25, within=(0.3, 0.3)),
             walk(bx + 4.0, tol=0.5),
         ]
