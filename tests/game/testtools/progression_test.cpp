@@ -167,12 +167,9 @@ TEST(ProgressionTest, TheProgramsAutoplayPlaysTheWholeGameAndSavesItsProgress) {
         payout = scm->iconCount * scm->resourcePerIcon;
         for (const SpriteInfo& s : scm->unlockSprites) costs.push_back(s.cost);
     }
-    // A minute of game time for each level: the whole first pass takes the bot
-    // about forty seconds a level, its success screens included.
-    const int frames = 60 * 60 * levels;
+    // Twenty minutes of game time: the whole first pass takes the bot about a quarter of an hour.
     testing::TempDir save;
-    testing::ProgramRun run = testing::RunProgram("--headless --autoplay --frames " + std::to_string(frames) +
-                                                  " --data-dir " + save.path());
+    testing::ProgramRun run = testing::RunProgram("--headless --autoplay --frames 72000 --data-dir " + save.path());
     ASSERT_EQ(run.status, 0) << run.output;
     std::ifstream in(save.File("settings.json"));
     ASSERT_TRUE(in.good());
