@@ -1,6 +1,6 @@
 // The whole game as a player meets it, headless, the way `wobble --autoplay`
-// plays it: from the entry scene the route bot plays the 24 levels in their
-// order, sees the success screen and its payout after each, buys the next
+// plays it: from the entry scene the route bot plays every level in the
+// scene list's order, sees the success screen and its payout after each, buys the next
 // skin whenever the offer stands and the gold is there, and then goes on into
 // the random phase. The settings file on disk ends with the stage, gold and
 // unlock progress that the game's own rules give for that play.
@@ -76,7 +76,11 @@ TEST(ProgressionTest, TheBotPlaysAllLevelsInOrderBuysSkinsAndGoesOnIntoTheRandom
     int payout = 0;
     std::vector<int> costs;
     const void* scene = nullptr;
-    const long long maxFrames = 60LL * 60 * 40;
+    // The levels' own clear times with room to spare, a few seconds of menu
+    // and success screen each, and the random levels after them.
+    const double clear = testing::TotalClearTime();
+    ASSERT_GT(clear, 0.0);
+    const long long maxFrames = static_cast<long long>(60.0 * (1.5 * clear + 10.0 * (levels + kRandomLevels) + 90.0 * kRandomLevels));
     long long frame = 0;
     const int target = levels + kRandomLevels;
     // Until the last won level's success screen has opened the next level.
@@ -138,6 +142,34 @@ TEST(ProgressionTest, TheBotPlaysAllLevelsInOrderBuysSkinsAndGoesOnIntoTheRandom
                 static_cast<double>(frame) / 60.0, e.bought, e.gold);
 }
 
+// The random phase after the last level draws from the whole list as it is
+// now, the levels added after the first twenty-four too: from the last level
+// the game goes on at random, and the draws reach every level from 3 to the last.
+TEST(ProgressionTest, TheRandomPhaseDrawsEveryLevelFromThreeToTheLast) {
+    const int count = testing::GameSceneCount();
+    ASSERT_GE(count, 5);
+    auto t = testing::MakeEngine(testing::GameDataDir());
+    t.world().random().Seed(0x5eed);
+    std::string err;
+    ASSERT_TRUE(t.engine->Boot(count - 1, err)) << err;
+    t.Frames(1);
+    ASSERT_NE(GameManager::instance.get(), nullptr);
+    GameManager::instance->NextStage();
+    t.Frames(1);
+    EXPECT_EQ(t.settings().GetInt("t_randomizeStages", 0), 1);
+    std::vector<int> seen(static_cast<std::size_t>(count), 0);
+    for (int i = 0; i < 12 * count; ++i) {
+        const int s = t.world().activeSceneIndex();
+        ASSERT_GE(s, 3);
+        ASSERT_LT(s, count);
+        ++seen[static_cast<std::size_t>(s)];
+        ASSERT_NE(GameManager::instance.get(), nullptr);
+        GameManager::instance->NextStage();
+        t.Frames(1);
+    }
+    for (int s = 3; s < count; ++s) EXPECT_GT(seen[static_cast<std::size_t>(s)], 0) << "level " << s << " never drawn";
+}
+
 }  // namespace
 }  // namespace wobble
 
@@ -145,8 +177,8 @@ namespace wobble {
 namespace {
 
 // The same through the built program, as a player would run it:
-// `wobble --headless --autoplay` from a fresh settings folder plays the 24
-// levels and on into the random phase, and the settings file it leaves holds
+// `wobble --headless --autoplay` from a fresh settings folder plays every
+// level and on into the random phase, and the settings file it leaves holds
 // the stage count, gold and unlock progress that the game's rules give for
 // the levels it won, and says the random phase has begun.
 TEST(ProgressionTest, TheProgramsAutoplayPlaysTheWholeGameAndSavesItsProgress) {
@@ -167,9 +199,14 @@ TEST(ProgressionTest, TheProgramsAutoplayPlaysTheWholeGameAndSavesItsProgress) {
         payout = scm->iconCount * scm->resourcePerIcon;
         for (const SpriteInfo& s : scm->unlockSprites) costs.push_back(s.cost);
     }
-    // Twenty minutes of game time: the whole first pass takes the bot about a quarter of an hour.
+    // Game time for the first pass (the levels' clear times with room to
+    // spare, and the screens between them) and a level or two after it.
+    const double clear = testing::TotalClearTime();
+    ASSERT_GT(clear, 0.0);
+    const long long frames = static_cast<long long>(60.0 * (1.3 * clear + 8.0 * levels + 120.0));
     testing::TempDir save;
-    testing::ProgramRun run = testing::RunProgram("--headless --autoplay --frames 72000 --data-dir " + save.path());
+    testing::ProgramRun run =
+        testing::RunProgram("--headless --autoplay --frames " + std::to_string(frames) + " --data-dir " + save.path());
     ASSERT_EQ(run.status, 0) << run.output;
     std::ifstream in(save.File("settings.json"));
     ASSERT_TRUE(in.good());
