@@ -943,6 +943,265 @@ def L40():
     lv.route(46, steps)
     return lv
 
+
+# ---------------------------------------------------------- levels 33-36
+
+
+def b_platform(lv, name, x, y, dx, dy, travel, width=4.0):
+    """A moving platform whose top is at y, centred on x at the start of its
+    trip, travelling (dx, dy) and back, each leg `travel` seconds."""
+    lv.add("element_moving_platform", x, y - 0.25, name)
+    lv.cmd("set MovablePlatform.travelTime %g" % travel)
+    lv.cmd("select %s/Platform" % name, "set BoxCollider.size [%g, 0.5, 2.4]" % width,
+           'set MeshFilter.mesh {"shape": "RoundedBox", "size": [%g, 0.5, 2.4], "radius": 0.12, "segments": 3}' % width)
+    lv.cmd("select %s/EndPoint" % name, "set transform.position [%g, %g, 0]" % (dx, dy))
+
+
+def b_vent(lv, name, x, y, start, on=1.2, off=2.3):
+    """A gas vent on the ground at (x, y): it puffs from the start for
+    `start` + `on` seconds, then pauses `off` and puffs `on`, for ever."""
+    lv.add("element_gas_vent", x, y, name)
+    lv.cmd("set GasController.startDelay %g" % start, "set GasController.onDelay %g" % on,
+           "set GasController.offDelay %g" % off)
+
+
+def b_pad(lv, name, x, y, tx, ty):
+    """A jump pad at (x, y) throwing the jelly to (tx, ty) (its centre), and the mark where it lands."""
+    lv.add("element_jump_pad", x, y, name)
+    lv.cmd("select %s/JumpTarget" % name, "set transform.position [%g, %g, 0]" % (tx - x, ty - y))
+    lv.add("level_jump_target", tx, ty - 0.08, name + "Target")
+
+
+def b_gas_off(vent, x, y):
+    """Wait for the vent's puff to end (its volume parked along z)."""
+    return {"action": "wait", "object": "%s/GasVolume" % vent, "target": [x, y + 1.4, 10], "within": [0, 0, 0.5], "timeout": 30}
+
+
+@level
+def L33():
+    """Wave: rows of gas vents whose pauses run along the row at the jelly's
+    rolling speed; the jelly sets off as the first falls quiet and rolls with
+    the wave without stopping. Each row's pauses are shorter than the last."""
+    lv = Level(33, "Orange")
+    lv.head()
+    lv.walls(-5.0, 146.0, 0.0, 2.0)
+    lv.bounds(-5.5, 146.5)
+    # A rolling jelly covers a vent's 3 m in 0.58 s: each vent falls quiet
+    # that much after the one before it.
+    step, lag = 3.0, 0.58
+    rows = [  # first vent, vents, floor, puff, pause
+        (14.0, 6, 0.0, 1.4, 2.0),
+        (58.0, 8, 1.0, 1.7, 1.7),
+        (103.0, 10, 2.0, 2.0, 1.45),
+    ]
+    lv.ground("Ground1", 20.0, 0.0, 50.0)                # -5 .. 45
+    lv.ramp("Ramp1", 45.0, 0.0, 49.0, 1.0)
+    lv.ground("Ground2", 69.0, 1.0, 42.0)                # 48 .. 90
+    lv.ramp("Ramp2", 90.0, 1.0, 94.0, 2.0)
+    lv.ground("Ground3", 120.5, 2.0, 53.0)               # 94 .. 146
+    lv.hint("Hint1", 9.0, 0.5, "ROLL WITH THE WAVE: GO AS THE FIRST VENT STOPS", show=3.5)
+    steps = []
+    for r, (x0, n, y, on, off) in enumerate(rows):
+        for k in range(n):
+            b_vent(lv, "Vent%d_%d" % (r + 1, k + 1), x0 + step * k, y, round(lag * k, 3), on=on, off=off)
+        first = "Vent%d_1" % (r + 1)
+        steps += [walk(x0 - 2.1, tol=0.3, stop=True, y=y), b_gas_off(first, x0, y),
+                  walk(x0 + step * (n - 1) + 3.0, tol=0.5, y=y)]
+        if r == 0:
+            lv.key("Key", 38.0, 3.0)
+            steps += [walk(38.0, tol=0.25, stop=True), hold((0, 1), 1.5)]
+    lv.gate(134.0, 2.0)
+    steps.append(walk(136.0, y=2.0))
+    lv.decor(-5, 146, 33)
+    lv.route(38, steps)
+    return lv
+
+
+@level
+def L34():
+    """Crossover, a breather: two platforms over a spike pit travel in
+    opposite phase, one from each bank; they meet in the middle, and the
+    jelly steps from the first to the second there, twice over."""
+    lv = Level(34, "Yellow")
+    lv.head()
+    lv.walls(-5.0, 92.0, 0.0, 0.0)
+    lv.bounds(-5.5, 92.5)
+    steps = []
+    lv.ground("Ground1", 4.5, 0.0, 19.0)                 # -5 .. 14
+    lv.hint("Hint1", 9.0, 0.5, "CHANGE PLATFORMS WHERE THEY MEET", show=3.5)
+    pairs = [(14.0, 3.0, "1"), (50.0, 2.6, "2")]
+    right_of = {}
+    for left, travel, tag in pairs:
+        # A from the left bank right, B from the right bank left; at the end
+        # of each first leg they meet in the middle. Half a metre stays open
+        # between them there and between each platform and its bank, so
+        # nothing caught in a seam is pinched as it closes.
+        gap, trip = 0.5, 4.75
+        ax = left + gap + 2.0
+        bx = ax + 2.0 + trip + gap + trip + 2.0
+        bank = bx + 2.0 + gap
+        lv.spikes("Pit%sSpikes" % tag, left + 0.6, bank - 0.6, -2.0)
+        lv.block("Pit%sFloor" % tag, (left + bank) / 2, -2.0, bank - left, 10.0, material="ground_yellow")
+        b_platform(lv, "Platform%sA" % tag, ax, 0.0, trip, 0.0, travel)
+        b_platform(lv, "Platform%sB" % tag, bx, 0.0, -trip, 0.0, travel)
+        right_of[tag] = bank
+        steps += [
+            walk(left - 1.4, tol=0.3, stop=True),
+            wait("Platform%sA/Platform" % tag, ax, -0.25, within=(0.3, 0.3)),
+            ride("Platform%sA/Platform" % tag, ax + trip, -0.25, within=(0.3, 0.3)),
+            ride("Platform%sB/Platform" % tag, bx, -0.25, within=(0.3, 0.3)),
+            walk(bx + 4.0, tol=0.5),
+        ]
+    lv.ground("Ground2", (right_of["1"] + 50.0) / 2, 0.0, 50.0 - right_of["1"])
+    lv.key("Key", 44.0, 3.0)
+    steps.insert(5, walk(44.0, tol=0.25, stop=True))
+    steps.insert(6, hold((0, 1), 1.5))
+    lv.ground("Ground3", (right_of["2"] + 92.0) / 2, 0.0, 92.0 - right_of["2"])
+    lv.gate(84.0, 0.0)
+    steps.append(walk(86.0))
+    lv.decor(-5, 92, 34)
+    lv.route(32, steps)
+    return lv
+
+
+def b_hammer_left(x, y):
+    """Where a hammer's head waits before a swing: raised to the left of its
+    mount (its swing runs left to right, and it rests on the right after it)."""
+    return (round(x - 2.294, 3), round(y - 1.606, 3))
+
+
+def b_guard(lv, name, x, y, delay, beat):
+    """A hammer over a landing: it waits raised on the left for `beat` s,
+    sweeps right in 0.6 s, stays raised on the right 1.6 s (while the jelly
+    rolls out under it) and comes back in 0.6 s."""
+    lv.hammer(name, x, y, delay, swing_delay=beat)
+    lv.cmd("select %s" % name, "set HammerController.afterSwingDelay 1.6", "set HammerController.returnDuration 0.6")
+
+
+@level
+def L35():
+    """Guarded Landing: each jump pad throws the jelly onto a ledge whose
+    landing a hammer sweeps. The flight takes a second and a half: the jelly
+    jumps just before the hammer swings, follows the head down and lands
+    behind it. The gate lies down a crack past the last landing: squeezed
+    through with the stick held down, which no stick that jumps the pads is."""
+    lv = Level(35, "Blue2")
+    lv.head()
+    lv.walls(-5.0, 126.0, 0.0, 9.6)
+    lv.bounds(-5.5, 126.5)
+    lv.ground("Ground1", 6.5, 0.0, 23.0)                 # -5 .. 18
+    lv.hint("Hint1", 9.0, 0.5, "JUMP JUST BEFORE THE HAMMER SWINGS: LAND BEHIND IT", show=3.5)
+    # pad x, pad floor, landing x, ledge top, ledge from .. to, ledge depth, hammer's delay and beat
+    jumps = [
+        (13.0, 0.0, 21.0, 4.0, 18.0, 40.0, 16.0, 0.0, 1.6),
+        (46.0, 1.0, 54.0, 6.0, 50.0, 70.0, 18.0, 1.0, 1.4),
+        (66.0, 6.0, 74.0, 9.0, 72.0, 100.0, 21.0, 2.0, 1.2),
+        (94.0, 9.0, 102.0, 12.0, 100.0, 110.0, 24.0, 0.5, 1.4),
+    ]
+    lv.ground("Floor2", 45.0, 1.0, 10.0, depth=13.0)     # 40 .. 50 at 1
+    steps = []
+    for i, (px, pfloor, lx, top, a, b, depth, delay, beat) in enumerate(jumps):
+        n = i + 1
+        lv.ground("Ledge%d" % n, (a + b) / 2, top, b - a, depth=depth)
+        b_pad(lv, "JumpPad%d" % n, px, pfloor, lx, top + 0.55)
+        hy = top + 3.35
+        b_guard(lv, "Hammer%d" % n, lx, hy, delay, beat)
+        if lx > px:
+            # Jumping right: off a third of a second before the swing, the
+            # jelly comes down behind the head, lands as it rises on the right
+            # and rolls out under it before it swings back.
+            go = [wait("Hammer%d/Head/HammerHead" % n, *b_hammer_left(lx, hy)),
+                  {"action": "wait", "seconds": round(beat - 0.35, 2)}]
+        else:
+            # Jumping back left: off 0.8 s into the head's rest on the right;
+            # the jelly follows it back and lands as it rests on the left.
+            go = [wait("Hammer%d/Head/HammerHead" % n, *hammer_rest(lx, hy)),
+                  {"action": "wait", "seconds": 0.8}]
+        steps += [walk(px, tol=0.25, stop=True, y=pfloor)] + go + [
+            hold((0, 1), 0.35),
+            {"action": "release", "seconds": 1.5},
+        ]
+        if n == 1:
+            steps.append(walk(41.0, tol=0.5))
+        if n == 3:
+            lv.key("Key", 86.0, 9.0 + 3.0)
+            steps += [walk(86.0, tol=0.25, stop=True, y=9.0), hold((0, 1), 1.5)]
+    # The gap between the second ledge and the third: spikes below.
+    lv.ground("PitFloor", 71.0, 3.0, 2.0, depth=15.0)
+    lv.spikes("PitSpikes", 71.0, 71.0, 3.0)
+    # Down a crack to the gate's floor, as at the end of Cling.
+    lv.block("CrackLip", 111.5, 12.0, 3.0, 1.0, material="ground_blue2")       # 110 .. 113
+    lv.block("CrackWall", 115.85, 18.0, 4.3, 7.0, material="ground_blue2")     # 113.7 .. 118, over the passage
+    lv.ground("GateFloor", 118.0, 9.6, 16.0, depth=21.6)                       # 110 .. 126 at 9.6
+    lv.gate(120.0, 9.6)
+    steps += [walk(112.8, tol=0.3, y=12.0), hold((0.4, -0.9), 0.2), hold((0.2, -1), 1.3), walk(122.0, y=9.6)]
+    lv.decor(-5, 126, 35)
+    lv.route(46, steps)
+    return lv
+
+
+@level
+def L36():
+    """First Things First: two keys, and the order matters. The first sits on
+    a shelf over the start, reached by a pad that throws the jelly back; the
+    second lies in a pit that the jelly cannot climb out of but by the pad
+    that throws it on to the gate's ledge. A jelly that drops into the pit
+    first finds the gate shut, and a pad at the ledge's edge throws it back
+    over the pit to the start. A vent in the pit, two fast hammers on the
+    ledge and three vents with short pauses before the gate keep the way
+    busy."""
+    lv = Level(36, "Yellow2")
+    lv.head()
+    lv.walls(-5.0, 98.0, 0.0, 3.0)
+    lv.bounds(-5.5, 98.5, bottom=-7.0)
+    lv.ground("Ground1", 10.5, 0.0, 31.0)                # -5 .. 26
+    lv.block("Shelf", 6.0, 3.6, 10.0, 0.9)               # 1 .. 11, its underside at 2.7
+    b_pad(lv, "JumpPad1", 16.0, 0.0, 6.5, 4.15)          # back up onto the shelf
+    lv.hint("Hint1", 12.5, 0.5, "THE SHELF'S KEY FIRST: THE PIT HAS NO WAY BACK", show=4.0)
+    lv.ground("PitFloor", 33.0, -4.0, 14.0, depth=8.0)   # 26 .. 40 at -4
+    b_vent(lv, "PitVent", 34.5, -4.0, 0.0, on=1.8, off=1.8)
+    b_pad(lv, "JumpPad2", 38.0, -4.0, 46.0, 3.55)        # out of the pit
+    lv.ground("Ledge", 69.0, 3.0, 58.0, depth=10.0)      # 40 .. 98 at 3
+    b_pad(lv, "ReturnPad", 42.0, 3.0, 24.5, 0.55)        # back over the pit to the start
+    lv.hint("Hint2", 43.0, 3.5, "A KEY MISSING? THIS PAD THROWS YOU BACK", show=2.0)
+    lv.hammer("Hammer1", 54.0, 6.35, 0.8, swing_delay=0.9)
+    lv.hammer("Hammer2", 65.0, 6.35, 2.35, swing_delay=0.9)
+    b_vent(lv, "Vent1", 76.0, 3.0, 0.0, on=1.8, off=1.6)
+    b_vent(lv, "Vent2", 80.0, 3.0, 1.7, on=1.8, off=1.6)
+    b_vent(lv, "Vent3", 84.0, 3.0, 0.0, on=1.8, off=1.6)
+    lv.key("Key1", 2.5, 4.1)
+    lv.key("Key2", 31.5, -3.5)
+    lv.gate(89.5, 3.0)
+    lv.decor(-5, 98, 36)
+    lv.route(48, [
+        walk(16.0, tol=0.25, stop=True),
+        hold((0, 1), 0.35),
+        {"action": "release", "seconds": 1.7},
+        walk(2.5, tol=0.4, y=3.6),
+        # Off the shelf's end and down to the floor, braking on the way: a
+        # jelly steered in the air gathers speed.
+        walk(20.0, tol=0.5, stop=True),
+        walk(24.0, tol=0.4, stop=True),
+        walk(31.9, tol=0.3, stop=True, y=-4.0),
+        b_gas_off("PitVent", 34.5, -4.0),
+        walk(38.0, tol=0.25, stop=True, y=-4.0),
+        hold((0, 1), 0.35),
+        {"action": "release", "seconds": 1.7},
+        walk(49.6, tol=0.35, stop=True, y=3.0),
+        wait("Hammer1/Head/HammerHead", *hammer_rest(54.0, 6.35)),
+        walk(60.6, tol=0.3, stop=True, y=3.0),
+        wait("Hammer2/Head/HammerHead", *hammer_rest(65.0, 6.35)),
+        walk(73.9, tol=0.3, stop=True, y=3.0),
+        b_gas_off("Vent1", 76.0, 3.0),
+        walk(78.0, tol=0.25, stop=True, y=3.0),
+        b_gas_off("Vent2", 80.0, 3.0),
+        walk(82.0, tol=0.25, stop=True, y=3.0),
+        b_gas_off("Vent3", 84.0, 3.0),
+        walk(91.5, y=3.0),
+    ])
+    return lv
+
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that
