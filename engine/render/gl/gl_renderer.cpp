@@ -1,6 +1,7 @@
 #include "engine/render/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -132,6 +133,34 @@ struct GpuTexture {
     std::uint64_t lastUsed = 0;
 };
 
+// The values last given to one linked program's uniforms, by location, so a
+// draw sends only what changed: every GL call is work for the driver, and on
+// the web a call out into the browser. Also which material it was last set
+// up for in this frame (materials do not change while a frame is drawn).
+struct UniformCache {
+    std::vector<std::array<float, 16>> values;
+    std::vector<std::uint8_t> known;
+    const void* material = nullptr;
+    const void* block = nullptr;
+    const void* program = nullptr;
+    std::uint64_t frame = 0;
+
+    // True when `v` (n floats) is what the location already holds; else
+    // remembers it and answers false.
+    bool Same(GLint location, const float* v, int n) {
+        const auto at = static_cast<std::size_t>(location);
+        if (at >= values.size()) {
+            values.resize(at + 1);
+            known.resize(at + 1, 0);
+        }
+        const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(float);
+        if (known[at] != 0 && std::memcmp(values[at].data(), v, bytes) == 0) return true;
+        std::memcpy(values[at].data(), v, bytes);
+        known[at] = 1;
+        return false;
+    }
+};
+
 // A compiled program and where its uniforms are.
 struct Program {
     GLuint id = 0;
@@ -146,6 +175,69 @@ struct Program {
         int declIndex = -1;
     };
     std::vector<Slot> slots;
+    UniformCache* cache = nullptr;  // shared by every Program over the same linked program
+};
+
+// What the GL state is known to be, so a run of draws changes only what
+// differs from one to the next. Forgotten at the start of every frame and
+// after passes that set state behind its back.
+struct StateCache {
+    enum class Blend : signed char { Unknown, Off, Alpha, Additive, Premultiplied };
+    static constexpr int kUnits = 8;
+    signed char depthTest = -1, cull = -1, depthMask = -1;
+    GLenum depthFunc = 0, cullFace = 0;
+    Blend blend = Blend::Unknown;
+    GLuint vao = 0;
+    bool vaoKnown = false;
+    GLenum activeUnit = 0;  // 0: unknown
+    GLuint textures[kUnits] = {};
+    bool textureKnown[kUnits] = {};
+
+    void Forget() { *this = StateCache{}; }
+    static void Switch(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+    void DepthTest(bool on) {
+        if (depthTest != static_cast<signed char>(on)) Switch(GL_DEPTH_TEST, on), depthTest = static_cast<signed char>(on);
+    }
+    void DepthMask(bool on) {
+        if (depthMask != static_cast<signed char>(on)) glDepthMask(on ? GL_TRUE : GL_FALSE), depthMask = static_cast<signed char>(on);
+    }
+    void DepthFunc(GLenum f) {
+        if (depthFunc != f) glDepthFunc(f), depthFunc = f;
+    }
+    // Culling off, or on for the given faces.
+    void Cull(bool on, GLenum faces = GL_BACK) {
+        if (cull != static_cast<signed char>(on)) Switch(GL_CULL_FACE, on), cull = static_cast<signed char>(on);
+        if (on && cullFace != faces) glCullFace(faces), cullFace = faces;
+    }
+    void SetBlend(Blend b) {
+        if (blend == b) return;
+        const bool wasOn = blend != Blend::Off && blend != Blend::Unknown;
+        if (b == Blend::Off) {
+            glDisable(GL_BLEND);
+        } else {
+            if (!wasOn) glEnable(GL_BLEND);
+            switch (b) {
+                case Blend::Alpha: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+                case Blend::Additive: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+                case Blend::Premultiplied: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+                default: break;
+            }
+        }
+        blend = b;
+    }
+    void BindVao(GLuint v) {
+        if (!vaoKnown || vao != v) glBindVertexArray(v), vao = v, vaoKnown = true;
+    }
+    void ActiveUnit(int unit) {
+        const GLenum u = GL_TEXTURE0 + static_cast<GLenum>(unit);
+        if (activeUnit != u) glActiveTexture(u), activeUnit = u;
+    }
+    void BindTexture(int unit, GLuint id) {
+        if (unit < kUnits && textureKnown[unit] && textures[unit] == id) return;
+        ActiveUnit(unit);
+        glBindTexture(GL_TEXTURE_2D, id);
+        if (unit < kUnits) textures[unit] = id, textureKnown[unit] = true;
+    }
 };
 
 // `defines` are extra lines after the stage's own define (a variant of the program).
@@ -342,6 +434,8 @@ struct GlRenderer::Impl {
     RenderStats* stats = nullptr;
     // Render state shadows, so repeated draws change nothing.
     GLuint boundProgram = 0;
+    StateCache state;
+    std::unordered_map<GLuint, UniformCache> uniformCaches;  // by linked program
     std::string lastBuildError;
 
     // The program of a shader (null when it does not build; the reason is logged once).
@@ -362,6 +456,10 @@ struct GlRenderer::Impl {
             boundProgram = p.id;
         }
     }
+    // Uniform setters that skip a value the program already holds.
+    void Uniform(const Program& p, GLint location, const float* v, int n);
+    void Uniform(const Program& p, GLint location, float x) { Uniform(p, location, &x, 1); }
+    void Uniform(const Program& p, GLint location, const Mat4& m) { Uniform(p, location, m.Data(), 16); }
     void SetGlobals(const Program& p);
     void SetMaterial(const Program& p, const Material& m, const PropertySheet* block);
     void DrawSky(const Mat4& invViewProj);
@@ -480,6 +578,7 @@ Program* GlRenderer::Impl::Build(const std::string& file, const std::string& def
     // Introspection binds the new program; a build in the middle of a run of
     // draws must leave the one they are using bound.
     Introspect(l->second, shader, p);
+    p.cache = &uniformCaches[l->second];
     glUseProgram(boundProgram);
     return &p;
 }
@@ -577,7 +676,7 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
     if (g.id != 0 && g.version == t->version()) return g.id;
     if (g.id == 0) glGenTextures(1, &g.id);
     g.version = t->version();
-    glBindTexture(GL_TEXTURE_2D, g.id);
+    state.BindTexture(0, g.id);
     const auto& px = t->pixels();
     GLenum internal = t->singleChannel ? GL_R8 : (t->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8);
     if (t->singleChannel) {
@@ -612,7 +711,7 @@ GLuint GlRenderer::Impl::BlankRepeat() {
                                            255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
                                            255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     glGenTextures(1, &blankRepeat);
-    glBindTexture(GL_TEXTURE_2D, blankRepeat);
+    state.BindTexture(0, blankRepeat);
     UploadWithMips(GL_SRGB8_ALPHA8, 4, 4, white, true);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -629,7 +728,7 @@ GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
+        state.BindVao(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         const GLsizei stride = 11 * sizeof(float);
@@ -642,7 +741,7 @@ GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
     } else {
-        glBindVertexArray(g.vao);
+        state.BindVao(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     }
     g.version = m->version();
@@ -676,19 +775,33 @@ GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
     return &g;
 }
 
+void GlRenderer::Impl::Uniform(const Program& p, GLint location, const float* v, int n) {
+    if (location < 0 || p.cache->Same(location, v, n)) return;
+    switch (n) {
+        case 1: glUniform1f(location, v[0]); break;
+        case 2: glUniform2f(location, v[0], v[1]); break;
+        case 3: glUniform3f(location, v[0], v[1], v[2]); break;
+        case 4: glUniform4f(location, v[0], v[1], v[2], v[3]); break;
+        case 16: glUniformMatrix4fv(location, 1, GL_FALSE, v); break;
+        default: break;
+    }
+}
+
 void GlRenderer::Impl::SetGlobals(const Program& p) {
     for (const Program::Slot& s : p.slots) {
         if (!s.global) continue;
         const PropertyValue* v = ShaderGlobals::values().Find(s.property);
         Rgba c = v != nullptr ? v->value : Rgba{};
+        const float f[4] = {c.r, c.g, c.b, c.a};
         switch (s.type) {
-            case GL_FLOAT: glUniform1f(s.location, c.r); break;
-            case GL_FLOAT_VEC4: glUniform4f(s.location, c.r, c.g, c.b, c.a); break;
-            case GL_FLOAT_VEC3: glUniform3f(s.location, c.r, c.g, c.b); break;
-            case GL_SAMPLER_2D:
-                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.unit));
-                glBindTexture(GL_TEXTURE_2D, TextureFor(v != nullptr ? v->texture : nullptr));
+            case GL_FLOAT: Uniform(p, s.location, f, 1); break;
+            case GL_FLOAT_VEC4: Uniform(p, s.location, f, 4); break;
+            case GL_FLOAT_VEC3: Uniform(p, s.location, f, 3); break;
+            case GL_SAMPLER_2D: {
+                const GLuint id = TextureFor(v != nullptr ? v->texture : nullptr);
+                state.BindTexture(s.unit, id);
                 break;
+            }
             default: break;
         }
     }
@@ -697,28 +810,37 @@ void GlRenderer::Impl::SetGlobals(const Program& p) {
 void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const PropertySheet* block) {
     const Shader* shader = m.shader();
     bool textured = false;
+    // The same material again on this program in this frame: its values are
+    // in place, only its textures may have been unbound by other draws.
+    UniformCache& cache = *p.cache;
+    const bool again = cache.material == &m && cache.block == block && cache.program == &p && cache.frame == frame;
+    cache.material = &m;
+    cache.block = block;
+    cache.program = &p;
+    cache.frame = frame;
     for (const Program::Slot& s : p.slots) {
-        if (s.global) continue;
+        if (s.global || (again && s.type != GL_SAMPLER_2D)) continue;
         const PropertyValue* v = block != nullptr ? block->Find(s.property) : nullptr;
         if (v == nullptr) v = m.values().Find(s.property);
         const ShaderPropertyDecl& decl = shader->desc().properties[static_cast<std::size_t>(s.declIndex)];
         Rgba c = v != nullptr ? v->value : decl.defaultValue;
         switch (s.type) {
-            case GL_FLOAT: glUniform1f(s.location, c.r); break;
+            case GL_FLOAT: Uniform(p, s.location, c.r); break;
             case GL_FLOAT_VEC4: {
                 // Authored colours are gamma-encoded; the frame is linear.
                 if (decl.kind == PropertyKind::Color) c = Linear(c);
-                glUniform4f(s.location, c.r, c.g, c.b, c.a);
+                const float f[4] = {c.r, c.g, c.b, c.a};
+                Uniform(p, s.location, f, 4);
                 break;
             }
             case GL_SAMPLER_2D: {
                 const bool has = v != nullptr && v->texture != nullptr;
-                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.unit));
                 // A program that skips an absent texture still declares the
                 // sampler, and the driver builds its code for the kind of
                 // texture bound: a blank one like the level's textures keeps
                 // it to one build.
-                glBindTexture(GL_TEXTURE_2D, has ? TextureFor(v->texture) : (p.textured >= 0 ? BlankRepeat() : TextureFor(nullptr)));
+                const GLuint id = has ? TextureFor(v->texture) : (p.textured >= 0 ? BlankRepeat() : TextureFor(nullptr));
+                state.BindTexture(s.unit, id);
                 textured = textured || has;
                 break;
             }
@@ -726,21 +848,23 @@ void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const Pr
         }
     }
     // Without a texture the sampler reads plain white: a program may skip it.
-    if (p.textured >= 0) glUniform1i(p.textured, textured ? 1 : 0);
+    if (p.textured >= 0 && !again) {
+        const float on = textured ? 1.0f : 0.0f;
+        if (!cache.Same(p.textured, &on, 1)) glUniform1i(p.textured, textured ? 1 : 0);
+    }
 }
 
 void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
     UseProgram(*sky);
-    glUniformMatrix4fv(sky->invViewProj, 1, GL_FALSE, invViewProj.Data());
+    Uniform(*sky, sky->invViewProj, invViewProj);
     SetGlobals(*sky);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(emptyVao);
+    state.DepthTest(true);
+    state.DepthFunc(GL_LEQUAL);
+    state.DepthMask(false);
+    state.SetBlend(StateCache::Blend::Off);
+    state.Cull(false);
+    state.BindVao(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
     ++stats->drawCalls;
     ++stats->triangles;
 }
@@ -748,9 +872,11 @@ void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
 // Per-program state that stays for a run of items: camera, light, globals.
 void GlRenderer::Impl::BeginProgram(const Program& p) {
     UseProgram(p);
-    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.Data());
-    if (p.cameraPos >= 0) glUniform3f(p.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
-    if (p.lightDir >= 0) glUniform3f(p.lightDir, kLightDir.x, kLightDir.y, kLightDir.z);
+    Uniform(p, p.viewProj, viewProj);
+    const float cam[3] = {cameraPos.x, cameraPos.y, cameraPos.z};
+    const float light[3] = {kLightDir.x, kLightDir.y, kLightDir.z};
+    Uniform(p, p.cameraPos, cam, 3);
+    Uniform(p, p.lightDir, light, 3);
     SetGlobals(p);
 }
 
@@ -764,12 +890,11 @@ float GlRenderer::Impl::OutlineThickness(const DrawItem& it) const {
 // The outline hull: the pushed-out mesh's back faces in the outline colour.
 void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
     GpuMesh* gm = MeshFor(it.mesh);
-    glBindVertexArray(gm->vao);
-    glUniformMatrix4fv(hull.model, 1, GL_FALSE, it.model.Data());
+    state.BindVao(gm->vao);
+    Uniform(hull, hull.model, it.model);
     SetMaterial(hull, *it.material, it.block);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glDepthMask(blend ? GL_FALSE : GL_TRUE);
+    state.Cull(true, GL_FRONT);
+    state.DepthMask(!blend);
     glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats->drawCalls;
     stats->triangles += gm->indexCount / 3;
@@ -778,8 +903,8 @@ void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
 void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transparent) {
     const auto& items = scene.items();
     const Program* lastProgram = nullptr;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    state.DepthTest(true);
+    state.DepthFunc(GL_LEQUAL);
     hulls.clear();
     for (std::size_t i = begin; i < end; ++i) {
         const DrawItem& it = items[i];
@@ -797,16 +922,8 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
             hulls.push_back(i);
             hull = nullptr;
         }
-        if (blend) {
-            glEnable(GL_BLEND);
-            if (d.blend == BlendMode::Additive) {
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            } else {
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-        } else {
-            glDisable(GL_BLEND);
-        }
+        state.SetBlend(!blend ? StateCache::Blend::Off
+                              : (d.blend == BlendMode::Additive ? StateCache::Blend::Additive : StateCache::Blend::Alpha));
         // A blended body is drawn over its own hull.
         if (hull != nullptr) {
             BeginProgram(*hull);
@@ -818,23 +935,18 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
             lastProgram = prog;
         }
         GpuMesh* gm = MeshFor(it.mesh);
-        glBindVertexArray(gm->vao);
-        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
+        state.BindVao(gm->vao);
+        Uniform(*prog, prog->model, it.model);
         SetMaterial(*prog, *it.material, it.block);
-        if (d.cull == CullMode::Off) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(d.cull == CullMode::Front ? GL_FRONT : GL_BACK);
-        }
-        glDepthMask(d.zWrite ? GL_TRUE : GL_FALSE);
+        state.Cull(d.cull != CullMode::Off, d.cull == CullMode::Front ? GL_FRONT : GL_BACK);
+        state.DepthMask(d.zWrite);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
         stats->triangles += gm->indexCount / 3;
         ++stats->items;
     }
     if (!hulls.empty()) {
-        glDisable(GL_BLEND);
+        state.SetBlend(StateCache::Blend::Off);
         lastProgram = nullptr;
         for (std::size_t i : hulls) {
             const DrawItem& it = items[i];
@@ -846,7 +958,6 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
             DrawHull(it, *hull, false);
         }
     }
-    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::Impl::DrawSeeThroughItems() {
@@ -858,12 +969,12 @@ void GlRenderer::Impl::DrawSeeThroughItems() {
         if (prog == nullptr) continue;
         if (prog != lastProgram) {
             BeginProgram(*prog);
-            glUniform1f(prog->bias, GlRenderer::kSeeThroughBias);
+            Uniform(*prog, prog->bias, GlRenderer::kSeeThroughBias);
             lastProgram = prog;
         }
         GpuMesh* gm = MeshFor(it.mesh);
-        glBindVertexArray(gm->vao);
-        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
+        state.BindVao(gm->vao);
+        Uniform(*prog, prog->model, it.model);
         SetMaterial(*prog, *it.material, it.block);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
@@ -875,19 +986,15 @@ void GlRenderer::Impl::DrawSeeThroughItems() {
 // of each see-through item, only where the depth already drawn lies in front.
 void GlRenderer::Impl::DrawSeeThrough() {
     if (scene.seeThroughItems().empty()) return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    state.DepthTest(true);
+    state.DepthMask(false);
+    state.Cull(true, GL_BACK);
     if (seeThroughPass) {
-        glDepthFunc(GL_GREATER);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        state.DepthFunc(GL_GREATER);
+        state.SetBlend(StateCache::Blend::Alpha);
         DrawSeeThroughItems();
     }
     if (measureSeeThrough) MeasureSeeThrough();
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
 }
 
 // Two more draws into the stencil alone, each pixel counted once: all of the
@@ -896,12 +1003,12 @@ void GlRenderer::Impl::MeasureSeeThrough() {
 #if !defined(WOBBLE_GLES)
     if (seeThroughQueries[0] == 0) glGenQueries(2, seeThroughQueries);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDisable(GL_BLEND);
+    state.SetBlend(StateCache::Blend::Off);
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     const GLenum tests[2] = {GL_ALWAYS, GL_GREATER};
     for (int k = 0; k < 2; ++k) {
-        glDepthFunc(tests[k]);
+        state.DepthFunc(tests[k]);
         glStencilFunc(GL_NOTEQUAL, k + 1, 0xFF);
         glBeginQuery(GL_SAMPLES_PASSED, seeThroughQueries[k]);
         DrawSeeThroughItems();
@@ -975,13 +1082,13 @@ void GlRenderer::Impl::DrawParticles(const Camera& cam) {
     if (quads == 0) return;
     stats->particles += static_cast<int>(quads);
     UseProgram(*particles);
-    glUniformMatrix4fv(particles->viewProj, 1, GL_FALSE, viewProj.Data());
-    glBindVertexArray(particleVao);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Uniform(*particles, particles->viewProj, viewProj);
+    state.BindVao(particleVao);
+    state.DepthTest(true);
+    state.DepthFunc(GL_LEQUAL);
+    state.DepthMask(false);
+    state.Cull(false);
+    state.SetBlend(StateCache::Blend::Premultiplied);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(float)), particleVerts.data(), GL_STREAM_DRAW);
     if (quads > particleCapacity) {
@@ -993,7 +1100,6 @@ void GlRenderer::Impl::DrawParticles(const Camera& cam) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
     ++stats->drawCalls;
     stats->triangles += static_cast<int>(quads * 2);
-    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::Impl::DrawOverlay() {
@@ -1012,10 +1118,11 @@ void GlRenderer::Impl::DrawOverlay() {
         }
     }
     UseProgram(*overlay);
-    glUniform2f(overlay->screenSize, static_cast<float>(width), static_cast<float>(height));
+    const float screen[2] = {static_cast<float>(width), static_cast<float>(height)};
+    Uniform(*overlay, overlay->screenSize, screen, 2);
     Font* font = Font::Default();
-    glUniform1f(overlay->distanceRange, font != nullptr ? font->distanceRange() : 0.1f);
-    glBindVertexArray(overlayVao);
+    Uniform(*overlay, overlay->distanceRange, font != nullptr ? font->distanceRange() : 0.1f);
+    state.BindVao(overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVerts.size() * sizeof(float)), overlayVerts.data(), GL_STREAM_DRAW);
     if (quads.size() > overlayCapacity) {
@@ -1024,11 +1131,10 @@ void GlRenderer::Impl::DrawOverlay() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint32_t)), quadIndices.data(), GL_STATIC_DRAW);
         overlayCapacity = quadIndices.size() / 6;
     }
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    state.DepthTest(false);
+    state.DepthMask(false);
+    state.Cull(false);
+    state.SetBlend(StateCache::Blend::Alpha);
     // Pictures on unit 0, text on unit 1: one draw per run of quads that
     // needs neither unit changed. Both units are filled before the first
     // draw, so every draw of the frame sees the same kinds of texture.
@@ -1038,12 +1144,12 @@ void GlRenderer::Impl::DrawOverlay() {
         const Texture*& first = q.mode == OverlayMode::Text ? text : picture;
         if (first == nullptr) first = q.texture != nullptr ? q.texture : Texture::White();
     }
-    auto bind = [&](GLenum unit, const Texture* t) {
-        glActiveTexture(unit);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(t));
+    auto bind = [&](int unit, const Texture* t) {
+        const GLuint id = TextureFor(t);
+        state.BindTexture(unit, id);
     };
-    bind(GL_TEXTURE1, text != nullptr ? text : Texture::White());
-    bind(GL_TEXTURE0, picture != nullptr ? picture : Texture::White());
+    bind(1, text != nullptr ? text : Texture::White());
+    bind(0, picture != nullptr ? picture : Texture::White());
     std::size_t start = 0;
     while (start < quads.size()) {
         std::size_t end = start;
@@ -1054,7 +1160,7 @@ void GlRenderer::Impl::DrawOverlay() {
             const Texture*& held = isText ? text : picture;
             if (t == held) continue;
             if (end > start) break;  // draw what is gathered, then change the unit
-            bind(isText ? GL_TEXTURE1 : GL_TEXTURE0, t);
+            bind(isText ? 1 : 0, t);
             held = t;
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - start) * 6), GL_UNSIGNED_INT,
@@ -1063,8 +1169,6 @@ void GlRenderer::Impl::DrawOverlay() {
         stats->triangles += static_cast<int>((end - start) * 2);
         start = end;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::Impl::PresentEncoded(int pw, int ph) {
@@ -1073,13 +1177,12 @@ void GlRenderer::Impl::PresentEncoded(int pw, int ph) {
 #if !defined(WOBBLE_GLES)
     glDisable(GL_FRAMEBUFFER_SRGB);  // the shader writes the encoded bytes itself
 #endif
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    state.DepthTest(false);
+    state.SetBlend(StateCache::Blend::Off);
+    state.Cull(false);
     UseProgram(*present);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, resolveTex);
-    glBindVertexArray(emptyVao);
+    state.BindTexture(0, resolveTex);
+    state.BindVao(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats->drawCalls;
     ++stats->triangles;
@@ -1109,6 +1212,8 @@ void GlRenderer::Render(World& world) {
     int h = platform != nullptr ? platform->screenHeight() : 960;
     if (!I.EnsureTarget(w, h)) return;
     I.boundProgram = 0;
+    // Whatever drew since the last frame (the editor's panels) set state of its own.
+    I.state.Forget();
 
     Camera* cam = Camera::Main(world);
     I.scene.Gather(world, cam, w, h);
@@ -1122,7 +1227,7 @@ void GlRenderer::Render(World& world) {
     // Our world is left-handed and reaches clip space without a mirror, so
     // outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
-    glDepthMask(GL_TRUE);
+    I.state.DepthMask(true);
     static const int kHorizon = Shader::PropertyToID("_tarvoAmbiance_horizonColor");
     Rgba clear = ShaderGlobals::GetColor(kHorizon);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -1146,7 +1251,11 @@ void GlRenderer::Render(World& world) {
         I.DrawParticles(*cam);
         I.DrawSeeThrough();
         // The authoring aids over the scene (only the editor fills them).
-        if (const DebugDraw* dd = world.Get<DebugDraw>()) stats_.drawCalls += I.debug.Draw(*dd, I.viewProj, w, h);
+        if (const DebugDraw* dd = world.Get<DebugDraw>()) {
+            stats_.drawCalls += I.debug.Draw(*dd, I.viewProj, w, h);
+            I.state.Forget();
+            I.boundProgram = 0;
+        }
     }
 
     // Resolve the 3D picture, then the overlay on top of it. The overlay is
@@ -1175,6 +1284,9 @@ void GlRenderer::Render(World& world) {
         glBlitFramebuffer(0, 0, w, h, 0, 0, pw, ph, GL_COLOR_BUFFER_BIT, (pw == w && ph == h) ? GL_NEAREST : GL_LINEAR);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // What code drawing after the frame may count on, as before the caches.
+    I.state.DepthMask(true);
+    I.state.ActiveUnit(0);
     if (I.frame % 60 == 0) I.Evict();
 }
 
