@@ -196,6 +196,32 @@ TEST_F(ReadbackTest, TheOutlinePassDrawsAHullInTheOutlineColour) {
     EXPECT_EQ(gl->lastFrameStats().drawCalls, callsWithout + 1);
 }
 
+// What lies wholly outside the view is not drawn at all; an item whose body
+// is just off screen but whose outline hull reaches in is still drawn.
+TEST_F(ReadbackTest, ItemsWhollyOutsideTheViewAreLeftOutButAHullReachingInIsDrawn) {
+    Material* m = NewMaterial("Shader Graphs/Toon-v5");
+    m->SetColor(Shader::PropertyToID("_outlineColor"), {1, 0, 0, 1});
+    m->SetFloat(Shader::PropertyToID("_outlineThickness"), 0.0f);
+    // The view's half width at the sphere's depth (10 units, 60 degrees tall).
+    const float halfWidth = 10.0f * std::tan(0.5236f) * kW / kH;
+    // A sphere of radius 0.5 whose near edge lies 0.2 beyond the right edge of the view.
+    MeshRenderer* edge = Object("Sphere", m, {halfWidth + 0.7f, 0, 0});
+    Object("Sphere", m, {30.0f, 0, 0});
+    Object("Sphere", m, {0, 0, -20.0f});  // behind the camera
+    ImageRgba8 img = Draw();
+    EXPECT_EQ(gl->lastFrameStats().items, 0);
+    EXPECT_EQ(gl->lastFrameStats().culled, 3);
+    EXPECT_TRUE(testing::Near(testing::At(img, kW - 1, kH / 2), {255, 255, 0, 255}, 40)) << "only the horizon at the edge";
+    // An outline 0.4 thick reaches 0.2 into the view: that sphere is drawn and its hull shows.
+    MaterialPropertyBlock block;
+    block.SetFloat(Shader::PropertyToID("_outlineThickness"), 0.4f);
+    edge->SetPropertyBlock(block);
+    img = Draw();
+    EXPECT_EQ(gl->lastFrameStats().items, 1);
+    EXPECT_EQ(gl->lastFrameStats().culled, 2);
+    EXPECT_TRUE(testing::Near(testing::At(img, kW - 1, kH / 2), {255, 0, 0, 255}, 8)) << "the hull at the edge";
+}
+
 // The hull program is built on the first outlined item, which may come in
 // the middle of a run of items drawn with the toon program: the run's
 // program must still be the one their materials go to.

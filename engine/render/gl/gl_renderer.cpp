@@ -119,6 +119,33 @@ constexpr std::uint64_t kEvictAfterFrames = 240;
 
 Rgba Linear(const Rgba& c) { return c.ToLinear(); }
 
+// Whether a box in the world, grown by `margin` on every side, may reach the
+// view of `viewProj`: false only when all its corners lie beyond one of the
+// six planes of the view's clip volume.
+bool BoxInView(const Mat4& viewProj, Vec3 lo, Vec3 hi, float margin) {
+    lo = lo - Vec3{margin, margin, margin};
+    hi = hi + Vec3{margin, margin, margin};
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    const float* m = viewProj.Data();
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 p{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z};
+        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        outside[0] += x < -w;
+        outside[1] += x > w;
+        outside[2] += y < -w;
+        outside[3] += y > w;
+        outside[4] += z < -w;
+        outside[5] += z > w;
+    }
+    for (int n : outside) {
+        if (n == 8) return false;
+    }
+    return true;
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::uint32_t version = 0;
@@ -404,6 +431,7 @@ struct GlRenderer::Impl {
     bool overlayPass = true;
     GLuint seeThroughQueries[2] = {0, 0};
     std::vector<std::size_t> hulls;  // opaque items whose hulls follow the opaque pass
+    std::vector<std::uint8_t> inView;  // per item of the scene: may reach the screen
     Program* sky = nullptr;
     Program* particles = nullptr;
     Program* overlay = nullptr;
@@ -466,6 +494,9 @@ struct GlRenderer::Impl {
     void DrawItems(std::size_t begin, std::size_t end, bool transparent);
     void BeginProgram(const Program& p);
     float OutlineThickness(const DrawItem& it) const;
+    // Marks the items that lie wholly outside the view, so none of their
+    // vertices is run only to be clipped away.
+    void CullItems();
     void DrawHull(const DrawItem& it, Program& hull, bool blend);
     void DrawParticles(const Camera& cam);
     // The see-through items where something hides them, and (when asked) how much that is.
@@ -887,6 +918,30 @@ float GlRenderer::Impl::OutlineThickness(const DrawItem& it) const {
     return v != nullptr ? v->value.r : it.material->GetFloat(kThickness);
 }
 
+void GlRenderer::Impl::CullItems() {
+    const auto& items = scene.items();
+    inView.assign(items.size(), 1);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        const Vec3 lo = it.mesh->boundsMin(), hi = it.mesh->boundsMax();
+        // Bounds never measured (a mesh filled in code without them): always drawn.
+        if (lo.x == 0.0f && lo.y == 0.0f && lo.z == 0.0f && hi.x == 0.0f && hi.y == 0.0f && hi.z == 0.0f) continue;
+        // The box in the world: the mesh's corners as the item places them.
+        Vec3 wlo{}, whi{};
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 c = it.model.MultiplyPoint({(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z});
+            wlo = k == 0 ? c : Vec3::Min(wlo, c);
+            whi = k == 0 ? c : Vec3::Max(whi, c);
+        }
+        // The outline hull stands out by its thickness and, on level
+        // surfaces, sits back along the view ray by four more; the
+        // silhouette comes nearer the camera by its bias.
+        const float margin = std::max(5.0f * OutlineThickness(it), it.seeThrough ? GlRenderer::kSeeThroughBias : 0.0f) + 0.01f;
+        inView[i] = BoxInView(viewProj, wlo, whi, margin) ? 1 : 0;
+        stats->culled += 1 - inView[i];
+    }
+}
+
 // The outline hull: the pushed-out mesh's back faces in the outline colour.
 void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
     GpuMesh* gm = MeshFor(it.mesh);
@@ -907,6 +962,7 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
     state.DepthFunc(GL_LEQUAL);
     hulls.clear();
     for (std::size_t i = begin; i < end; ++i) {
+        if (inView[i] == 0) continue;
         const DrawItem& it = items[i];
         const Shader* shader = it.material->shader();
         const ShaderDesc& d = shader->desc();
@@ -964,6 +1020,7 @@ void GlRenderer::Impl::DrawSeeThroughItems() {
     const auto& items = scene.items();
     const Program* lastProgram = nullptr;
     for (std::size_t i : scene.seeThroughItems()) {
+        if (inView[i] == 0) continue;
         const DrawItem& it = items[i];
         Program* prog = SilhouetteFor(it.material->shader());
         if (prog == nullptr) continue;
@@ -1243,6 +1300,7 @@ void GlRenderer::Render(World& world) {
                          Mat4::TRS(v.position, v.rotation, {1, 1, 1}).Inverse();
             I.cameraPos = v.position;
         }
+        I.CullItems();
         // Opaque first, then the sky where they left the far plane, so the
         // sky's per-pixel work is only spent where it shows.
         I.DrawItems(0, I.scene.firstTransparent(), false);
