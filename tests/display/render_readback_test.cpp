@@ -8,8 +8,10 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/image_io.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/shader_globals.h"
+#include "engine/render/asset_paths.h"
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
@@ -410,6 +412,63 @@ TEST_F(ReadbackTest, ParticleEffectsOfBothBlendingsDrawInOneBatch) {
     testing::Pixel dust = testing::At(img, kW * 3 / 4, y);
     EXPECT_GT(dust.r, 150);
     EXPECT_LT(dust.g, 80) << "the blended cards cover what is behind";
+}
+
+}  // namespace
+}  // namespace wobble
+
+namespace wobble {
+namespace {
+
+// An overlay picture whose sides are not powers of two is drawn from a
+// padded copy: drawn at its own size in the screen's corner it still shows
+// every texel as the file has it, edges included (over black, blended in
+// linear light).
+TEST(OverlayPictureTest, APictureOfAnySizeDrawnAtItsOwnSizeShowsItsTexels) {
+    WOBBLE_REQUIRE_GL();
+    ShaderGlobals::Clear();
+    testing::TempDir dir;
+    testing::WriteScenes(dir, {}, 2);
+    constexpr int kSize = 128;
+    testing::TestEngine t = testing::MakeEngine(dir.path(), "", kSize, kSize);
+    GlRenderer* gl = testing::InstallRenderer(*t.engine);
+    ImageRgba8 file;
+    ASSERT_TRUE(ReadPngFile(AssetRoot() + "/images/ui/joystick_knob.png", file));
+    ASSERT_EQ(file.width, 100);  // not a power of two
+    ASSERT_EQ(file.height, 100);
+    auto element = [&](const char* name, Vec2 size) {
+        GameObject* o = t.world().CreateObject(name);
+        auto* e = o->AddComponent<UiElement>();
+        e->anchorMin = e->anchorMax = {0, 0};
+        e->pivot = {0, 0};
+        e->sizeDelta = size;
+        if (size.x == 0) e->anchorMax = {1, 1};
+        UiElement::LayoutTree(*o, {static_cast<float>(kSize), static_cast<float>(kSize)});
+        return o->AddComponent<Image>();
+    };
+    element("Cover", {0, 0})->color = {0, 0, 0, 1};
+    element("Knob", {100, 100})->sprite.name = "ui/joystick_knob";
+    t.Frames(1);
+    ImageRgba8 img;
+    ASSERT_TRUE(gl->ReadPixels(img));
+    auto toLinear = [](int v) { return Rgba::GammaToLinear(static_cast<float>(v) / 255.0f); };
+    auto toByte = [](float l) {
+        float c = l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
+        return static_cast<int>(std::lround(std::fmin(std::fmax(c, 0.0f), 1.0f) * 255.0f));
+    };
+    int worst = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 100 + static_cast<std::size_t>(x)) * 4;
+            const float a = file.pixels[i + 3] / 255.0f;
+            const testing::Pixel want{toByte(toLinear(file.pixels[i]) * a), toByte(toLinear(file.pixels[i + 1]) * a),
+                                      toByte(toLinear(file.pixels[i + 2]) * a), 255};
+            const testing::Pixel got = testing::At(img, x, y);
+            worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+        }
+    }
+    EXPECT_LE(worst, 3) << "every texel where the file has it";
+    ShaderGlobals::Clear();
 }
 
 }  // namespace

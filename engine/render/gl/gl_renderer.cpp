@@ -432,6 +432,7 @@ struct GlRenderer::Impl {
     Program* present = nullptr;  // only with encodeOnPresent
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::unordered_map<std::uint64_t, GpuTexture> paddedTextures;  // the overlay's pictures of other sizes
     GLuint emptyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
     std::size_t particleCapacity = 0;  // in particles
@@ -468,7 +469,11 @@ struct GlRenderer::Impl {
     Program* BuiltIn(Program*& slot, const char* name);
     Program* Build(const std::string& file, const std::string& defines, const Shader* shader);
     bool EnsureTarget(int w, int h);
-    GLuint TextureFor(const Texture* t);
+    // The GPU copy of a texture (null: plain white). The overlay asks for its
+    // pictures in power-of-two sizes: the driver builds its code for the kind
+    // of texture bound, and pictures of both kinds would have it build the
+    // overlay's twice. `uvScale` is then the part of the copy the picture fills.
+    GLuint TextureFor(const Texture* t, bool padToPowerOfTwo = false, Vec2* uvScale = nullptr);
     // White, sRGB, mipmapped and repeating, like the level's surface textures.
     GLuint BlankRepeat();
     GLuint blankRepeat = 0;
@@ -518,6 +523,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [k, t] : I.textures) glDeleteTextures(1, &t.id);
+    for (auto& [k, t] : I.paddedTextures) glDeleteTextures(1, &t.id);
     if (I.blankRepeat != 0) glDeleteTextures(1, &I.blankRepeat);
     glDeleteVertexArrays(1, &I.emptyVao);
     glDeleteVertexArrays(1, &I.particleVao);
@@ -688,30 +694,65 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     return true;
 }
 
-GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
+namespace {
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+int NextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+}  // namespace
+
+GLuint GlRenderer::Impl::TextureFor(const Texture* t, bool padToPowerOfTwo, Vec2* uvScale) {
     if (t == nullptr) t = Texture::White();
-    GpuTexture& g = textures[t->uid()];
+    const bool pad = padToPowerOfTwo && !t->singleChannel && t->wrap == Texture::Wrap::Clamp &&
+                     !(PowerOfTwo(t->width()) && PowerOfTwo(t->height()));
+    GpuTexture& g = (pad ? paddedTextures : textures)[t->uid()];
     g.lastUsed = frame;
+    if (uvScale != nullptr) *uvScale = pad ? Vec2{static_cast<float>(t->width()) / static_cast<float>(NextPowerOfTwo(t->width())),
+                                                  static_cast<float>(t->height()) / static_cast<float>(NextPowerOfTwo(t->height()))}
+                                           : Vec2{1.0f, 1.0f};
     if (g.id != 0 && g.version == t->version()) return g.id;
     if (g.id == 0) glGenTextures(1, &g.id);
     g.version = t->version();
     state.BindTexture(0, g.id);
-    const auto& px = t->pixels();
+    const auto* px = t->pixels().data();
+    int w = t->width(), h = t->height();
+    std::vector<std::uint8_t> padded;
+    if (pad) {
+        // The picture in the lower left corner, its last column and row
+        // repeated out to the edges: sampled within the picture's own part,
+        // clamped at its edge, it reads as the picture alone.
+        const int pw = NextPowerOfTwo(w), ph = NextPowerOfTwo(h);
+        padded.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 4);
+        for (int y = 0; y < ph; ++y) {
+            const std::uint8_t* row = px + static_cast<std::size_t>(std::min(y, h - 1)) * static_cast<std::size_t>(w) * 4;
+            std::uint8_t* out = &padded[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw) * 4];
+            std::memcpy(out, row, static_cast<std::size_t>(w) * 4);
+            for (int x = w; x < pw; ++x) std::memcpy(out + static_cast<std::size_t>(x) * 4, row + static_cast<std::size_t>(w - 1) * 4, 4);
+        }
+        px = padded.data();
+        w = pw;
+        h = ph;
+    }
     GLenum internal = t->singleChannel ? GL_R8 : (t->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8);
     if (t->singleChannel) {
         // Only the red channel carries data: pack it tightly.
-        std::vector<std::uint8_t> red(static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()));
+        std::vector<std::uint8_t> red(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         for (std::size_t i = 0; i < red.size(); ++i) red[i] = px[i * 4];
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     bool mips = !t->singleChannel && t->filter == Texture::Filter::Linear;
     if (!t->singleChannel) {
         if (mips) {
-            UploadWithMips(internal, t->width(), t->height(), px.data(), t->srgb);
+            UploadWithMips(internal, w, h, px, t->srgb);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         }
     }
     GLint minFilter = t->filter == Texture::Filter::Nearest ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -1158,7 +1199,11 @@ void GlRenderer::Impl::DrawOverlay() {
         Rgba c = Linear(q.color);
         // Text: the shader outlines every label so it reads over the level.
         const float mode = q.mode == OverlayMode::Text ? 1.0f : 0.0f;
-        const Vec2 uv[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}};
+        // A picture in a padded copy fills only part of it.
+        Vec2 s{1.0f, 1.0f};
+        if (q.mode != OverlayMode::Text) TextureFor(q.texture, true, &s);
+        const Vec2 lo{q.uvMin.x * s.x, q.uvMin.y * s.y}, hi{q.uvMax.x * s.x, q.uvMax.y * s.y};
+        const Vec2 uv[4] = {{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}};
         for (int k = 0; k < 4; ++k) {
             const float v[10] = {q.corners[k].x, q.corners[k].y, uv[k].x, uv[k].y, c.r, c.g, c.b, c.a, mode, q.scale};
             overlayVerts.insert(overlayVerts.end(), v, v + 10);
@@ -1192,7 +1237,7 @@ void GlRenderer::Impl::DrawOverlay() {
         if (first == nullptr) first = q.texture != nullptr ? q.texture : Texture::White();
     }
     auto bind = [&](int unit, const Texture* t) {
-        const GLuint id = TextureFor(t);
+        const GLuint id = TextureFor(t, unit == 0);
         state.BindTexture(unit, id);
     };
     bind(1, text != nullptr ? text : Texture::White());
