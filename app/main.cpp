@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
         engine->SetRenderer(std::make_unique<NullRenderer>());
         lastFrameRenderer.reset();
         gl = nullptr;
-        egl.Destroy();
+        egl.CloseDisplay();
         if (!read || !WritePngFile(options.screenshotFile, shot)) {
             return Fail("the screenshot could not be written to " + options.screenshotFile);
         }
