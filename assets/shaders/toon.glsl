@@ -2,17 +2,15 @@
 // side tinted by the level's shadow colour; a rim light, optional gloss; then
 // mask colour, exposure and pulse; then linear and vertical fog.
 //
-// The same program draws the outline hull, with u_outline set: it pushes the
-// mesh out along its outline normals and draws the back faces in the outline
-// colour, fogged like the body. One program for both means one set of
-// compiled code for the driver to build at launch instead of two.
+// Built a second time with OUTLINE_PASS defined: the outline hull. It pushes
+// the mesh out along its outline normals and draws the back faces in the
+// outline colour, fogged like the body.
 
 uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraPos;
 uniform vec3 u_lightDir;     // towards the light, world space
 uniform int u_textured;      // 1 when the material has a texture; without one the texture is white
-uniform float u_outline;     // 1 for the outline hull, 0 for the body
 
 uniform vec4 _tint;
 uniform sampler2D _tex;
@@ -49,25 +47,28 @@ layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec3 a_outlineNormal;
 
 out vec3 v_worldPos;
+#ifndef OUTLINE_PASS
 out vec3 v_normal;
 out vec2 v_uv;
+#endif
 
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     mat3 normalMatrix = mat3(u_model);
-    if (u_outline > 0.5) {
-        // World-space thickness, whatever the object's scale.
-        vec3 on = normalize(normalMatrix * a_outlineNormal);
-        world.xyz += on * _outlineThickness;
-        // Level surfaces (textured in world units) meet flush: a ramp sinks into
-        // the ground, a wall stands on it. Their hulls sit back along the view
-        // ray by a few thicknesses, which leaves them where they are on screen but
-        // behind a face lying that close in front, so an edge buried in the next
-        // piece draws no line across that piece's face.
-        if (_worldUV > 0.5) world.xyz += normalize(world.xyz - u_cameraPos) * (4.0 * _outlineThickness);
-    }
+#ifdef OUTLINE_PASS
+    // World-space thickness, whatever the object's scale.
+    vec3 on = normalize(normalMatrix * a_outlineNormal);
+    world.xyz += on * _outlineThickness;
+    // Level surfaces (textured in world units) meet flush: a ramp sinks into
+    // the ground, a wall stands on it. Their hulls sit back along the view
+    // ray by a few thicknesses, which leaves them where they are on screen but
+    // behind a face lying that close in front, so an edge buried in the next
+    // piece draws no line across that piece's face.
+    if (_worldUV > 0.5) world.xyz += normalize(world.xyz - u_cameraPos) * (4.0 * _outlineThickness);
+#else
     v_normal = normalize(normalMatrix * a_normal);
     v_uv = a_uv;
+#endif
     v_worldPos = world.xyz;
     gl_Position = u_viewProj * world;
 }
@@ -75,8 +76,10 @@ void main() {
 
 #ifdef FRAGMENT
 in vec3 v_worldPos;
+#ifndef OUTLINE_PASS
 in vec3 v_normal;
 in vec2 v_uv;
+#endif
 out vec4 o_color;
 
 float FogAmount() {
@@ -89,12 +92,13 @@ float FogAmount() {
     return max(lin, ver) * _tarvoAmbiance_fogColor.a;
 }
 
+#ifdef OUTLINE_PASS
 void main() {
-    if (u_outline > 0.5) {
-        vec3 oc = mix(_outlineColor.rgb, _tarvoAmbiance_fogColor.rgb, FogAmount());
-        o_color = vec4(oc, _outlineColor.a * _outlineAlpha * _alpha);
-        return;
-    }
+    vec3 oc = mix(_outlineColor.rgb, _tarvoAmbiance_fogColor.rgb, FogAmount());
+    o_color = vec4(oc, _outlineColor.a * _outlineAlpha * _alpha);
+}
+#else
+void main() {
     vec3 n = normalize(v_normal);
     vec3 v = normalize(u_cameraPos - v_worldPos);
     vec3 base = _tint.rgb;
@@ -138,4 +142,5 @@ void main() {
     col = mix(col, _tarvoAmbiance_fogColor.rgb, FogAmount());
     o_color = vec4(col, _alpha * _tint.a);
 }
+#endif
 #endif

@@ -192,7 +192,7 @@ struct UniformCache {
 struct Program {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, invViewProj = -1, bias = -1;
-    GLint screenSize = -1, tex = -1, distanceRange = -1, textured = -1, outline = -1;
+    GLint screenSize = -1, tex = -1, distanceRange = -1, textured = -1;
     struct Slot {
         int property = -1;  // shader property identifier
         GLint location = -1;
@@ -329,6 +329,9 @@ void gl::MakeStreamingVao(unsigned& vao, unsigned& vbo, unsigned& ibo, const int
 
 namespace {
 
+// The outline hull of a shader that has one is the same file built with this define.
+const char* const kOutlineDefine = "#define OUTLINE_PASS 1\n";
+
 // Compiles and links assets/shaders/<name>.glsl with the given variant defines; 0 with `error`.
 GLuint LinkProgramFile(const std::string& name, const std::string& defines, std::string& error) {
     std::string source;
@@ -351,7 +354,6 @@ void Introspect(GLuint prog, const Shader* shader, Program& out) {
     out.cameraPos = loc("u_cameraPos");
     out.lightDir = loc("u_lightDir");
     out.textured = loc("u_textured");
-    out.outline = loc("u_outline");
     out.invViewProj = loc("u_invViewProj");
     out.bias = loc("u_bias");
     out.screenSize = loc("u_screenSize");
@@ -395,7 +397,7 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
         const char* name;
         const char* defines;
     };
-    for (const Variant& v : {Variant{"toon", ""}, Variant{"unlit", ""}, Variant{"sky", ""},
+    for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
                              Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""},
                              Variant{"silhouette", ""}}) {
         std::string source;
@@ -404,7 +406,10 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
             return false;
         }
         GLuint prog = CompileAndLink(v.name, source, error, prelude, v.defines);
-        if (prog == 0) return false;
+        if (prog == 0) {
+            if (v.defines[0] != '\0') error = "outline variant of " + error;
+            return false;
+        }
         glDeleteProgram(prog);
     }
     return true;
@@ -419,6 +424,7 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, GLuint> linked;
     std::unordered_map<std::string, Program> programs;  // by file, variant and shader
     std::unordered_map<const Shader*, Program*> byShader;
+    std::unordered_map<const Shader*, Program*> hullByShader;  // outline hulls
     std::unordered_map<const Shader*, Program*> silhouetteByShader;
     bool seeThroughPass = true;
     bool measureSeeThrough = false;
@@ -463,8 +469,7 @@ struct GlRenderer::Impl {
 
     // The program of a shader (null when it does not build; the reason is logged once).
     Program* ProgramFor(const Shader* shader);
-    // The program that draws a shader's outline hulls (its own, with u_outline set), or null.
-    Program* HullProgramFor(const Shader* shader) { return shader->desc().outlinePass ? ProgramFor(shader) : nullptr; }
+    Program* HullProgramFor(const Shader* shader);
     Program* SilhouetteFor(const Shader* shader);
     Program* BuiltIn(Program*& slot, const char* name);
     Program* Build(const std::string& file, const std::string& defines, const Shader* shader);
@@ -637,6 +642,13 @@ Program* GlRenderer::Impl::SilhouetteFor(const Shader* shader) {
     return result;
 }
 
+Program* GlRenderer::Impl::HullProgramFor(const Shader* shader) {
+    auto found = hullByShader.find(shader);
+    if (found != hullByShader.end()) return found->second;
+    Program* result = shader->desc().outlinePass ? Build(shader->desc().program, kOutlineDefine, shader) : nullptr;
+    hullByShader[shader] = result;
+    return result;
+}
 
 bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     if (w <= 0 || h <= 0) return false;
@@ -976,7 +988,6 @@ void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
     GpuMesh* gm = MeshFor(it.mesh);
     state.BindVao(gm->vao);
     Uniform(hull, hull.model, it.model);
-    Uniform(hull, hull.outline, 1.0f);
     SetMaterial(hull, *it.material, it.block);
     state.Cull(true, GL_FRONT);
     state.DepthMask(!blend);
@@ -1023,7 +1034,6 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
         GpuMesh* gm = MeshFor(it.mesh);
         state.BindVao(gm->vao);
         Uniform(*prog, prog->model, it.model);
-        Uniform(*prog, prog->outline, 0.0f);
         SetMaterial(*prog, *it.material, it.block);
         state.Cull(d.cull != CullMode::Off, d.cull == CullMode::Front ? GL_FRONT : GL_BACK);
         state.DepthMask(d.zWrite);
