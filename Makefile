@@ -8,6 +8,8 @@
 #   make fuzz   builds the libFuzzer targets in build-fuzz/ and runs each for
 #               FUZZ_SECONDS (default 600); see scripts/fuzz.sh
 #   make levels writes docs/levels.png, an overview of every level
+#   make editor-demo builds data/scenes/tests/editor_demo.json with the
+#               editor's window, its proof, and docs/editor.png
 #   make check  the developer's fast loop: builds, then runs every test but
 #               the suites that play whole levels (CTest label "unit")
 
@@ -25,7 +27,7 @@ WEB_ENV = EM_CACHE=$(abspath $(WEB_BUILD))/em-cache EM_FROZEN_CACHE= NODE_PATH=/
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: play play-build check test soak deps build build-only build-asan build-asan-only bench fuzz levels clean web web-only web-serve web-test web-test-only web-bench
+.PHONY: play play-build check test soak deps build build-only build-asan build-asan-only bench fuzz levels editor-demo clean web web-only web-serve web-test web-test-only web-bench
 
 deps:
 	@bash scripts/install_deps.sh
@@ -112,6 +114,12 @@ fuzz: deps
 levels: build
 	@mkdir -p docs
 	$(BUILD)/wobble_levels --out docs/levels.png
+
+# The editor's demo: a level built with the editor's window (offscreen), its
+# recorded proof, and the picture of the editor placing a piece.
+editor-demo: build
+	@mkdir -p docs
+	$(BUILD)/wobble_editor_demo --out docs/editor.png
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB_BUILD)

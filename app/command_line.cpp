@@ -37,10 +37,13 @@ std::string UsageText() {
            "  --screenshot FILE   draw offscreen (no display needed) and write the last frame to FILE (PNG)\n"
            "  --size WxH          the screen of a headless or screenshot run (default 540x960), e.g. 1080x1920\n"
            "  --record FILE       write the window's touches to FILE as a finger script for --replay\n"
-           "  --editor            the level designer's window: the game with pause, step, free camera,\n"
-           "                      gizmo overlays, inspector and hot reload (with --screenshot: its view, offscreen)\n"
+           "  --editor            the level designer's window: palette, handles, undo, save, play, recorded\n"
+           "                      proofs, checks, inspector and hot reload (with --screenshot: its view, offscreen;\n"
+           "                      with --frames N too: after N frames of play)\n"
            "  --scene FILE        open FILE, a scene under the data folder (e.g. scenes/tests/gizmo_tester.json),\n"
            "                      instead of a scene of the list\n"
+           "  --edit SCRIPT       run the editor's commands in SCRIPT on the scene of --scene (or --level),\n"
+           "                      headless; exits 0 after the last, 2 at a bad one (see README, \"Making a level\")\n"
            "  --timings           print where the launch spent its time, step by step, up to the first frame\n"
            "  --help              show this text\n";
 }
@@ -128,6 +131,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.editor = true;
         } else if (a == "--timings") {
             out.timings = true;
+        } else if (a == "--edit") {
+            if (!value(out.editScript)) return false;
+            if (out.editScript.empty()) {
+                error = "--edit expects a script file";
+                return false;
+            }
         } else if (a == "--scene") {
             if (!value(out.sceneFile)) return false;
             if (out.sceneFile.empty()) {
@@ -151,6 +160,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         error = "--editor is a window (or, with --screenshot, its view offscreen); it cannot be combined with "
                 "--headless, --autoplay, --replay or --record";
         return false;
+    }
+    if (!out.editScript.empty()) {
+        if (out.sceneFile.empty() && out.level < 0) {
+            error = "--edit needs the scene to edit: --scene FILE (or --level N)";
+            return false;
+        }
+        if (out.editor || out.window || out.autoplay || !out.replayFile.empty() || !out.recordFile.empty() ||
+            !out.screenshotFile.empty() || out.frames >= 0) {
+            error = "--edit runs headless on its own; it cannot be combined with --editor, --window, --autoplay, "
+                    "--replay, --record, --screenshot or --frames";
+            return false;
+        }
     }
     if (out.sizeGiven && (out.window || out.fullscreen || out.editor)) {
         error = "--size sets the screen of a headless or screenshot run; a window takes its size from the desktop";

@@ -23,6 +23,7 @@ struct Options {
     std::string recordFile;      // write the window's fingers as a finger script (--record)
     bool editor = false;         // the level designer's window (--editor)
     std::string sceneFile;       // a scene file under the data folder instead of --level (--scene)
+    std::string editScript;      // run the editor's commands of this file on the scene, headless (--edit)
     bool timings = false;        // print where the launch spent its time (--timings)
     int width = 540;             // the screen of a run without a window, in pixels (--size WxH)
     int height = 960;

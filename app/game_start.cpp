@@ -28,7 +28,7 @@ bool BootGame(Engine& engine, int start, const StorageOpener& openStorage, std::
     if (!storage) return false;
     engine.AttachSettings(std::make_unique<SettingsStore>(
         std::move(storage), [](const std::string& msg) { EngineLog(LogSeverity::Warning, msg); }));
-    Random::Shared().Seed(0x5eed);
+    engine.world().random().Seed(0x5eed);
     if (start < 0) start = 0;
     std::string bootError;
     if (!engine.Boot(start, bootError)) {

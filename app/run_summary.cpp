@@ -6,6 +6,7 @@
 #include "app/game_start.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/world_state.h"
+#include "game/player/drawn_size.h"
 #include "game/player/player_controller.h"
 
 namespace wobble {
@@ -23,15 +24,19 @@ std::string RunSummaryLine(Engine& engine, int frames) {
     std::string name = index >= 0 && index < scenes.count() ? scenes.scenes[static_cast<std::size_t>(index)].name : "?";
     std::string line = "wobble: scene " + std::to_string(index) + " \"" + name + "\" level " + LevelState() + " after " +
                        std::to_string(frames) + " frames; ";
+    // The hash first: drawing the skin for its size must not be what it hashes.
+    const std::string hash = WorldStateHashText(WorldStateHash(engine));
     if (PlayerController* player = PlayerController::instance.get()) {
         Vec3 p = player->transform().position();
-        char where[96];
-        std::snprintf(where, sizeof where, "jelly at (%.2f, %.2f), health %d", Shown(p.x), Shown(p.y), player->health);
+        Vec2 size = JellyDrawnSize(*player);
+        char where[128];
+        std::snprintf(where, sizeof where, "jelly at (%.2f, %.2f), size (%.2f, %.2f), health %d", Shown(p.x), Shown(p.y),
+                      Shown(size.x), Shown(size.y), player->health);
         line += where;
     } else {
         line += "no jelly";
     }
-    return line + "; hash " + WorldStateHashText(WorldStateHash(engine));
+    return line + "; hash " + hash;
 }
 
 }  // namespace wobble

@@ -13,4 +13,10 @@ class Engine;
 // the reason in `error`.
 int OpenSceneFile(Engine& engine, const std::string& dataDir, const std::string& file, std::string& error);
 
+// The same for the editor, where FILE may name a scene not written yet (in a
+// folder of the data folder that exists): it opens as `newText`, an empty
+// scene named after the file, until the first save writes it.
+int OpenSceneFileToEdit(Engine& engine, const std::string& dataDir, const std::string& file, std::string& newText,
+                        std::string& error);
+
 }  // namespace wobble

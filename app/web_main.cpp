@@ -26,7 +26,7 @@
 #include "engine/platform/web/web_local_storage.h"
 #include "engine/platform/web/web_platform.h"
 #include "engine/platform/web/web_tab_lock.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/world_state.h"
@@ -353,7 +353,6 @@ EMSCRIPTEN_KEEPALIVE const char* wobble_state() {
     s["firstFrameMs"] = g.firstFrameMs;
     s["frameMs"] = g.frameMs.Median();
     s["drawMs"] = g.drawMs.Median();
-    s["hapticPulses"] = g.platform->mediumPulses() + g.platform->heavyPulses();
     s["heapBytes"] = emscripten_get_heap_size();  // the page's memory: it only grows
     AudioMixer& mixer = g.engine->audio().mixer();
     s["audio"] = {{"state", g.audio != nullptr ? g.audio->state() : "none"},

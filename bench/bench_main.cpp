@@ -170,6 +170,12 @@ void PrintTable(const RecordingReporter& rec) {
         auto k = get(kept, "us_per_frame"), m = get(mixed, "us_per_frame");
         if (k && m) rows.push_back({"  headless frame, level 19: mixer keeping time only / mixing", Num(*k, "us"), "mixing " + Num(*m, "us"), Ratio(*k / *m)});
     }
+    if (auto a = get("BM_LevelPlayWithGhost/iterations:600", "allocating_play_frames"),
+        n = get("BM_LevelPlayWithGhost/iterations:600", "ghost_frames");
+        a && n) {
+        rows.push_back({"  frames of play that allocate, level 1 with its ghost", Num(*a, ""),
+                        "of " + Num(*n, "") + " with the ghost (steady play: 0)", "-"});
+    }
     if (auto a = get("BM_PlayerFrame", "allocs_per_frame")) {
         rows.push_back({"steady frames' allocations (the test level, stick held)", Num(*a, ""), "goal 0", "-"});
     }

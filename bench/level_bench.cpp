@@ -14,10 +14,11 @@
 #include "bench/alloc_counter.h"
 #include "bench/bench_data.h"
 #include "engine/audio/audio_system.h"
-#include "engine/audio/headless_audio_output.h"
-#include "engine/render/asset_paths.h"
+#include "engine/platform/headless_audio_output.h"
+#include "engine/core/asset_paths.h"
 #include "engine/math/random.h"
 #include "game/core/game_manager.h"
+#include "game/records/ghost_jelly.h"
 #include "game/testtools/route_bot.h"
 
 namespace wobble {
@@ -35,7 +36,7 @@ Playing StartLevel(int level) {
     p.platform = platform.get();
     p.engine = bench::MakeEngine(std::move(platform));
     if (!p.engine) return p;
-    Random::Shared().Seed(0x5eed);
+    p.engine->world().random().Seed(0x5eed);
     std::string err;
     if (!p.engine->Boot(level, err)) {
         p.engine.reset();
@@ -138,6 +139,53 @@ void BM_LevelSounds(benchmark::State& state) {
     state.counters["us_per_frame"] = frames > 0 ? seconds * 1e6 / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_LevelSounds)->Arg(0)->Arg(1)->ArgName("mixing")->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Level 1 played again once it is won: the best run's ghost plays beside the
+// jelly. Its frames of play should allocate no more than those without one.
+void BM_LevelPlayWithGhost(benchmark::State& state) {
+    Playing p = StartLevel(1);
+    if (!p.engine) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    const float dt = 1.0f / 60.0f;
+    // The first win records the ghost.
+    for (int i = 0; i < 60 * 60; ++i) {
+        const GameManager* gm = GameManager::instance.get();
+        if (gm != nullptr && gm->hasEnded()) break;
+        p.bot->Drive();
+        p.engine->RunFrame(dt);
+    }
+    GameManager* gm = GameManager::instance.get();
+    if (gm == nullptr || !gm->hasEnded() || !gm->isLevelSuccessful) {
+        state.SkipWithError("the bot did not win level 1");
+        return;
+    }
+    gm->RestartStage();
+    for (int i = 0; i < 240; ++i) {
+        p.bot->Drive();
+        p.engine->RunFrame(dt);
+    }
+    const GhostJelly* ghost = p.engine->world().FindComponents<GhostJelly>(true).at(0);
+    std::int64_t playFrames = 0, allocatingPlayFrames = 0, ghostFrames = 0;
+    for (auto _ : state) {
+        const GameManager* before = GameManager::instance.get();
+        const bool wasPlaying = before != nullptr && before->isLevelActive;
+        std::uint64_t a0 = bench::ProgramAllocationCount();
+        p.bot->Drive();
+        p.engine->RunFrame(dt);
+        std::uint64_t a1 = bench::ProgramAllocationCount();
+        if (wasPlaying && GameManager::instance.get() == before && before->isLevelActive) {
+            ++playFrames;
+            if (a1 != a0) ++allocatingPlayFrames;
+            if (ghost->playing()) ++ghostFrames;
+        }
+    }
+    state.counters["play_frames"] = static_cast<double>(playFrames);
+    state.counters["ghost_frames"] = static_cast<double>(ghostFrames);
+    state.counters["allocating_play_frames"] = static_cast<double>(allocatingPlayFrames);
+}
+BENCHMARK(BM_LevelPlayWithGhost)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // Retry on a level: the scene is torn down and built again from its file.
 void BM_LevelRestart(benchmark::State& state) {

@@ -17,7 +17,7 @@
 #include "bench/bench_data.h"
 #include "engine/editor/editor_session.h"
 #include "engine/platform/headless_platform.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/gl/egl_offscreen.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/runtime/engine.h"
@@ -200,6 +200,8 @@ EditorRig MakeEditorRig(int msaa, bool editor = true) {
     e.session->SetRouteOverlay([&world](DebugDraw& dd) { route_overlay::Draw(world, dd); });
     std::string error;
     e.session->Open(kBiggestLevel, error);
+    // The level playing, as the designer watches it (a level opens standing still for editing).
+    e.session->Play(error);
     for (int i = 0; i < 90; ++i) engine.RunFrame(1.0f / 60.0f);
     e.rig.gl->Finish();
     return e;

@@ -87,6 +87,11 @@ function(wobble_attach_gl_targets)
                                                               WOBBLE_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
       add_dependencies(wobble_display_tests wobble)
       target_sources(wobble_display_tests PRIVATE ${WOBBLE_LEVEL_SHEET_SOURCES})
+      if(TARGET wobble_editor_demo)
+        # The editor's demo runs as its own program: it makes its own GL context.
+        add_dependencies(wobble_display_tests wobble_editor_demo)
+        target_compile_definitions(wobble_display_tests PRIVATE WOBBLE_EDITOR_DEMO="$<TARGET_FILE:wobble_editor_demo>")
+      endif()
       include(GoogleTest)
       # Mesa's software driver keeps some allocations of its own until exit;
       # the leak checker is told about those (and only those) for these tests.

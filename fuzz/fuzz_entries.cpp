@@ -11,12 +11,14 @@
 #include "engine/core/world.h"
 #include "engine/input/finger_script.h"
 #include "engine/platform/headless_platform.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene_io/json_text.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/settings/settings_store.h"
 #include "engine/settings/storage.h"
+#include "game/records/ghost_track.h"
+#include "game/records/level_records.h"
 
 #ifndef WOBBLE_SOURCE_DIR
 #error "the fuzz entries read the game's data: define WOBBLE_SOURCE_DIR"
@@ -168,13 +170,35 @@ void Settings(const std::uint8_t* data, std::size_t size) {
     {
         SettingsStore s(std::make_unique<SharedStorage>(stored));
         // Only a document that is not one JSON object is set aside; a bad value costs its key alone.
-        if (size <= (1u << 20) && text.find('\0') == std::string::npos) {
+        if (size <= kMaxSettingsDocumentBytes && text.find('\0') == std::string::npos) {
             Json doc = Json::parse(text, nullptr, false);
             Check(!(doc.is_object() && s.loadedCorrupt()), "a document of one object was set aside whole");
         }
         (void)s.GetInt("t_Gold_count", 0);
         (void)s.GetFloat("qm_unlockPercentage", 0.0f);
         (void)s.GetString("t_skinName");
+        // The level records as the game reads them: a ghost's text either is
+        // refused or gives poses that are numbers and keep to the bit when
+        // written again; a record's time and medals read within their ranges.
+        for (const auto& [key, value] : s.values()) {
+            if (key.rfind(LevelRecords::keyPrefix, 0) != 0) continue;
+            if (const std::string* ghost = std::get_if<std::string>(&value)) {
+                GhostTrack track;
+                std::string error;
+                if (!GhostTrack::Parse(*ghost, track, error)) {
+                    Check(!error.empty(), "a ghost refused without a reason");
+                    continue;
+                }
+                Check(!track.poses.empty() && track.StepOf(track.poses.size() - 1) == track.steps, "a ghost that does not end at its finish");
+                const std::string again = GhostTrack::Encode(track.poses.data(), track.poses.size(), track.levelHash, track.seconds);
+                GhostTrack back;
+                Check(GhostTrack::Parse(again, back, error), "a ghost written again does not read: " + error);
+                Check(back.poses.size() == track.poses.size() || back.stride > 1, "a ghost written again lost poses");
+            }
+            const std::string id = key.substr(LevelRecords::keyPrefix.size(), key.rfind('_') - LevelRecords::keyPrefix.size());
+            const LevelRecord r = LevelRecords::Read(s, id);
+            Check((r.medals & ~kAllMedals) == 0 && (!r.finished || r.bestSeconds > 0.0f), "a record out of its range");
+        }
         s.SetInt("fuzz_int", 7);
         s.SetFloat("fuzz_float", 0.5f);
         s.SetString("fuzz_string", "x");

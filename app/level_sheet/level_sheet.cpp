@@ -98,7 +98,7 @@ RouteResult PlayRoute(const std::string& dataDir, int index, double maxSeconds) 
     HeadlessPlatform* platform = nullptr;
     auto engine = MakeEngine(dataDir, 540, 960, platform, r.why);
     if (!engine) return r;
-    Random::Shared().Seed(kProgramSeed);
+    engine->world().random().Seed(kProgramSeed);
     if (!engine->Boot(index, r.why)) return r;
     RouteBot bot(engine->world(), *platform);
     const int maxFrames = static_cast<int>(maxSeconds * 60.0);
@@ -133,7 +133,7 @@ bool DrawOverview(const std::string& dataDir, int index, const std::string& titl
     if (!renderer->Init(error)) return false;
     GlRenderer* gl = renderer.get();
     engine->SetRenderer(std::move(renderer));
-    Random::Shared().Seed(kProgramSeed);
+    engine->world().random().Seed(kProgramSeed);
     if (!engine->Boot(index, error)) return false;
     // Two frames: every object has started and the physics knows the shapes.
     engine->RunFrame(kFrame);

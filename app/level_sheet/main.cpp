@@ -11,7 +11,7 @@
 
 #include "app/default_folders.h"
 #include "app/level_sheet/level_sheet.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/gl/egl_offscreen.h"
 
 namespace {

@@ -281,17 +281,212 @@ def tap_hint():
     c.save("ui/tap_hint")
 
 
-def skin(name, top, bottom):
+def skin(name, top, bottom, pattern=None):
+    """The unlockable's picture: the jelly in its colours; `pattern(x, y, base)`
+    gives the body's colour at a pixel from the plain gradient's."""
     c = Canvas(256, 256)
     body = rounded_rect(40, 52, 216, 224, 70)
     c.paint(lambda x, y: body(x, y) - 7, (0.1, 0.08, 0.16, 1))
-    c.paint(body, lambda x, y: mix(hexcol(top), hexcol(bottom), (y - 52) / 172))
+    def fill(x, y):
+        base = mix(hexcol(top), hexcol(bottom), (y - 52) / 172)
+        return pattern(x, y, base) if pattern else base
+    c.paint(body, fill)
     c.paint(rounded_rect(66, 70, 128, 98, 14), (1, 1, 1, 0.45))
     for ex in (100, 156):
         c.paint(circle(ex, 140, 15), (0.08, 0.06, 0.12, 1))
         c.paint(circle(ex + 5, 134, 5), (1, 1, 1, 1))
     c.paint(capsule(116, 178, 140, 178, 4), (0.08, 0.06, 0.12, 1))
     c.save("skins/" + name)
+
+
+# --- skin patterns: one function gives both the texture the jelly wears and
+# the unlockable's picture, so the two always match. Each takes a position in
+# pattern units (0..1 across one tile) and gives a colour multiplier (the
+# material's tint is multiplied by it) or, for patterns that bring their own
+# colours, the colour itself.
+
+def frac(v):
+    return v - math.floor(v)
+
+
+def pat_dots(u, v):
+    # Polka dots on a staggered grid.
+    row = math.floor(v * 4)
+    du = frac(u * 4 + (0.5 if row % 2 else 0.0)) - 0.5
+    dv = frac(v * 4) - 0.5
+    return (0.74, 0.74, 0.74, 1) if math.hypot(du, dv) < 0.2 else (1, 1, 1, 1)
+
+
+def pat_stripes(u, v):
+    # Bold diagonal stripes.
+    return (0.58, 0.58, 0.58, 1) if frac((u + v) * 3) < 0.38 else (1, 1, 1, 1)
+
+
+def pat_stars(u, v):
+    du = frac(u * 3 + (0.5 if math.floor(v * 3) % 2 else 0.0)) - 0.5
+    dv = frac(v * 3) - 0.5
+    a = math.atan2(dv, du)
+    r = math.hypot(du, dv)
+    edge = 0.13 + 0.07 * math.cos(5 * a)
+    return (1, 1, 1, 1) if r < edge else (0.78, 0.78, 0.82, 1)
+
+
+def pat_seeds(u, v):
+    # Watermelon: dark seeds, each a small tilted drop.
+    row = math.floor(v * 4)
+    du = frac(u * 3.5 + (0.5 if row % 2 else 0.0)) - 0.5
+    dv = frac(v * 4) - 0.5
+    d = math.hypot(du * 1.9, dv * 1.1)
+    return (0.16, 0.1, 0.12, 1) if d < 0.16 else (1, 1, 1, 1)
+
+
+def pat_ice(u, v):
+    # Frost: pale crossing facets.
+    a = abs(frac(u * 2 + v * 1.3) - 0.5)
+    b = abs(frac(u * 1.4 - v * 2.2) - 0.5)
+    k = min(a, b)
+    return (0.84, 0.92, 1.0, 1) if k < 0.035 else (1, 1, 1, 1)
+
+
+def pat_lava(u, v):
+    # Cooled rock with glowing cracks (its own colours; the tint is white).
+    w = math.sin(u * 11.0 + math.sin(v * 7.0) * 1.6) * math.sin(v * 9.0 + math.sin(u * 5.0) * 1.8)
+    if abs(w) < 0.12:
+        return hexcol("#ffd23a")
+    if abs(w) < 0.24:
+        return hexcol("#ff6a1a")
+    return mix(hexcol("#5a1a1e"), hexcol("#3a0f18"), frac(u * 3 + v * 2))
+
+
+def pat_zebra(u, v):
+    w = math.sin((v * 5.0 + math.sin(u * 6.28) * 0.45) * 6.2832)
+    return (0.12, 0.12, 0.14, 1) if w > 0.25 else (1, 1, 1, 1)
+
+
+def pat_galaxy(u, v):
+    # Night sky: deep blue, violet clouds, sparkles (its own colours).
+    cloud = 0.5 + 0.5 * math.sin(u * 5.0 + math.sin(v * 4.0) * 2.0) * math.sin(v * 3.0 - u * 2.0)
+    base = mix(hexcol("#141a4a"), hexcol("#5a2a8a"), cloud * 0.8)
+    for sx, sy, sr in ((0.2, 0.3, 0.035), (0.7, 0.2, 0.025), (0.5, 0.65, 0.04), (0.85, 0.8, 0.03), (0.1, 0.85, 0.025), (0.35, 0.05, 0.02)):
+        du, dv = u - sx, v - sy
+        du -= round(du)
+        dv -= round(dv)
+        d = abs(du) + abs(dv)
+        if d < sr:
+            return mix(base, (1, 1, 1, 1), 1 - d / sr)
+    return base
+
+
+def pat_rainbow(u, v):
+    bands = ["#ff5a5a", "#ff9f3a", "#ffe04a", "#5ad66a", "#4ab0ff", "#8a6aff"]
+    i = int(frac(v + 0.08 * math.sin(u * 6.2832)) * len(bands))
+    return hexcol(bands[min(i, len(bands) - 1)])
+
+
+def pattern_texture(name, pat):
+    # The jelly's mesh lays a face's texture across with its v and down with
+    # its u: the texture is the picture's pattern turned over its diagonal, so
+    # the jelly wears it the way its picture shows it.
+    c = Canvas(128, 128)
+    c.paint(lambda x, y: -1.0, lambda x, y: pat(y / 128, x / 128))
+    c.save("tex/" + name)
+    with open(os.path.join(HERE, "tex/" + name + ".json"), "w") as f:
+        f.write('{"wrap": "repeat"}\n')
+
+
+# name, tint (the material's), pattern, picture colours top and bottom, and
+# whether the pattern carries its own colours (then the picture shows it as it is).
+SKINS = [
+    ("skin_4", "mint_dots", pat_dots, "#8ff0c8", "#2fbf8a", False),
+    ("skin_5", "tiger_stripes", pat_stripes, "#ffb347", "#f07a10", False),
+    ("skin_6", "grape_stars", pat_stars, "#c79cff", "#7a4ae0", False),
+    ("skin_7", "melon_seeds", pat_seeds, "#ff8a8a", "#e8404a", False),
+    ("skin_8", "ice_frost", pat_ice, "#e8fbff", "#9fdcff", False),
+    ("skin_9", "lava_rock", pat_lava, "#ffffff", "#ffffff", True),
+    ("skin_10", "zebra_waves", pat_zebra, "#ffffff", "#e8e8ee", False),
+    ("skin_11", "galaxy_night", pat_galaxy, "#ffffff", "#ffffff", True),
+    ("skin_12", "rainbow_bands", pat_rainbow, "#ffffff", "#ffffff", True),
+]
+
+
+def pattern_skins():
+    for picture, tex, pat, top, bottom, own in SKINS:
+        pattern_texture(tex, pat)
+        def body(x, y, base, pat=pat, own=own):
+            # The picture's body spans about two tiles of the pattern, as the jelly's face does.
+            m = pat((x - 40) / 88.0, (y - 52) / 86.0)
+            return m if own else (base[0] * m[0], base[1] * m[1], base[2] * m[2], 1)
+        skin(picture, top, bottom, body)
+
+
+# --- icons of the pause, the level map and the records ---
+
+def shadowed(c, shape, fill, shadow=(0.1, 0.12, 0.22, 0.55), grow=4):
+    c.paint(lambda x, y: shape(x, y) - grow, shadow, soft=3)
+    c.paint(shape, fill)
+
+
+def pause_icon():
+    c = Canvas(96, 96)
+    bars = union(rounded_rect(28, 22, 42, 74, 5), rounded_rect(54, 22, 68, 74, 5))
+    shadowed(c, bars, lambda x, y: mix((1, 1, 1, 1), (0.88, 0.9, 0.95, 1), y / 96))
+    c.save("ui/pause")
+
+
+def play_icon():
+    c = Canvas(64, 64)
+    c.paint(polygon([(20, 12), (52, 32), (20, 52)], 4), (1, 1, 1, 1))
+    c.save("ui/play")
+
+
+def map_icon():
+    c = Canvas(96, 96)
+    # A map folded in three, a pin on it.
+    paper = polygon([(14, 26), (34, 18), (62, 26), (82, 18), (82, 72), (62, 80), (34, 72), (14, 80)], 2)
+    shadowed(c, paper, lambda x, y: mix((1, 1, 1, 1), (0.86, 0.88, 0.94, 1), y / 96))
+    c.paint(capsule(34, 21, 34, 73, 1.4), (0.55, 0.6, 0.75, 1))
+    c.paint(capsule(62, 29, 62, 77, 1.4), (0.55, 0.6, 0.75, 1))
+    pin = union(circle(48, 42, 11), polygon([(39, 47), (57, 47), (48, 62)], 1))
+    c.paint(pin, hexcol("#ff5a4a"))
+    c.paint(circle(48, 41, 4.5), (1, 1, 1, 1))
+    c.save("ui/map")
+
+
+def lock_icon():
+    c = Canvas(64, 64)
+    shackle = subtract(rounded_rect(18, 8, 46, 38, 14), rounded_rect(25, 15, 39, 38, 8))
+    c.paint(shackle, (1, 1, 1, 1))
+    c.paint(rounded_rect(12, 28, 52, 58, 7), (1, 1, 1, 1))
+    c.paint(circle(32, 40, 4.5), (0.3, 0.32, 0.42, 1))
+    c.paint(capsule(32, 41, 32, 49, 2.2), (0.3, 0.32, 0.42, 1))
+    c.save("ui/lock")
+
+
+def medal(name, rim, top, bottom, emblem):
+    c = Canvas(96, 96)
+    c.paint(circle(48, 50, 44), hexcol(rim))
+    c.paint(circle(48, 47, 40), lambda x, y: mix(hexcol(top), hexcol(bottom), y / 96))
+    c.paint(ring(48, 47, 32, 3), (1, 1, 1, 0.35))
+    emblem(c)
+    c.paint(subtract(circle(48, 47, 38), circle(55, 55, 38)), (1, 1, 1, 0.3))
+    c.save("ui/" + name)
+
+
+def medals():
+    def flag(c):
+        c.paint(capsule(36, 28, 36, 68, 3), (1, 1, 1, 1))
+        c.paint(polygon([(38, 26), (64, 34), (38, 44)], 2), (1, 1, 1, 1))
+    def clock(c):
+        c.paint(ring(48, 50, 17, 5), (1, 1, 1, 1))
+        c.paint(rounded_rect(43, 24, 53, 31, 2), (1, 1, 1, 1))
+        c.paint(capsule(48, 50, 48, 40, 2.5), (1, 1, 1, 1))
+        c.paint(capsule(48, 50, 56, 55, 2.5), (1, 1, 1, 1))
+    def heart(c):
+        h = union(circle(40, 42, 10), circle(56, 42, 10), polygon([(31, 46), (65, 46), (48, 66)], 2))
+        c.paint(h, (1, 1, 1, 1))
+    medal("medal_finished", "#b86b0c", "#ffe17a", "#f0a020", flag)
+    medal("medal_underpar", "#1a5a9a", "#8fd4ff", "#3a8ae8", clock)
+    medal("medal_nohit", "#9a1a4a", "#ff9ac0", "#e8406a", heart)
 
 
 def grid():
@@ -323,5 +518,11 @@ if __name__ == "__main__":
     skin("skin_1", "#ff9ad2", "#e0509a")
     skin("skin_2", "#9fb4ff", "#5a62e8")
     skin("skin_3", "#ffe27a", "#f0a020")
+    pattern_skins()
+    pause_icon()
+    play_icon()
+    map_icon()
+    lock_icon()
+    medals()
     grid()
     print("images written under", HERE)

@@ -74,6 +74,20 @@ MixerCommand MixerCommand::StopAll(float fadeOut) {
     return c;
 }
 
+MixerCommand MixerCommand::Hold(float ramp) {
+    MixerCommand c;
+    c.kind = Kind::Hold;
+    c.seconds = ramp;
+    return c;
+}
+
+MixerCommand MixerCommand::Release(float ramp) {
+    MixerCommand c;
+    c.kind = Kind::Release;
+    c.seconds = ramp;
+    return c;
+}
+
 AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : 48000) {}
 
 void AudioMixer::SetSampleRate(int sampleRate) {
@@ -181,6 +195,18 @@ void AudioMixer::Apply(const MixerCommand& c) {
                 v.rampPerFrame = std::fmax(v.gain, 1e-6f) * RampFor(c.seconds);
             }
             break;
+        case MixerCommand::Kind::Hold:
+        case MixerCommand::Kind::Release: {
+            const bool hold = c.kind == MixerCommand::Kind::Hold;
+            for (Voice& v : voices_) {
+                if (v.id == 0) continue;
+                // A release wakes only the voices a hold stood still.
+                if (!hold && !v.held) continue;
+                v.held = hold;
+                v.holdRampPerFrame = RampFor(c.seconds);
+            }
+            break;
+        }
     }
 }
 
@@ -201,8 +227,23 @@ float AudioMixer::MixBlock(float* out, int n) {
         const int b = static_cast<int>(v.bus);
         const float vg0 = v.gain;
         const float vg1 = MoveTowards(v.gain, v.target, v.rampPerFrame * static_cast<float>(n));
-        const float g0 = vg0 * busStart[b];
-        const float g1 = vg1 * busEnd[b];
+        const float hg0 = v.holdGain;
+        if (v.held && hg0 <= 0.0f) {
+            // Held and faded out: the voice stands still, so it picks up
+            // exactly where it was when released. A stop still ends it.
+            v.gain = vg1;
+            if (v.stopping && v.gain <= 0.0f) {
+                v.id = 0;
+                v.clip = nullptr;
+                continue;
+            }
+            ++active;
+            continue;
+        }
+        const float hg1 = MoveTowards(hg0, v.held ? 0.0f : 1.0f, v.holdRampPerFrame * static_cast<float>(n));
+        v.holdGain = hg1;
+        const float g0 = vg0 * hg0 * busStart[b];
+        const float g1 = vg1 * hg1 * busEnd[b];
         const float dg = (g1 - g0) * invN;
         const float* d = v.data;
         const std::uint32_t frames = v.frames;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/audio/spsc_ring.h"
+#include "engine/platform/audio_output.h"
 
 namespace wobble {
 
@@ -23,7 +24,7 @@ enum class AudioBus : std::uint8_t { Sound = 0, Music = 1 };
 inline constexpr int kAudioBusCount = 2;
 
 struct MixerCommand {
-    enum class Kind : std::uint8_t { Play, Stop, SetVolume, SetBusGain, StopAll };
+    enum class Kind : std::uint8_t { Play, Stop, SetVolume, SetBusGain, StopAll, Hold, Release };
     Kind kind = Kind::Play;
     AudioBus bus = AudioBus::Sound;
     bool loop = false;
@@ -32,7 +33,7 @@ struct MixerCommand {
     float volume = 1.0f;             // linear gain
     float pitch = 1.0f;              // playback rate
     float pan = 0.0f;                // -1 left .. 1 right
-    float seconds = 0.0f;            // fade-in (Play), fade-out (Stop, StopAll), ramp (SetVolume, SetBusGain)
+    float seconds = 0.0f;            // fade-in (Play), fade-out (Stop, StopAll), ramp (SetVolume, SetBusGain, Hold, Release)
 
     static MixerCommand Play(std::uint32_t voice, const SoundClip* clip, float volume, float pitch, float pan, bool loop,
                              AudioBus bus, float fadeIn = 0.0f);
@@ -40,9 +41,15 @@ struct MixerCommand {
     static MixerCommand SetVolume(std::uint32_t voice, float volume, float ramp);
     static MixerCommand SetBusGain(AudioBus bus, float gain, float ramp);
     static MixerCommand StopAll(float fadeOut);
+    // The game's pause: every voice sounding now fades out over `ramp` and then
+    // stands still where it is (its place in the clip kept); voices started
+    // after it play as usual (the pause menu's taps). Release fades the held
+    // voices back in from where they stood.
+    static MixerCommand Hold(float ramp);
+    static MixerCommand Release(float ramp);
 };
 
-class AudioMixer {
+class AudioMixer final : public AudioSource {
 public:
     static constexpr int kMaxVoices = 32;
     // At most this many voices of one clip at once; a further play takes over the oldest.
@@ -52,8 +59,8 @@ public:
     explicit AudioMixer(int sampleRate = 48000);
 
     // Set before the pulling side starts (a device may not give the rate asked for).
-    void SetSampleRate(int sampleRate);
-    int sampleRate() const { return sampleRate_; }
+    void SetSampleRate(int sampleRate) override;
+    int sampleRate() const override { return sampleRate_; }
 
     // --- game thread ---
     // False when the queue is full (the audio side has stalled); the command is dropped.
@@ -62,20 +69,20 @@ public:
 
     // --- audio side ---
     // Overwrites `frames` interleaved stereo frames (left, right) with the mix.
-    void Render(float* interleaved, int frames);
+    void Render(float* interleaved, int frames) override;
     // The same mix into two separate channel buffers.
-    void RenderPlanar(float* left, float* right, int frames);
+    void RenderPlanar(float* left, float* right, int frames) override;
     // Everything Render does but the mixing: commands applied, voices carried
     // `frames` on (gains ramping, one-shots ending, loops wrapping) exactly as
     // Render would, for an output that nobody hears. lastPeak() then says how
     // loud the loudest voice would be (its gain on the louder side), 0 when
     // none sounds.
-    void Advance(int frames);
+    void Advance(int frames) override;
 
     // Readable from any thread; as of the last Render.
     int activeVoices() const { return activeVoices_.load(std::memory_order_relaxed); }
     // Largest absolute sample of the last Render (after the limiter).
-    float lastPeak() const { return lastPeak_.load(std::memory_order_relaxed); }
+    float lastPeak() const override { return lastPeak_.load(std::memory_order_relaxed); }
 
 private:
     struct Voice {
@@ -91,6 +98,9 @@ private:
         AudioBus bus = AudioBus::Sound;
         bool loop = false;
         bool stopping = false;  // freed once the gain reaches 0
+        bool held = false;      // paused: stands still once holdGain reaches 0
+        float holdGain = 1.0f;  // fades a held voice out and a released one back in
+        float holdRampPerFrame = 1.0f;
         const SoundClip* clip = nullptr;
         std::uint64_t started = 0;  // order of starting, for taking over the oldest
     };

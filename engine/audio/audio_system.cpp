@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 #include "engine/audio/sound_clip.h"
 
 namespace wobble {
@@ -144,6 +144,12 @@ void AudioSystem::SetMusicEnabled(bool on) {
     }
     // The music asked for while it was off starts now.
     if (!musicCue_.empty()) musicVoice_ = Start(musicCue_, musicCue_.volume, 1.0f, 0.0f, true, AudioBus::Music, 0.5f);
+}
+
+void AudioSystem::SetPaused(bool on) {
+    if (on == paused_) return;
+    paused_ = on;
+    mixer_.Send(on ? MixerCommand::Hold(kPauseRamp) : MixerCommand::Release(kResumeRamp));
 }
 
 }  // namespace wobble

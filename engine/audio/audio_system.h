@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/audio/audio_mixer.h"
-#include "engine/audio/audio_output.h"
+#include "engine/platform/audio_output.h"
 #include "engine/audio/sound_cue.h"
 #include "engine/math/random.h"
 
@@ -83,6 +83,16 @@ public:
     void SetMusicEnabled(bool on);
     bool musicEnabled() const { return musicOn_; }
 
+    // --- the game's pause ---
+    // Paused, every voice sounding now (sounds, loops and the music) fades out
+    // within kPauseRamp and waits where it stands; what is played while
+    // paused (the pause menu's taps) is heard as usual. Unpaused, the waiting
+    // voices go on from where they stood.
+    void SetPaused(bool on);
+    bool paused() const { return paused_; }
+    static constexpr float kPauseRamp = 0.04f;   // seconds
+    static constexpr float kResumeRamp = 0.12f;  // seconds
+
     // --- the record, oldest first (the last kLogCapacity plays) ---
     std::size_t logSize() const { return logCount_; }
     const PlayedSound& logEntry(std::size_t i) const { return log_[(logStart_ + i) % kLogCapacity]; }
@@ -101,6 +111,7 @@ private:
     std::int64_t frame_ = 0;
     bool soundOn_ = true;
     bool musicOn_ = true;
+    bool paused_ = false;
     SoundCue musicCue_;
     AudioVoice musicVoice_;
     std::vector<PlayedSound> log_;

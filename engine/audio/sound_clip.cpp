@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/core/log.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PUSHDATA_API

@@ -13,6 +13,13 @@ namespace wobble {
 // not point outside its folder.
 bool IsSafeDataPath(const std::string& path);
 
+// A scene file named by its path under the data folder (--scene, the
+// editor's saves): a safe data path ending in ".json", inside the folder once
+// links are followed, naming a file (or, when `mayBeNew`, a name not yet
+// taken in a folder that exists). False with the reason in `why`, which reads
+// after the path ("is not a .json path inside the data folder ...").
+bool CheckSceneFilePath(const std::string& dataDir, const std::string& file, bool mayBeNew, std::string& why);
+
 // True when `relative` under `folder`, its links followed, is a file outside
 // `folder` (itself with its links followed). A path that does not resolve
 // (nothing there) is not outside: reading it reports that.

@@ -1,4 +1,4 @@
-// Engine diagnostics (not the game's Logger, which discards everything): one
+// Engine diagnostics (the game's Logger hands its messages here too): one
 // line to standard error, or to a sink that tests install to capture lines.
 #pragma once
 

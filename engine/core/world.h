@@ -1,8 +1,9 @@
-// World: owns every scene object, the clocks, the routines and the phase
-// dispatch that the runtime's frame function calls in order. It also holds the
-// scene list state (active scene, pending load) and a small service registry
-// through which components reach the engine's services without the ground
-// layer knowing any of them.
+// World: owns every scene object, the clocks, the routines, the random
+// source and the phase dispatch that the runtime's frame function calls in
+// order. It also holds the scene list state (active scene, pending load) and
+// a small service registry through which components reach the engine's
+// services without the ground layer knowing any of them. Provide/Get is the
+// one way to a service: there is no global beside it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
+#include "engine/math/random.h"
 
 namespace wobble {
 
@@ -28,6 +30,10 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     RoutineScheduler& routines() { return routines_; }
+    // The game's random draws (the order of the later levels, a payout's
+    // scatter): part of what the world simulates, so a run seeded alike
+    // repeats bit for bit. Programs and tests seed it before the first scene.
+    Random& random() { return random_; }
 
     // --- objects ---
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -143,6 +149,7 @@ private:
 
     Time time_;
     RoutineScheduler routines_;
+    Random random_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // dispatch order: the order they were attached

@@ -117,6 +117,8 @@ struct Parser {
 bool FingerScript::Parse(const std::string& text, const std::string& label, std::string& error, float framesPerSecond) {
     events_.clear();
     cursor_ = 0;
+    screenWidth_ = screenHeight_ = 0;
+    int screenLine = 0, width = 0, height = 0;
     Parser p;
     p.label = label;
     p.fps = framesPerSecond > 0.0f && std::isfinite(framesPerSecond) ? framesPerSecond : 60.0f;
@@ -140,6 +142,22 @@ bool FingerScript::Parse(const std::string& text, const std::string& label, std:
         std::size_t hash = raw.find('#');
         std::vector<std::string> tok = Split(hash == std::string::npos ? raw : raw.substr(0, hash));
         if (tok.empty()) continue;
+        if (tok[0] == "screen") {
+            double w = 0, h = 0;
+            if (tok.size() != 3 || !ParseNumber(tok[1], w) || !ParseNumber(tok[2], h) || w != std::floor(w) ||
+                h != std::floor(h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                ok = p.Fail("expected \"screen <width> <height>\", whole pixels from 64 to 8192");
+                break;
+            }
+            if (screenLine != 0) {
+                ok = p.Fail("the screen is given twice (first on line " + std::to_string(screenLine) + ")");
+                break;
+            }
+            screenLine = p.line;
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            continue;
+        }
         if (tok.size() < 3) {
             ok = p.Fail("expected \"<time> <press|move|release|tap|drag> <finger> ...\"");
             break;
@@ -250,6 +268,8 @@ bool FingerScript::Parse(const std::string& text, const std::string& label, std:
         return false;
     }
     events_ = std::move(events);
+    screenWidth_ = width;
+    screenHeight_ = height;
     return true;
 }
 
@@ -277,11 +297,17 @@ void FingerScript::Apply(std::int64_t frame, HeadlessPlatform& platform) {
     }
 }
 
+void FingerRecorder::NoteScreen(int width, int height) {
+    text_ += "screen " + std::to_string(width) + " " + std::to_string(height) + "\n";
+}
+
 void FingerRecorder::Observe(std::int64_t frame, const std::vector<Finger>& fingers) {
     char line[128];
     auto emit = [&](const char* action, int id, float x, float y, bool withPos) {
         if (withPos) {
-            std::snprintf(line, sizeof(line), "%lld %s %d %.1f %.1f\n", static_cast<long long>(frame), action, id,
+            // Nine digits give every float back exactly: a replay touches
+            // where the recorded fingers were, not a tenth of a pixel off.
+            std::snprintf(line, sizeof(line), "%lld %s %d %.9g %.9g\n", static_cast<long long>(frame), action, id,
                           static_cast<double>(x), static_cast<double>(y));
         } else {
             std::snprintf(line, sizeof(line), "%lld %s %d\n", static_cast<long long>(frame), action, id);

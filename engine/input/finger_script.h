@@ -7,6 +7,8 @@
 //   <time> tap     <finger> <x> <y>                       press, release a frame later
 //   <time> drag    <finger> <x0> <y0> <x1> <y1> <frames>  press, a move each frame, release
 //
+//   screen  <width> <height>                              the screen the script was made on
+//
 // <time> is a frame number counted from 0 (the first frame of the run), or
 // seconds with an "s" suffix ("1.5s"), rounded to the nearest frame. Positions
 // are pixels (x right, y up) or percentages of the screen's width and height
@@ -59,15 +61,24 @@ public:
     // The frame of the last event, or -1 for an empty script.
     std::int64_t lastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
     bool finished() const { return cursor_ >= events_.size(); }
+    // The screen the script says it was made on (its "screen" line), in
+    // pixels; 0 when it does not say. Pixel positions only mean the same
+    // touches on a screen of that size.
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
 
 private:
     std::vector<FingerEvent> events_;
     std::size_t cursor_ = 0;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
 };
 
 // Writes what real fingers did, frame by frame, in the same format.
 class FingerRecorder {
 public:
+    // Says the screen's size in the script (call it before the first Observe).
+    void NoteScreen(int width, int height);
     void Observe(std::int64_t frame, const std::vector<Finger>& fingers);
     const std::string& text() const { return text_; }
 

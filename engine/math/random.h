@@ -1,5 +1,6 @@
 // Seedable uniform random numbers (PCG32), identical on every compiler and
-// standard library, so headless runs and tests repeat bit for bit.
+// standard library, so headless runs and tests repeat bit for bit. The game's
+// own draws come from its world's source (World::random()).
 #pragma once
 
 #include <cstdint>
@@ -43,12 +44,6 @@ public:
     float Range(float min, float max) {
         double u = static_cast<double>(NextU32()) / 4294967295.0;
         return static_cast<float>(min + (static_cast<double>(max) - min) * u);
-    }
-
-    // The game's shared source; tests seed it for repeatable draws.
-    static Random& Shared() {
-        static Random shared;
-        return shared;
     }
 
 private:

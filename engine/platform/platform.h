@@ -44,15 +44,9 @@ public:
     virtual void SetFramePolicy(const FramePolicy& policy) { policy_ = policy; }
     const FramePolicy& framePolicy() const { return policy_; }
 
-    virtual void Haptic(HapticPulse pulse) {
-        if (pulse == HapticPulse::Medium) {
-            ++mediumPulses_;
-        } else {
-            ++heavyPulses_;
-        }
-    }
-    int mediumPulses() const { return mediumPulses_; }
-    int heavyPulses() const { return heavyPulses_; }
+    // A pulse of the device's vibration (a game controller's rumble on the
+    // desktop); a platform without one ignores it.
+    virtual void Haptic(HapticPulse /*pulse*/) {}
     // The player's haptics switch. The game asks it before every pulse
     // (game/core/feedback.h); a backend's Haptic need not look at it.
     void SetHapticsEnabled(bool on) { hapticsEnabled_ = on; }
@@ -60,12 +54,17 @@ public:
 
     virtual bool headless() const = 0;
 
+    // The player left the game: the window lost the focus, the app went to
+    // the background, the page was hidden. Backends count each leave; the
+    // game compares the count frame by frame and pauses a running level.
+    void NoteFocusLost() { ++focusLosses_; }
+    int focusLosses() const { return focusLosses_; }
+
 private:
     FramePolicy policy_;
     bool multiTouch_ = false;
     bool hapticsEnabled_ = true;
-    int mediumPulses_ = 0;
-    int heavyPulses_ = 0;
+    int focusLosses_ = 0;
 };
 
 }  // namespace wobble

@@ -4,11 +4,6 @@
 
 namespace wobble {
 
-BuiltinResources& BuiltinResources::Instance() {
-    static BuiltinResources store;
-    return store;
-}
-
 BuiltinResources::BuiltinResources() {
     for (const std::string& name : GizmoMeshNames()) {
         factories_["GizmoMesh/" + name] = [name] { return BuildGizmoMesh(name); };
@@ -16,7 +11,6 @@ BuiltinResources::BuiltinResources() {
 }
 
 MeshHandle BuiltinResources::LoadMesh(const std::string& path) {
-    ++loads_;
     auto built = built_.find(path);
     if (built != built_.end()) return built->second;
     auto f = factories_.find(path);

@@ -1,9 +1,10 @@
 // The built-in resource store: meshes the engine makes in code and hands out by
 // path, such as the authoring markers "GizmoMesh/Arrow" ... "GizmoMesh/Question"
-// (see gizmo_meshes.h). A resource is built on its first load and kept for the
-// run; a path the store does not hold loads as null.
+// (see gizmo_meshes.h). A resource is built on its first load and kept as long
+// as the store; a path the store does not hold loads as null. The engine owns
+// one and provides it to the world:
 //
-//   MeshHandle arrow = BuiltinResources::Instance().LoadMesh("GizmoMesh/Arrow");
+//   MeshHandle arrow = world().Get<BuiltinResources>()->LoadMesh("GizmoMesh/Arrow");
 #pragma once
 
 #include <functional>
@@ -17,14 +18,16 @@ namespace wobble {
 
 class BuiltinResources {
 public:
-    static BuiltinResources& Instance();
+    BuiltinResources();
+    virtual ~BuiltinResources() = default;
+    BuiltinResources(const BuiltinResources&) = delete;
+    BuiltinResources& operator=(const BuiltinResources&) = delete;
 
     // The mesh at `path`, built on first ask; null when there is none.
-    MeshHandle LoadMesh(const std::string& path);
+    // Virtual for the tests' spy that counts the asks.
+    virtual MeshHandle LoadMesh(const std::string& path);
     bool Has(const std::string& path) const { return factories_.count(path) != 0; }
     std::vector<std::string> Paths() const;
-    // How many loads were asked for, found or not (the gizmo cache's tests count them).
-    int loadCount() const { return loads_; }
 
     // Adds or replaces a resource.
     void Register(const std::string& path, std::function<MeshHandle()> build);
@@ -33,10 +36,8 @@ public:
     std::function<MeshHandle()> Remove(const std::string& path);
 
 private:
-    BuiltinResources();
     std::map<std::string, std::function<MeshHandle()>> factories_;
     std::map<std::string, MeshHandle> built_;
-    int loads_ = 0;
 };
 
 }  // namespace wobble

@@ -4,9 +4,10 @@
 // in world space, in two fixed-size buffers that the renderer draws over the
 // scene and that tests read back (lines(), shapes()). Nothing allocates per
 // frame: the buffers are sized once by Reserve (the editor does it); until
-// then, as in every normal run, calls are dropped.
+// then calls are dropped. The engine provides it to the world only in editor
+// mode, so in every normal run there is none to draw into:
 //
-//   if (DebugDraw* dd = DebugDraw::Active()) { dd->SetColor({1, 0, 0, 1}); dd->DrawRay(p, d * 3.0f); }
+//   if (DebugDraw* dd = world().Get<DebugDraw>()) { dd->SetColor({1, 0, 0, 1}); dd->DrawRay(p, d * 3.0f); }
 #pragma once
 
 #include <cstddef>
@@ -75,20 +76,6 @@ public:
     // Primitives refused because a buffer was full (or drawing is off).
     std::size_t dropped() const { return dropped_; }
 
-    // The service the editor debug draw phase draws into; null outside it.
-    static DebugDraw* Active() { return active_; }
-    // Makes a DebugDraw the active one for a scope (the phase, a test).
-    class ActiveScope {
-    public:
-        explicit ActiveScope(DebugDraw& dd) : previous_(active_) { active_ = &dd; }
-        ~ActiveScope() { active_ = previous_; }
-        ActiveScope(const ActiveScope&) = delete;
-        ActiveScope& operator=(const ActiveScope&) = delete;
-
-    private:
-        DebugDraw* previous_;
-    };
-
 private:
     void PushLine(const Vec3& a, const Vec3& b);
     void PushShape(DebugShape::Kind kind, const Mesh* mesh, const Mat4& local);
@@ -100,7 +87,6 @@ private:
     std::size_t dropped_ = 0;
     Rgba color_ = Rgba::White();
     Mat4 matrix_;
-    static inline DebugDraw* active_ = nullptr;
 };
 
 }  // namespace wobble

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/baked_font.h"
 #include "engine/render/texture.h"
 

@@ -11,11 +11,9 @@
 
 namespace wobble {
 
-WOBBLE_ENUM(ParticlePreset, {"Custom", 0}, {"Confetti", 1}, {"DamagePuff", 2}, {"Gas", 3}, {"Sparkle", 4}, {"KeyBurst", 5});
 WOBBLE_ENUM(ParticleShape, {"Soft", 0}, {"Square", 1}, {"Streak", 2});
 
 WOBBLE_COMPONENT(ParticleEffect) {
-    t.Field("preset", &ParticleEffect::preset);
     t.Field("playOnStart", &ParticleEffect::playOnStart);
     t.Field("looping", &ParticleEffect::looping);
     t.Field("duration", &ParticleEffect::duration);
@@ -44,139 +42,7 @@ WOBBLE_COMPONENT(ParticleEffect) {
     t.Field("seed", &ParticleEffect::seed);
 }
 
-void ParticleEffect::ApplyPreset(ParticlePreset p) {
-    preset = p;
-    switch (p) {
-        case ParticlePreset::Custom:
-            return;
-        case ParticlePreset::Confetti:
-            looping = false;
-            duration = 0.15f;
-            burstCount = 140;
-            rate = 200.0f;
-            lifetime = 3.6f;
-            lifetimeVariation = 0.25f;
-            speed = 17.0f;
-            speedVariation = 0.3f;
-            direction = {0, 1, 0};
-            spreadAngle = 38.0f;
-            emitRadius = 0.3f;
-            startSize = 0.34f;
-            endSize = 0.28f;
-            sizeVariation = 0.3f;
-            startColor = {1, 1, 1, 1};
-            endColor = {1, 1, 1, 0};
-            palette = {{1.0f, 0.32f, 0.38f, 1}, {1.0f, 0.80f, 0.20f, 1}, {0.25f, 0.80f, 1.0f, 1},
-                       {0.45f, 0.95f, 0.45f, 1}, {0.80f, 0.45f, 1.0f, 1}, {1.0f, 0.55f, 0.15f, 1}};
-            gravity = 0.5f;
-            drag = 1.7f;
-            spin = 600.0f;
-            shape = ParticleShape::Square;
-            additive = false;
-            maxParticles = 260;
-            break;
-        case ParticlePreset::DamagePuff:
-            looping = false;
-            duration = 0.05f;
-            burstCount = 40;
-            rate = 0.0f;
-            lifetime = 0.6f;
-            lifetimeVariation = 0.3f;
-            speed = 4.5f;
-            speedVariation = 0.5f;
-            spreadAngle = 180.0f;
-            emitRadius = 0.25f;
-            startSize = 0.7f;
-            endSize = 0.05f;
-            sizeVariation = 0.3f;
-            startColor = {1.0f, 0.42f, 0.40f, 0.95f};
-            endColor = {1.0f, 0.95f, 0.9f, 0.0f};
-            palette.clear();
-            gravity = -0.15f;
-            drag = 3.5f;
-            spin = 0.0f;
-            shape = ParticleShape::Soft;
-            additive = false;
-            maxParticles = 64;
-            break;
-        case ParticlePreset::Gas:
-            looping = true;
-            duration = 1.0f;
-            burstCount = 0;
-            rate = 28.0f;
-            lifetime = 1.3f;
-            lifetimeVariation = 0.25f;
-            speed = 2.8f;
-            speedVariation = 0.3f;
-            direction = {0, 1, 0};
-            spreadAngle = 14.0f;
-            emitRadius = 0.15f;
-            startSize = 0.35f;
-            endSize = 1.1f;
-            sizeVariation = 0.2f;
-            startColor = {0.62f, 1.0f, 0.45f, 0.65f};
-            endColor = {0.85f, 1.0f, 0.7f, 0.0f};
-            palette.clear();
-            gravity = 0.0f;
-            drag = 1.2f;
-            spin = 0.0f;
-            shape = ParticleShape::Soft;
-            additive = false;
-            maxParticles = 96;
-            break;
-        case ParticlePreset::Sparkle:
-            looping = true;
-            duration = 1.0f;
-            burstCount = 0;
-            rate = 10.0f;
-            lifetime = 0.9f;
-            lifetimeVariation = 0.3f;
-            speed = 0.5f;
-            speedVariation = 0.5f;
-            spreadAngle = 180.0f;
-            emitRadius = 0.45f;
-            startSize = 0.2f;
-            endSize = 0.0f;
-            sizeVariation = 0.3f;
-            startColor = {1.0f, 0.97f, 0.65f, 1.0f};
-            endColor = {1.0f, 0.85f, 0.3f, 0.0f};
-            palette.clear();
-            gravity = 0.0f;
-            drag = 0.5f;
-            spin = 0.0f;
-            shape = ParticleShape::Soft;
-            additive = true;
-            maxParticles = 32;
-            break;
-        case ParticlePreset::KeyBurst:
-            looping = false;
-            duration = 0.05f;
-            burstCount = 40;
-            rate = 0.0f;
-            lifetime = 0.7f;
-            lifetimeVariation = 0.3f;
-            speed = 5.0f;
-            speedVariation = 0.4f;
-            spreadAngle = 180.0f;
-            emitRadius = 0.1f;
-            startSize = 0.28f;
-            endSize = 0.0f;
-            sizeVariation = 0.3f;
-            startColor = {1.0f, 0.88f, 0.3f, 1.0f};
-            endColor = {1.0f, 0.6f, 0.1f, 0.0f};
-            palette.clear();
-            gravity = 0.2f;
-            drag = 2.5f;
-            spin = 0.0f;
-            shape = ParticleShape::Soft;
-            additive = true;
-            maxParticles = 64;
-            break;
-    }
-}
-
 void ParticleEffect::OnCreate() {
-    if (preset != ParticlePreset::Custom) ApplyPreset(preset);
     maxParticles = std::clamp(maxParticles, 0, 10000);
     particles_.reserve(static_cast<std::size_t>(maxParticles));
     rng_.Seed(static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) * 2654435761u + 17u);
@@ -190,10 +56,10 @@ void ParticleEffect::OnUpdate() { Simulate(world().time().deltaTime); }
 
 void ParticleEffect::PlaySelf() {
     emitting_ = true;
-    ++playCount_;
     emitClock_ = 0.0f;
     emitBudget_ = 0.0f;
     Emit(burstCount);
+    PlayEvent.Raise(*this);
 }
 
 void ParticleEffect::Play(bool withChildren) {

@@ -3,22 +3,22 @@
 // a second while it emits (for `duration` seconds, or until stopped when
 // looping). StopEmitting() stops new particles while the ones already out
 // live out their lives. Particles move in world space under gravity and
-// drag, and change size and colour over their lives. A preset fills every
-// setting for one of the game's stock effects (confetti, damage puff, gas,
-// sparkle, key burst); "Custom" uses the authored values.
+// drag, and change size and colour over their lives. Every setting is
+// authored; the game's stock effects (confetti, damage puff, gas, sparkle,
+// key burst) are prefabs of their own in the level data (effect_*.json).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event_list.h"
 #include "engine/math/random.h"
 #include "engine/math/rgba.h"
 #include "engine/math/vec3.h"
 
 namespace wobble {
 
-enum class ParticlePreset { Custom, Confetti, DamagePuff, Gas, Sparkle, KeyBurst };
 // Soft: a round blob facing the camera. Square: a flat spinning card (confetti).
 // Streak: a soft blob drawn long along its motion, startSize long and a
 // fifth of that wide (wind, rain).
@@ -37,7 +37,6 @@ struct Particle {
 
 class ParticleEffect : public Component {
 public:
-    ParticlePreset preset = ParticlePreset::Custom;
     bool playOnStart = false;
     bool looping = false;         // emit until stopped instead of for `duration`
     float duration = 1.0f;        // seconds of emission per play
@@ -65,6 +64,10 @@ public:
     int maxParticles = 200;
     int seed = 1;
 
+    // Raised each time this effect starts to play (each of its children
+    // raises its own), for whoever wants to hear of it.
+    EventList<ParticleEffect&> PlayEvent;
+
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
@@ -77,7 +80,6 @@ public:
     void Simulate(float dt);
 
     bool isEmitting() const { return emitting_; }
-    int playCount() const { return playCount_; }
     bool IsAlive() const { return emitting_ || !particles_.empty(); }
     int particleCount() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
@@ -85,9 +87,6 @@ public:
     // Size and colour of a particle now.
     float SizeOf(const Particle& p) const;
     Rgba ColorOf(const Particle& p) const;
-
-    // Fills the settings of a preset into this effect.
-    void ApplyPreset(ParticlePreset p);
 
 private:
     void PlaySelf();
@@ -98,7 +97,6 @@ private:
     float emitClock_ = 0.0f;     // seconds since Play
     float emitBudget_ = 0.0f;    // fractional particles owed by `rate`
     bool emitting_ = false;
-    int playCount_ = 0;
 };
 
 }  // namespace wobble

@@ -102,7 +102,8 @@ void RenderScene::Gather(World& world, const Camera* camera, int screenWidth, in
         if (firstTransparent_ == items_.size() && transparent(items_[i])) firstTransparent_ = i;
         if (items_[i].seeThrough) seeThrough_.push_back(i);
     }
-    overlay_.Build(world);
+    OverlaySource* overlay = world.Get<OverlaySource>();
+    overlay_ = overlay != nullptr ? &overlay->BuildOverlay(world) : &kNoOverlay;
 }
 
 }  // namespace wobble

@@ -2,7 +2,7 @@
 // work, so tests can check it headless. 3D items come sorted: opaque queues
 // first (queue order, then near to far), then transparent queues
 // (queue order, then back to front). Particle effects with particles out and
-// the overlay's quads come alongside. Buffers are reused from frame to frame.
+// the overlay's quads (from the world's OverlaySource, the UI) come alongside. Buffers are reused from frame to frame.
 // Items sit at their drawn poses (between physics steps, Transform::DrawnLocalPose),
 // and each renderer is prepared here (a skinned mesh skins), so frames that
 // are not drawn do none of that work.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/math/mat4.h"
-#include "engine/render/overlay_builder.h"
+#include "engine/render/overlay_quad.h"
 
 namespace wobble {
 
@@ -48,14 +48,15 @@ public:
     // Indices into items() of the see-through items, in draw order.
     const std::vector<std::size_t>& seeThroughItems() const { return seeThrough_; }
     const std::vector<const ParticleEffect*>& particleEffects() const { return particles_; }
-    const std::vector<OverlayQuad>& overlay() const { return overlay_.quads(); }
+    const std::vector<OverlayQuad>& overlay() const { return *overlay_; }
 
 private:
     std::vector<DrawItem> items_;
     std::size_t firstTransparent_ = 0;
     std::vector<std::size_t> seeThrough_;
     std::vector<const ParticleEffect*> particles_;
-    OverlayBuilder overlay_;
+    const std::vector<OverlayQuad>* overlay_ = &kNoOverlay;
+    static inline const std::vector<OverlayQuad> kNoOverlay{};
 };
 
 }  // namespace wobble

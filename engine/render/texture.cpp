@@ -8,7 +8,7 @@
 
 #include "engine/core/data_path.h"
 #include "engine/core/log.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 
 namespace wobble {
 

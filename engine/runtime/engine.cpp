@@ -16,11 +16,14 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::string dataDir)
     world_.Provide<PhysicsWorld>(&physics_);
     world_.Provide<SoftBodySystem>(&softBodies_);
     world_.Provide<UiSystem>(&ui_);
+    world_.Provide<OverlaySource>(&overlay_);
     world_.Provide<CameraBrain>(&cameraBrain_);
     world_.Provide<AudioSystem>(&audio_);
     world_.Provide<SoftBodyPoseHistory>(&particlePoses_);
     world_.Provide<Renderer>(renderer_.get());
-    world_.Provide<DebugDraw>(&debugDraw_);
+    world_.Provide<BuiltinResources>(&builtins_);
+    world_.Provide<LoadedScene>(&loadedScene_);
+    world_.Provide<SceneList>(&sceneList_);
     world_.SetComponentCloner([](const Component& src, GameObject& dst) { return ComponentRegistry::Instance().Clone(src, dst); });
 }
 
@@ -48,7 +51,15 @@ bool Engine::LoadData(LoadError& error) {
 void Engine::InstallSceneBuilder() {
     world_.SetSceneList(sceneList_.count(), [this](int index, World& w, std::string& err) {
         LoadError le;
-        if (loader_.LoadFile(sceneList_.scenes[static_cast<std::size_t>(index)].file, w, le)) return true;
+        const std::string& file = sceneList_.scenes[static_cast<std::size_t>(index)].file;
+        auto text = sceneTexts_.find(index);
+        loader_.SetBuildRecord(buildRecord_);
+        bool ok = text != sceneTexts_.end() ? loader_.LoadText(file, text->second, w, le) : loader_.LoadFile(file, w, le);
+        loader_.SetBuildRecord(nullptr);
+        if (ok) {
+            loadedScene_ = {index, file, loader_.lastFileHash()};
+            return true;
+        }
         err = le.ToString();
         EngineLog(LogSeverity::Error, "scene " + std::to_string(index) + " refused: " + err);
         return false;
@@ -61,6 +72,32 @@ int Engine::AddSceneFile(const std::string& relativeFile, LoadError& error) {
     InstallSceneBuilder();
     return sceneList_.count() - 1;
 }
+
+int Engine::AddSceneText(const std::string& relativeFile, const std::string& text, LoadError& error) {
+    if (!loader_.ValidateText(relativeFile, text, error)) return -1;
+    sceneList_.scenes.push_back({relativeFile, relativeFile});
+    sceneTexts_[sceneList_.count() - 1] = text;
+    InstallSceneBuilder();
+    return sceneList_.count() - 1;
+}
+
+void Engine::SetSceneText(int index, std::string text) {
+    if (text.empty()) {
+        sceneTexts_.erase(index);
+    } else {
+        sceneTexts_[index] = std::move(text);
+    }
+}
+
+bool Engine::ValidateSceneText(int index, const std::string& text, LoadError& error) {
+    if (index < 0 || index >= sceneList_.count()) {
+        error = {"", "", "scene index " + std::to_string(index) + " is not in the scene list"};
+        return false;
+    }
+    return loader_.ValidateText(sceneList_.scenes[static_cast<std::size_t>(index)].file, text, error);
+}
+
+void Engine::SetBuildRecord(std::vector<BuiltObject>* record) { buildRecord_ = record; }
 
 void Engine::ForgetCachedData() {
     loader_ = SceneLoader(dataDir_);
@@ -95,9 +132,11 @@ void Engine::RunFrame(float unscaledDelta) {
     world_.DispatchStart();
     world_.DispatchUpdate();
 
-    // 5. Routines waiting for a frame, seconds or a condition; frame tweens.
+    // 5. Routines waiting for a frame, seconds or a condition; frame tweens
+    // (then those that run on wall-clock time, through a pause too).
     world_.ResumeFrameRoutines();
     tweens_.Step(TweenUpdate::Frame, t.deltaTime);
+    tweens_.Step(TweenUpdate::Unscaled, t.unscaledDeltaTime);
 
     // 6. Late update.
     world_.DispatchLateUpdate();
@@ -119,7 +158,6 @@ void Engine::RunFrame(float unscaledDelta) {
 
 void Engine::CollectEditorDebugDraw() {
     debugDraw_.BeginFrame();
-    DebugDraw::ActiveScope scope(debugDraw_);
     // Each component starts from white and the identity matrix.
     world_.DispatchEditorDebugDraw([this](const Component& c) {
         if (gizmoFilter_ && !gizmoFilter_(c)) return false;
@@ -136,6 +174,7 @@ void Engine::SetEditorMode(bool on) {
     world_.SetRunningInEditor(on);
     if (on && !debugDraw_.enabled()) debugDraw_.Reserve();
     if (!on) debugDraw_.Reserve(0, 0);
+    world_.Provide<DebugDraw>(on ? &debugDraw_ : nullptr);
 }
 
 void Engine::RunPhysicsSteps() {

@@ -3,22 +3,27 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_system.h"
 #include "engine/camera/camera_brain.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform.h"
+#include "engine/render/builtin_resources.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/renderer.h"
 #include "engine/render/softbody_pose_history.h"
+#include "engine/scene_io/loaded_scene.h"
 #include "engine/scene_io/scene_list.h"
 #include "engine/scene_io/scene_loader.h"
 #include "engine/settings/settings_store.h"
 #include "engine/softbody/softbody_system.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/overlay_builder.h"
 #include "engine/ui/ui_system.h"
 
 namespace wobble {
@@ -42,6 +47,20 @@ public:
     // by --scene) after the listed ones, after checking it like them; returns
     // its index, or -1 with the error.
     int AddSceneFile(const std::string& relativeFile, LoadError& error);
+    // The same for a scene whose text is given instead of read (the editor's
+    // new level, not yet saved): checked and built from `text` until it is
+    // given another. No file needs to exist.
+    int AddSceneText(const std::string& relativeFile, const std::string& text, LoadError& error);
+
+    // --- the editor's hooks into scene loading ---
+    // Loads of scene `index` build from `text` instead of the scene's file
+    // (the editor's document, with edits not yet saved); an empty text goes
+    // back to the file.
+    void SetSceneText(int index, std::string text);
+    // Checks a text as scene `index` would load it, in a scratch world.
+    bool ValidateSceneText(int index, const std::string& text, LoadError& error);
+    // While set, each scene load appends where every object it built is written.
+    void SetBuildRecord(std::vector<BuiltObject>* record);
     // Forgets the prefabs and material files read so far, so the next load
     // reads them again (the editor's hot reload).
     void ForgetCachedData();
@@ -66,13 +85,16 @@ public:
     AudioSystem& audio() { return audio_; }
     const SoftBodyPoseHistory& particlePoses() const { return particlePoses_; }
     const SceneList& sceneList() const { return sceneList_; }
+    const LoadedScene& loadedScene() const { return loadedScene_; }
+    BuiltinResources& builtinResources() { return builtins_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
     Renderer& renderer() { return *renderer_; }
 
     // Editor mode (the level designer's window): the world runs the
     // authoring phases, and every frame's editor debug draw phase collects the
     // components' aids (and the editor's own overlays) into debugDraw() for
-    // the renderer. Off in every normal run, where none of it costs anything.
+    // the renderer. Only in editor mode is debugDraw() the world's DebugDraw
+    // service; in every normal run there is none, and none of it costs anything.
     void SetEditorMode(bool on);
     bool editorMode() const { return world_.runningInEditor(); }
     DebugDraw& debugDraw() { return debugDraw_; }
@@ -96,14 +118,19 @@ private:
     std::string dataDir_;
     SceneList sceneList_;
     SceneLoader loader_;
+    LoadedScene loadedScene_;
+    std::map<int, std::string> sceneTexts_;
+    std::vector<BuiltObject>* buildRecord_ = nullptr;
     TweenSystem tweens_;
     PhysicsWorld physics_;
     SoftBodySystem softBodies_;
     UiSystem ui_;
+    OverlayBuilder overlay_;
     CameraBrain cameraBrain_;
     AudioSystem audio_;  // outlives the world: components stop their loops as they go
     SoftBodyPoseHistory particlePoses_;
     std::unique_ptr<Renderer> renderer_;
+    BuiltinResources builtins_;
     DebugDraw debugDraw_;
     std::function<bool(const Component&)> gizmoFilter_;
     std::function<void(DebugDraw&)> editorOverlay_;

@@ -45,10 +45,13 @@ public:
         return true;
     }
 
-    // Moves to where the pointer's value starts; false when the text has no such value.
+    // Moves to where the pointer's value starts; false when the text has no
+    // such value. Either way deepest() is where the deepest part of the
+    // pointer that the text holds starts (the whole value at first).
     bool Seek(const std::string& pointer) {
         SkipBom();
         SkipSpace();
+        deepest_ = pos_;
         std::size_t start = 0;
         while (start < pointer.size()) {
             if (pointer[start] != '/') return false;
@@ -57,10 +60,13 @@ public:
             std::string seg = Unescape(pointer.substr(start + 1, end - start - 1));
             if (!SeekChild(seg)) return false;
             SkipSpace();
+            deepest_ = pos_;
             start = end;
         }
         return true;
     }
+    std::size_t deepest() const { return deepest_; }
+    bool AtTextEnd() const { return AtEnd(); }
 
     std::size_t pos() const { return pos_; }
     std::size_t errorAt() const { return errorAt_; }
@@ -463,6 +469,7 @@ private:
 
     const std::string& s_;
     std::size_t pos_ = 0;
+    std::size_t deepest_ = 0;
     std::size_t errorAt_ = 0;
     std::string error_;
 };
@@ -490,6 +497,15 @@ TextPlace LocateJsonPointer(const std::string& text, const std::string& pointer)
     Parser p(text);
     if (!p.Seek(pointer)) return {};
     return PlaceOf(text, p.pos());
+}
+
+TextPlace LocateJsonPointerNearest(const std::string& text, const std::string& pointer) {
+    Parser p(text);
+    const bool found = p.Seek(pointer);
+    Parser whole(text);
+    whole.Seek("");
+    if (whole.AtTextEnd()) return {};  // no value at all
+    return PlaceOf(text, found ? p.pos() : p.deepest());
 }
 
 bool ReadDataFile(const std::string& path, std::string& out, std::string& why, std::size_t maxBytes) {

@@ -41,6 +41,11 @@ bool ParseJsonText(const std::string& text, nlohmann::json& out, JsonTextError& 
 // Where the value a JSON pointer ("/objects/0/name") names starts in the text;
 // {0, 0} when the text does not hold it.
 TextPlace LocateJsonPointer(const std::string& text, const std::string& pointer);
+// The same, or where the deepest part of the pointer that the text holds
+// starts when the rest is missing (a text being edited, cut short, with
+// faults after the place): the editor's line for a load error. {0, 0} only
+// when the text holds no value at all.
+TextPlace LocateJsonPointerNearest(const std::string& text, const std::string& pointer);
 
 // Reads a whole file of at most maxBytes. False with a reason ("cannot be
 // opened", "is larger than ...") otherwise; nothing past the limit is read.

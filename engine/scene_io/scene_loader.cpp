@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "engine/core/data_path.h"
 #include "engine/core/fields/component_registry.h"
+#include "engine/core/fnv1a.h"
 #include "engine/core/world.h"
 #include "engine/scene_io/json_text.h"
 
@@ -55,6 +57,7 @@ struct ComponentSource {
 };
 
 struct ObjectSource {
+    Origin origin;  // where the object itself is written
     std::vector<ObjectLayer> layers;
     std::vector<ComponentSource> components;
     std::vector<ObjectSource> children;
@@ -106,6 +109,7 @@ public:
                                          " objects (a prefab that holds itself many times over?)");
         }
         if (!j.is_object()) return Fail(at, at.path, "expected an object, got " + JsonKindName(j));
+        if (recording_) out.origin = at;
         if (j.contains("prefab")) return ExpandInstance(j, at, depth, out);
         if (depth > kMaxDepth) return Fail(at, at.path, "objects nest too deeply");
         return ExpandPlain(j, at, depth, out);
@@ -127,6 +131,10 @@ public:
         for (const ObjectLayer& layer : src.layers) {
             if (!ApplyObjectKeys(*layer.json, layer.at, *obj)) return nullptr;
         }
+        if (recording_) {
+            const Transform& t = obj->transform();
+            built_.push_back({obj, src.origin.file, src.origin.path, t.localPosition(), t.localRotation(), t.localScale()});
+        }
         for (const ComponentSource& c : src.components) {
             if (!BuildComponent(c, *obj)) return nullptr;
         }
@@ -135,6 +143,10 @@ public:
         }
         return obj;
     }
+
+    // Whether Build notes where each object is written (only the editor asks).
+    void RecordBuilds() { recording_ = true; }
+    std::vector<BuiltObject>& built() { return built_; }
 
 private:
     bool Fail(const Origin& at, const std::string& path, const std::string& message) {
@@ -376,6 +388,8 @@ private:
     std::map<std::string, SceneLoader::CachedFile>& prefabs_;
     LoadContext& ctx_;
     std::size_t objects_ = 0;
+    bool recording_ = false;
+    std::vector<BuiltObject> built_;
 };
 
 }  // namespace
@@ -411,15 +425,25 @@ bool LoadContext::ResolveReferences() {
     return true;
 }
 
+namespace {
+const std::pair<const char*, int> kLayers[] = {
+    {"Default", 0}, {"TransparentFX", 1}, {"IgnoreRaycast", 2}, {"Water", 4},
+    {"UI", 5},      {"Player", 8},        {"Level", 9},         {"Tube", 17},
+};
+}  // namespace
+
 int LayerFromName(const std::string& name) {
-    static const std::pair<const char*, int> kLayers[] = {
-        {"Default", 0}, {"TransparentFX", 1}, {"IgnoreRaycast", 2}, {"Water", 4},
-        {"UI", 5},      {"Player", 8},        {"Level", 9},         {"Tube", 17},
-    };
     for (const auto& [n, v] : kLayers) {
         if (name == n) return v;
     }
     return -1;
+}
+
+std::string LayerName(int layer) {
+    for (const auto& [n, v] : kLayers) {
+        if (layer == v) return n;
+    }
+    return {};
 }
 
 bool SceneLoader::LoadFile(const std::string& relativeFile, World& world, LoadError& error) {
@@ -434,6 +458,7 @@ bool SceneLoader::LoadFile(const std::string& relativeFile, World& world, LoadEr
     }
     std::string text;
     if (!ReadDataFile(dataDir_ + "/" + relativeFile, text, error.message)) return false;
+    lastFileHash_ = Fnv1a64(text);
     return Load(relativeFile, std::make_shared<const std::string>(std::move(text)), world, error);
 }
 
@@ -442,6 +467,7 @@ bool SceneLoader::LoadText(const std::string& fileLabel, const std::string& text
         error = {fileLabel, "", "is larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MB, the most a data file may hold"};
         return false;
     }
+    lastFileHash_ = Fnv1a64(text);
     return Load(fileLabel, std::make_shared<const std::string>(text), world, error);
 }
 
@@ -473,15 +499,17 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
             if (ok && (objects == nullptr || !objects->is_array())) ok = ctx.Fail("/objects", "expected an array of objects");
             if (ok) {
                 SceneBuilder builder(dataDir_, prefabCache_, ctx);
+                if (record_ != nullptr) builder.RecordBuilds();
                 std::vector<ObjectSource> sources(objects->size());
                 for (std::size_t i = 0; ok && i < objects->size(); ++i) {
                     ok = builder.Expand((*objects)[i], {fileLabel, "/objects/" + std::to_string(i), ""}, 0, sources[i]);
                 }
                 for (std::size_t i = 0; ok && i < sources.size(); ++i) ok = builder.Build(sources[i], nullptr) != nullptr;
+                if (ok) ok = ctx.ResolveReferences();
+                ctx.SetFile(fileLabel);
+                if (ok) ok = CheckRequiredManagers(world, ctx);
+                if (ok && record_ != nullptr) record_->insert(record_->end(), builder.built().begin(), builder.built().end());
             }
-            if (ok) ok = ctx.ResolveReferences();
-            ctx.SetFile(fileLabel);
-            if (ok) ok = CheckRequiredManagers(world, ctx);
         }
     } catch (const std::exception& e) {
         ok = ctx.Fail("", std::string("could not be read: ") + e.what());
@@ -508,11 +536,24 @@ bool SceneLoader::Load(const std::string& fileLabel, std::shared_ptr<const std::
 bool SceneLoader::Validate(const std::string& relativeFile, LoadError& error) {
     World scratch;
     scratch.BeginBuild();
+    std::vector<BuiltObject>* record = std::exchange(record_, nullptr);
     checkOnly_ = true;
     const bool ok = LoadFile(relativeFile, scratch, error);
     checkOnly_ = false;
+    record_ = record;
     return ok;
     // The scratch world is torn down without creating anything.
+}
+
+bool SceneLoader::ValidateText(const std::string& fileLabel, const std::string& text, LoadError& error) {
+    World scratch;
+    scratch.BeginBuild();
+    std::vector<BuiltObject>* record = std::exchange(record_, nullptr);
+    checkOnly_ = true;
+    const bool ok = LoadText(fileLabel, text, scratch, error);
+    checkOnly_ = false;
+    record_ = record;
+    return ok;
 }
 
 }  // namespace wobble

@@ -1,6 +1,5 @@
 #include "engine/settings/settings_store.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -273,6 +272,19 @@ void SettingsStore::MergeByLargest(const std::string& lead, std::vector<std::str
     g.lead = lead;
     g.keys.push_back(lead);
     for (std::string& k : followers) g.keys.push_back(std::move(k));
+    AddMergeGroup(std::move(g));
+}
+
+void SettingsStore::MergeBySmallest(const std::string& lead, std::vector<std::string> followers) {
+    MergeGroup g;
+    g.lead = lead;
+    g.keys.push_back(lead);
+    for (std::string& k : followers) g.keys.push_back(std::move(k));
+    g.smallest = true;
+    AddMergeGroup(std::move(g));
+}
+
+void SettingsStore::AddMergeGroup(MergeGroup g) {
     // Asked again (each level scene asks), the group is replaced, not added twice.
     for (MergeGroup& old : groups_) {
         if (old.lead == g.lead) {
@@ -300,17 +312,24 @@ void SettingsStore::Merge(const Document& theirs) {
             oursChanged = oursChanged || TextOf(ours, k) != TextOf(base_, k);
             theirsChanged = theirsChanged || TextOf(theirs, k) != TextOf(base_, k);
         }
+        // An int lead for the largest, a float one for the smallest; a side
+        // without one (or with another kind) has the worst there is.
         auto lead = [&](const Document& d) {
+            constexpr double kNone = std::numeric_limits<double>::infinity();
             auto it = d.values.find(g.lead);
-            const int* v = it != d.values.end() ? std::get_if<int>(&it->second) : nullptr;
-            return v != nullptr ? static_cast<long long>(*v) : LLONG_MIN;
+            if (it != d.values.end()) {
+                if (const int* v = std::get_if<int>(&it->second); v != nullptr && !g.smallest) return static_cast<double>(*v);
+                if (const float* f = std::get_if<float>(&it->second); f != nullptr && g.smallest) return static_cast<double>(*f);
+            }
+            return g.smallest ? kNone : -kNone;
         };
-        // The lead only grows: the side further on wins, and a save never
-        // takes it back (not even this game's own, when what it merged in
-        // was further on than what it plays with). On a tie, the side that changed.
-        const long long leadTheirs = lead(theirs);
-        const long long leadOurs = lead(ours);
-        const bool takeTheirs = leadTheirs > leadOurs || (leadTheirs == leadOurs && theirsChanged && !oursChanged);
+        // The lead only improves: the side further on (or faster) wins, and a
+        // save never takes it back (not even this game's own, when what it
+        // merged in was better than what it plays with). On a tie, the side that changed.
+        const double leadTheirs = lead(theirs);
+        const double leadOurs = lead(ours);
+        const bool better = g.smallest ? leadTheirs < leadOurs : leadTheirs > leadOurs;
+        const bool takeTheirs = better || (leadTheirs == leadOurs && theirsChanged && !oursChanged);
         if (takeTheirs) {
             for (const std::string& k : g.keys) CopyKey(theirs, k, merged);
         }

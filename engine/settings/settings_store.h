@@ -1,7 +1,7 @@
 // The settings store: ints, floats and strings by key, kept as one JSON
 // document in a Storage. Changes mark it dirty; Tick() writes at most once a
 // second while dirty, Flush() writes at once (at exit). A document that does
-// not parse (or is over 1 MB) is set aside, defaults are used, and one
+// not parse (or is over 4 MB) is set aside, defaults are used, and one
 // warning is logged. A single value of another kind or out of range (a
 // number past an int or a float) reads as missing and costs no other key.
 // When writes fail (a folder that cannot be made or refuses files) play goes
@@ -15,9 +15,11 @@
 // game saved meanwhile, merges before writing: a key only one game changed
 // keeps that change, a key both changed takes the later save, and a group
 // registered with MergeByLargest goes whole to the game that is further on
-// (and is never taken back by a save).
+// (and is never taken back by a save); one registered with MergeBySmallest to
+// the game with the smaller lead (a best time, with the run that made it).
 //
 //   store.MergeByLargest("t_cumulativeStages", {"t_lastPlayedStage", "t_randomizeStages"});
+//   store.MergeBySmallest("rec_level7_best", {"rec_level7_ghost"});
 #pragma once
 
 #include <functional>
@@ -58,6 +60,10 @@ public:
     // the later save when both did. Asking again for the same lead replaces
     // its group.
     void MergeByLargest(const std::string& lead, std::vector<std::string> followers = {});
+    // The same for a record that only improves by getting smaller (a best
+    // time): the keys go to the side with the smaller float under `lead`; a
+    // side without one has none to keep.
+    void MergeBySmallest(const std::string& lead, std::vector<std::string> followers = {});
 
     // Called every frame with wall-clock seconds; writes when dirty and a second has passed.
     void Tick(double nowSeconds);
@@ -96,7 +102,9 @@ private:
     struct MergeGroup {
         std::string lead;
         std::vector<std::string> keys;  // the lead first
+        bool smallest = false;          // the smaller float lead wins (else the larger int)
     };
+    void AddMergeGroup(MergeGroup g);
 
     void Load();
     Saved Save();

@@ -13,7 +13,10 @@ namespace wobble {
 
 // The largest settings document the store reads; a bigger one is set aside.
 // Storages need read no more than one byte past it to show that it is too big.
-constexpr std::size_t kMaxSettingsDocumentBytes = std::size_t{1} << 20;
+// The game's own documents stay well inside it: progress is a few hundred
+// bytes, and each level's records at most 33 KB (its ghost 32 KB), some 1.3
+// MB for forty levels.
+constexpr std::size_t kMaxSettingsDocumentBytes = std::size_t{4} << 20;
 
 class Storage {
 public:

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_solver.h"
+#include "engine/softbody/softbody_solver_state.h"
 
 namespace wobble {
 
@@ -74,7 +75,7 @@ float SoftBodyActor::TotalMass() const {
         for (const BlueprintParticle& p : blueprint_.particles) m += p.mass > 0.0f ? p.mass : 0.0f;
         return m;
     }
-    for (int i = 0; i < particleCount(); ++i) m += solver_->mass_[static_cast<std::size_t>(firstParticle_ + i)];
+    for (int i = 0; i < particleCount(); ++i) m += solver_->s_->mass[static_cast<std::size_t>(firstParticle_ + i)];
     return m;
 }
 
@@ -84,10 +85,10 @@ float SoftBodyActor::Volume() const {
     if (n == 0) return 0.0f;
     // Relative to one particle (see EnclosedVolume), without a copy of the positions.
     const auto o = static_cast<std::size_t>(firstParticle_);
-    const Vec3 origin{solver_->px_[o], solver_->py_[o], solver_->pz_[o]};
+    const Vec3 origin{solver_->s_->px[o], solver_->s_->py[o], solver_->s_->pz[o]};
     auto at = [&](int i) {
         auto s = static_cast<std::size_t>(firstParticle_ + i);
-        return Vec3{solver_->px_[s], solver_->py_[s], solver_->pz_[s]} - origin;
+        return Vec3{solver_->s_->px[s], solver_->s_->py[s], solver_->s_->pz[s]} - origin;
     };
     double twentyFourTimes = 0.0;
     for (const SurfaceFace& f : blueprint_.surface) {
@@ -104,8 +105,8 @@ Vec3 SoftBodyActor::CenterOfMass() const {
     Vec3 c{};
     for (int i = 0; i < particleCount(); ++i) {
         auto s = static_cast<std::size_t>(firstParticle_ + i);
-        c += Vec3{solver_->px_[s], solver_->py_[s], solver_->pz_[s]} * solver_->mass_[s];
-        m += solver_->mass_[s];
+        c += Vec3{solver_->s_->px[s], solver_->s_->py[s], solver_->s_->pz[s]} * solver_->s_->mass[s];
+        m += solver_->s_->mass[s];
     }
     if (m <= 0.0f) return transform().position();
     return solver_->transform().position() + solver_->transform().rotation() * (c / m);
@@ -117,8 +118,8 @@ Vec3 SoftBodyActor::LinearVelocity() const {
     Vec3 v{};
     for (int i = 0; i < particleCount(); ++i) {
         auto s = static_cast<std::size_t>(firstParticle_ + i);
-        v += Vec3{solver_->vx_[s], solver_->vy_[s], solver_->vz_[s]} * solver_->mass_[s];
-        m += solver_->mass_[s];
+        v += Vec3{solver_->s_->vx[s], solver_->s_->vy[s], solver_->s_->vz[s]} * solver_->s_->mass[s];
+        m += solver_->s_->mass[s];
     }
     if (m <= 0.0f) return {};
     return solver_->transform().rotation() * (v / m);
@@ -146,7 +147,7 @@ void SoftBodyActor::AddForce(const Vec3& force, ForceMode mode) {
     }
     for (int i = 0; i < particleCount(); ++i) {
         auto s = static_cast<std::size_t>(firstParticle_ + i);
-        float k = solver_->mass_[s] * scale;
+        float k = solver_->s_->mass[s] * scale;
         ParticleForce& f = solver_->externalForces[static_cast<int>(s)];
         f.x += force.x * k;
         f.y += force.y * k;
@@ -165,8 +166,8 @@ void SoftBodyActor::AddTorque(const Vec3& torque, ForceMode mode) {
         float I[6] = {};
         for (int i = 0; i < particleCount(); ++i) {
             auto s = static_cast<std::size_t>(firstParticle_ + i);
-            Vec3 r = sp + sr * Vec3{solver_->px_[s], solver_->py_[s], solver_->pz_[s]} - c;
-            float m = solver_->mass_[s];
+            Vec3 r = sp + sr * Vec3{solver_->s_->px[s], solver_->s_->py[s], solver_->s_->pz[s]} - c;
+            float m = solver_->s_->mass[s];
             I[0] += m * (r.y * r.y + r.z * r.z);
             I[1] += m * (r.x * r.x + r.z * r.z);
             I[2] += m * (r.x * r.x + r.y * r.y);
@@ -182,8 +183,8 @@ void SoftBodyActor::AddTorque(const Vec3& torque, ForceMode mode) {
     }
     for (int i = 0; i < particleCount(); ++i) {
         auto s = static_cast<std::size_t>(firstParticle_ + i);
-        Vec3 r = sp + sr * Vec3{solver_->px_[s], solver_->py_[s], solver_->pz_[s]} - c;
-        Vec3 a = Vec3::Cross(alpha, r) * solver_->mass_[s];
+        Vec3 r = sp + sr * Vec3{solver_->s_->px[s], solver_->s_->py[s], solver_->s_->pz[s]} - c;
+        Vec3 a = Vec3::Cross(alpha, r) * solver_->s_->mass[s];
         ParticleForce& f = solver_->externalForces[static_cast<int>(s)];
         f.x += a.x;
         f.y += a.y;

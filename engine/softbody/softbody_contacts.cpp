@@ -2,10 +2,12 @@
 // contacts found once a step, their planes placed each substep where the
 // colliders are, and the projection out of them.
 #include "engine/softbody/softbody_solver.h"
+#include "engine/softbody/softbody_solver_state.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "engine/math/portable_trig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -16,26 +18,27 @@ namespace wobble {
 using namespace softbody_detail;
 
 void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Quat& solverRot, const Vec3& solverPos) {
-    candidates_.clear();
-    candidateIndices_.clear();
-    stepReach_ = 0.0f;
+    s_->candidates.clear();
+    s_->candidateIndices.clear();
+    s_->stepReach = 0.0f;
+    s_->pullReach = 0.0f;
     if (physics == nullptr) return;
     // The bodies' box in solver space, grown by how far they may move this step.
     Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     float maxTravel = 0.0f;
     bool any = false;
-    for (const ActorRange& r : ranges_) {
+    for (const ActorRange& r : s_->ranges) {
         if (!r.active || r.end == r.begin) continue;
         any = true;
         const F4 dt4 = Splat(dt);
         F4 lx = Splat(1e30f), ly = lx, lz = lx, hx = Splat(-1e30f), hy = hx, hz = hx, sp4{};
         int i = r.begin;
         for (; i + 4 <= r.end; i += 4) {
-            const F4 x = Load4(&px_[Idx(i)]), y = Load4(&py_[Idx(i)]), z = Load4(&pz_[Idx(i)]);
+            const F4 x = Load4(&s_->px[Idx(i)]), y = Load4(&s_->py[Idx(i)]), z = Load4(&s_->pz[Idx(i)]);
             lx = Min4(lx, x); ly = Min4(ly, y); lz = Min4(lz, z);
             hx = Max4(hx, x); hy = Max4(hy, y); hz = Max4(hz, z);
-            const F4 vx = Load4(&vx_[Idx(i)]), vy = Load4(&vy_[Idx(i)]), vz = Load4(&vz_[Idx(i)]);
-            const F4 wx = vx + Load4(&ax_[Idx(i)]) * dt4, wy = vy + Load4(&ay_[Idx(i)]) * dt4, wz = vz + Load4(&az_[Idx(i)]) * dt4;
+            const F4 vx = Load4(&s_->vx[Idx(i)]), vy = Load4(&s_->vy[Idx(i)]), vz = Load4(&s_->vz[Idx(i)]);
+            const F4 wx = vx + Load4(&s_->ax[Idx(i)]) * dt4, wy = vy + Load4(&s_->ay[Idx(i)]) * dt4, wz = vz + Load4(&s_->az[Idx(i)]) * dt4;
             sp4 = Max4(sp4, Max4(vx * vx + vy * vy + vz * vz, wx * wx + wy * wy + wz * wz));
         }
         float sp2 = 0.0f;
@@ -44,18 +47,19 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
             hi = {Max(hi.x, hx[l]), Max(hi.y, hy[l]), Max(hi.z, hz[l])};
             sp2 = Max(sp2, sp4[l]);
         }
+        for (int k = r.begin; k < r.end; ++k) s_->pullReach = Max(s_->pullReach, s_->pull[Idx(k)]);
         for (; i < r.end; ++i) {
             auto s = static_cast<std::size_t>(i);
-            lo = {Min(lo.x, px_[s]), Min(lo.y, py_[s]), Min(lo.z, pz_[s])};
-            hi = {Max(hi.x, px_[s]), Max(hi.y, py_[s]), Max(hi.z, pz_[s])};
-            float vx = vx_[s] + ax_[s] * dt, vy = vy_[s] + ay_[s] * dt, vz = vz_[s] + az_[s] * dt;
-            sp2 = Max(sp2, Max(vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s], vx * vx + vy * vy + vz * vz));
+            lo = {Min(lo.x, s_->px[s]), Min(lo.y, s_->py[s]), Min(lo.z, s_->pz[s])};
+            hi = {Max(hi.x, s_->px[s]), Max(hi.y, s_->py[s]), Max(hi.z, s_->pz[s])};
+            float vx = s_->vx[s] + s_->ax[s] * dt, vy = s_->vy[s] + s_->ay[s] * dt, vz = s_->vz[s] + s_->az[s] * dt;
+            sp2 = Max(sp2, Max(s_->vx[s] * s_->vx[s] + s_->vy[s] * s_->vy[s] + s_->vz[s] * s_->vz[s], vx * vx + vy * vy + vz * vz));
         }
         maxTravel = Max(maxTravel, std::sqrt(sp2) * dt);
     }
     if (!any) return;
-    stepReach_ = Min(maxTravel, Max(0.0f, Finite(maxSpeed)) * dt);
-    float grow = stepReach_ + maxRadius_ + contactMargin + 1e-3f;
+    s_->stepReach = Min(maxTravel, Max(0.0f, maxSpeed) * dt);
+    float grow = s_->stepReach + s_->pullReach + s_->maxRadius + contactMargin + 1e-3f;
     lo -= Vec3{grow, grow, grow};
     hi += Vec3{grow, grow, grow};
     Vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
@@ -66,7 +70,7 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
             std::fabs(ax.z) * half.x + std::fabs(ay.z) * half.y + std::fabs(az.z) * half.z};
     // The colliders' own motion over the step: test the box against both poses.
     Aabb query{wc - we, wc + we};
-    physics->QuerySolids(query, candidateIndices_);
+    physics->QuerySolids(query, s_->candidateIndices);
     Quat toLocal = solverRot.Inverse();
     // Where the colliders were at the previous step, seen from where the solver
     // object was then: moving the solver object (a jump carries it along its
@@ -75,15 +79,15 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
     // one step is a teleport, and sweeps nothing.
     Vec3 lastPos = solverPos;
     Quat lastToLocal = toLocal;
-    if (hasLastPose_) {
-        const float far = Max(0.0f, Finite(maxSpeed)) * dt + 1e-3f;
-        const float turned = 2.0f * mathf::Acos(Min(1.0f, std::fabs(Quat::Dot(lastSolverRot_, solverRot))));
-        if ((solverPos - lastSolverPos_).SqrMagnitude() <= far * far && turned < 0.5f) {
-            lastPos = lastSolverPos_;
-            lastToLocal = lastSolverRot_.Inverse();
+    if (s_->hasLastPose) {
+        const float far = Max(0.0f, maxSpeed) * dt + 1e-3f;
+        const float turned = 2.0f * mathf::Acos(Min(1.0f, std::fabs(Quat::Dot(s_->lastSolverRot, solverRot))));
+        if ((solverPos - s_->lastSolverPos).SqrMagnitude() <= far * far && turned < 0.5f) {
+            lastPos = s_->lastSolverPos;
+            lastToLocal = s_->lastSolverRot.Inverse();
         }
     }
-    for (int idx : candidateIndices_) {
+    for (int idx : s_->candidateIndices) {
         const PhysicsWorld::ShapeEntry& e = physics->Shape(idx);
         Candidate c;
         c.index = idx;
@@ -102,12 +106,12 @@ void SoftBodySolver::GatherCandidates(float dt, PhysicsWorld* physics, const Qua
         c.localAxis = (e.current.rotation.Inverse() * e.current.axis).Normalized();
         c.boundRadius = e.current.kind == ShapeKind::Box ? e.current.halfExtents.Magnitude()
                                                          : e.current.halfHeight + e.current.radius;
-        candidates_.push_back(c);
+        s_->candidates.push_back(c);
     }
 }
 
 void SoftBodySolver::UpdateCandidates(float t0, float t1, float reach) {
-    for (Candidate& c : candidates_) {
+    for (Candidate& c : s_->candidates) {
         Vec3 cs = Vec3::Lerp(c.c0, c.c1, t0);
         Quat rs = Quat::Slerp(c.r0, c.r1, t0);
         c.c = Vec3::Lerp(c.c0, c.c1, t1);
@@ -143,7 +147,7 @@ void SoftBodySolver::UpdateCandidates(float t0, float t1, float reach) {
         } else {
             e = {c.radius, c.radius, c.radius};
         }
-        float g = reach + c.reach + maxRadius_ + contactMargin;
+        float g = reach + c.reach + s_->maxRadius + contactMargin;
         e += Vec3{g, g, g};
         c.boxMin = c.c - e;
         c.boxMax = c.c + e;
@@ -151,10 +155,10 @@ void SoftBodySolver::UpdateCandidates(float t0, float t1, float reach) {
 }
 
 void SoftBodySolver::GenerateContacts(float h) {
-    contactCount_ = 0;
-    const int capacity = static_cast<int>(cParticle_.size());
-    for (int ci = 0; ci < static_cast<int>(candidates_.size()); ++ci) {
-        const Candidate& c = candidates_[static_cast<std::size_t>(ci)];
+    s_->contactCount = 0;
+    const int capacity = static_cast<int>(s_->cParticle.size());
+    for (int ci = 0; ci < static_cast<int>(s_->candidates.size()); ++ci) {
+        const Candidate& c = s_->candidates[static_cast<std::size_t>(ci)];
         // Each particle's contact feature is found where the collider is at the
         // step's start, where every particle was left outside it: against where
         // it will be, a collider that moves more than its own thickness in a step
@@ -163,11 +167,11 @@ void SoftBodySolver::GenerateContacts(float h) {
         QuatToColumns(c.r0, R0);
         const Vec3 c0 = c.c0;
         const Vec3 axis0 = Apply3(R0, c.localAxis);
-        for (const ActorRange& r : ranges_) {
+        for (const ActorRange& r : s_->ranges) {
             if (!r.active) continue;
             auto consider = [&](int i) {
                 auto s = static_cast<std::size_t>(i);
-                float x = px_[s], y = py_[s], z = pz_[s];
+                float x = s_->px[s], y = s_->py[s], z = s_->pz[s];
                 if (x < c.boxMin.x || x > c.boxMax.x || y < c.boxMin.y || y > c.boxMax.y || z < c.boxMin.z || z > c.boxMax.z) {
                     return;
                 }
@@ -234,31 +238,31 @@ void SoftBodySolver::GenerateContacts(float h) {
                     pty = sy + ny * c.radius;
                     ptz = sz + nz * c.radius;
                 }
-                if (dist >= radius_[s] + contactMargin + stepReach_ + c.reach) return;
-                if (contactCount_ == capacity) {
-                    ++droppedContacts_;
+                if (dist >= s_->radius[s] + contactMargin + s_->stepReach + s_->pull[s] + c.reach) return;
+                if (s_->contactCount == capacity) {
+                    ++s_->droppedContacts;
                     return;
                 }
-                auto k = static_cast<std::size_t>(contactCount_++);
-                cParticle_[k] = i;
-                cCandidate_[k] = ci;
+                auto k = static_cast<std::size_t>(s_->contactCount++);
+                s_->cParticle[k] = i;
+                s_->cCandidate[k] = ci;
                 // Kept in the collider's own frame: each substep places the plane
                 // where the collider is then.
                 const float* R = R0;
                 float qx = ptx - c0.x, qy = pty - c0.y, qz = ptz - c0.z;
-                cLx_[k] = R[0] * qx + R[1] * qy + R[2] * qz;
-                cLy_[k] = R[3] * qx + R[4] * qy + R[5] * qz;
-                cLz_[k] = R[6] * qx + R[7] * qy + R[8] * qz;
-                cLnx_[k] = R[0] * nx + R[1] * ny + R[2] * nz;
-                cLny_[k] = R[3] * nx + R[4] * ny + R[5] * nz;
-                cLnz_[k] = R[6] * nx + R[7] * ny + R[8] * nz;
+                s_->cLx[k] = R[0] * qx + R[1] * qy + R[2] * qz;
+                s_->cLy[k] = R[3] * qx + R[4] * qy + R[5] * qz;
+                s_->cLz[k] = R[6] * qx + R[7] * qy + R[8] * qz;
+                s_->cLnx[k] = R[0] * nx + R[1] * ny + R[2] * nz;
+                s_->cLny[k] = R[3] * nx + R[4] * ny + R[5] * nz;
+                s_->cLnz[k] = R[6] * nx + R[7] * ny + R[8] * nz;
             };
             // Four particles at a time against the collider's box; most miss it.
             const F4 lx = Splat(c.boxMin.x), ly = Splat(c.boxMin.y), lz = Splat(c.boxMin.z);
             const F4 hx = Splat(c.boxMax.x), hy = Splat(c.boxMax.y), hz = Splat(c.boxMax.z);
             int i = r.begin;
             for (; i + 4 <= r.end; i += 4) {
-                const F4 x = Load4(&px_[Idx(i)]), y = Load4(&py_[Idx(i)]), z = Load4(&pz_[Idx(i)]);
+                const F4 x = Load4(&s_->px[Idx(i)]), y = Load4(&s_->py[Idx(i)]), z = Load4(&s_->pz[Idx(i)]);
                 const I4 in = (x >= lx) & (x <= hx) & (y >= ly) & (y <= hy) & (z >= lz) & (z <= hz);
                 if ((in[0] | in[1] | in[2] | in[3]) == 0) continue;
                 for (int l = 0; l < 4; ++l) {
@@ -268,46 +272,47 @@ void SoftBodySolver::GenerateContacts(float h) {
             for (; i < r.end; ++i) consider(i);
         }
     }
+    WOBBLE_ASSERT(ContactsInRange(*s_), "a soft-body contact names a particle or collider that is not there");
     (void)h;
 }
 
 void SoftBodySolver::PlaceContactPlanes() {
-    for (int k = 0; k < contactCount_; ++k) {
+    for (int k = 0; k < s_->contactCount; ++k) {
         auto kk = static_cast<std::size_t>(k);
-        const Candidate& c = candidates_[static_cast<std::size_t>(cCandidate_[kk])];
+        const Candidate& c = s_->candidates[static_cast<std::size_t>(s_->cCandidate[kk])];
         const float* R = c.R;
-        const float lx = cLx_[kk], ly = cLy_[kk], lz = cLz_[kk];
-        const float mx = cLnx_[kk], my = cLny_[kk], mz = cLnz_[kk];
+        const float lx = s_->cLx[kk], ly = s_->cLy[kk], lz = s_->cLz[kk];
+        const float mx = s_->cLnx[kk], my = s_->cLny[kk], mz = s_->cLnz[kk];
         const float nx = R[0] * mx + R[3] * my + R[6] * mz;
         const float ny = R[1] * mx + R[4] * my + R[7] * mz;
         const float nz = R[2] * mx + R[5] * my + R[8] * mz;
         const float px = c.c.x + R[0] * lx + R[3] * ly + R[6] * lz;
         const float py = c.c.y + R[1] * lx + R[4] * ly + R[7] * lz;
         const float pz = c.c.z + R[2] * lx + R[5] * ly + R[8] * lz;
-        cNx_[kk] = nx;
-        cNy_[kk] = ny;
-        cNz_[kk] = nz;
-        cPx_[kk] = px;
-        cPy_[kk] = py;
-        cPz_[kk] = pz;
-        cD_[kk] = nx * px + ny * py + nz * pz;
-        cLambda_[kk] = 0.0f;
+        s_->cNx[kk] = nx;
+        s_->cNy[kk] = ny;
+        s_->cNz[kk] = nz;
+        s_->cPx[kk] = px;
+        s_->cPy[kk] = py;
+        s_->cPz[kk] = pz;
+        s_->cD[kk] = nx * px + ny * py + nz * pz;
+        s_->cLambda[kk] = 0.0f;
     }
 }
 
 void SoftBodySolver::ProjectContacts() {
-    for (int k = 0; k < contactCount_; ++k) {
+    for (int k = 0; k < s_->contactCount; ++k) {
         auto kk = static_cast<std::size_t>(k);
-        auto s = static_cast<std::size_t>(cParticle_[kk]);
-        if (invMass_[s] == 0.0f) continue;
-        float nx = cNx_[kk], ny = cNy_[kk], nz = cNz_[kk];
-        float C = nx * q_[4 * s] + ny * q_[4 * s + 1] + nz * q_[4 * s + 2] - cD_[kk] - radius_[s];
+        auto s = static_cast<std::size_t>(s_->cParticle[kk]);
+        if (s_->invMass[s] == 0.0f) continue;
+        float nx = s_->cNx[kk], ny = s_->cNy[kk], nz = s_->cNz[kk];
+        float C = nx * s_->q[4 * s] + ny * s_->q[4 * s + 1] + nz * s_->q[4 * s + 2] - s_->cD[kk] - s_->radius[s];
         if (C < 0.0f) {
-            q_[4 * s] -= C * nx;
-            q_[4 * s + 1] -= C * ny;
-            q_[4 * s + 2] -= C * nz;
-            cLambda_[kk] -= C;
-            held_[s] = 1.0f;
+            s_->q[4 * s] -= C * nx;
+            s_->q[4 * s + 1] -= C * ny;
+            s_->q[4 * s + 2] -= C * nz;
+            s_->cLambda[kk] -= C;
+            s_->held[s] = 1.0f;
         }
     }
 }

@@ -2,10 +2,12 @@
 // integration, the depth hold, the velocities from the moves, the speed
 // limit and the internal damping at the end of a step.
 #include "engine/softbody/softbody_solver.h"
+#include "engine/softbody/softbody_solver_state.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_rotation.h"
 #include "engine/softbody/softbody_solver_math.h"
@@ -36,8 +38,8 @@ float LimitSpeed(float& vx, float& vy, float& vz, float vmax) {
 
 
 void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
-    Vec3 g = toLocal * Vec3{Finite(gravity.x), Finite(gravity.y), Finite(gravity.z)};
-    for (ActorRange& r : ranges_) {
+    Vec3 g = toLocal * gravity;
+    for (ActorRange& r : s_->ranges) {
         if (!r.active) continue;
         SoftBodyActor& a = *r.actor;
         // Velocity changes from impulses, about the current centre of mass.
@@ -49,8 +51,8 @@ void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
             float m = 0.0f;
             for (int i = r.begin; i < r.end; ++i) {
                 auto s = static_cast<std::size_t>(i);
-                c += Vec3{px_[s], py_[s], pz_[s]} * mass_[s];
-                m += mass_[s];
+                c += Vec3{s_->px[s], s_->py[s], s_->pz[s]} * s_->mass[s];
+                m += s_->mass[s];
             }
             if (m > 0.0f) c /= m;
         }
@@ -61,23 +63,23 @@ void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
         const ParticleForce* forces = externalForces.items_.data();
         for (int i = r.begin; i < r.end; ++i) {
             auto s = static_cast<std::size_t>(i);
-            const float im = invMass_[s];
+            const float im = s_->invMass[s];
             if (im == 0.0f) {
-                ax_[s] = ay_[s] = az_[s] = 0.0f;
-                vx_[s] = vy_[s] = vz_[s] = 0.0f;
+                s_->ax[s] = s_->ay[s] = s_->az[s] = 0.0f;
+                s_->vx[s] = s_->vy[s] = s_->vz[s] = 0.0f;
                 continue;
             }
-            float fx = forces[s].x * im, fy = forces[s].y * im, fz = forces[s].z * im;
-            // A force that is not a finite number is no force.
-            if (!std::isfinite(fx + fy + fz)) fx = fy = fz = 0.0f;
-            ax_[s] = g.x + M[0] * fx + M[3] * fy + M[6] * fz;
-            ay_[s] = g.y + M[1] * fx + M[4] * fy + M[7] * fz;
-            az_[s] = g.z + M[2] * fx + M[5] * fy + M[8] * fz;
+            // AddForce takes only finite forces; code that writes the list keeps to them too.
+            WOBBLE_ASSERT(std::isfinite(forces[s].x + forces[s].y + forces[s].z), "an external force that is not a finite number");
+            const float fx = forces[s].x * im, fy = forces[s].y * im, fz = forces[s].z * im;
+            s_->ax[s] = g.x + M[0] * fx + M[3] * fy + M[6] * fz;
+            s_->ay[s] = g.y + M[1] * fx + M[4] * fy + M[7] * fz;
+            s_->az[s] = g.z + M[2] * fx + M[5] * fy + M[8] * fz;
             if (kick) {
-                Vec3 w = dv + Vec3::Cross(dw, Vec3{px_[s], py_[s], pz_[s]} - c);
-                vx_[s] += Finite(w.x);
-                vy_[s] += Finite(w.y);
-                vz_[s] += Finite(w.z);
+                Vec3 w = dv + Vec3::Cross(dw, Vec3{s_->px[s], s_->py[s], s_->pz[s]} - c);
+                s_->vx[s] += w.x;
+                s_->vy[s] += w.y;
+                s_->vz[s] += w.z;
             }
         }
     }
@@ -85,13 +87,13 @@ void SoftBodySolver::ApplyForces(float dt, const Quat& toLocal) {
 }
 
 void SoftBodySolver::MoveToPredicted(std::size_t s, float scale) {
-    const float* q = q_.data() + 4 * s;
-    vx_[s] = (q[0] - px_[s]) * scale;
-    vy_[s] = (q[1] - py_[s]) * scale;
-    vz_[s] = (q[2] - pz_[s]) * scale;
-    px_[s] = q[0];
-    py_[s] = q[1];
-    pz_[s] = q[2];
+    const float* q = s_->q.data() + 4 * s;
+    s_->vx[s] = (q[0] - s_->px[s]) * scale;
+    s_->vy[s] = (q[1] - s_->py[s]) * scale;
+    s_->vz[s] = (q[2] - s_->pz[s]) * scale;
+    s_->px[s] = q[0];
+    s_->py[s] = q[1];
+    s_->pz[s] = q[2];
 }
 
 void SoftBodySolver::HoldDepth(const ActorRange& r, const Vec3& n, float offset) {
@@ -99,9 +101,9 @@ void SoftBodySolver::HoldDepth(const ActorRange& r, const Vec3& n, float offset)
     // every particle by the same amount along the plane's normal. Pinned
     // particles stay, and the moving ones carry the whole correction:
     // n . (sum m q) / (sum m) over the moving ones is the depth to correct.
-    float* q = q_.data();
-    const float* im = invMass_.data();
-    const float* mass = mass_.data();
+    float* q = s_->q.data();
+    const float* im = s_->invMass.data();
+    const float* mass = s_->mass.data();
     const F4 zero{};
     F4 sx{}, sy{}, sz{}, sm{};
     int i = r.begin;
@@ -137,14 +139,14 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
     const F4 h4 = Splat(h);
     const F4 fin = Splat(finishScale);
     float maxSp2 = 0.0f;
-    float* q = q_.data();
-    for (const ActorRange& r : ranges_) {
+    float* q = s_->q.data();
+    for (const ActorRange& r : s_->ranges) {
         if (!r.active) continue;
         int i = r.begin;
         F4 m4{};
         for (; i + 4 <= r.end; i += 4) {
-            F4 px = Load4(&px_[Idx(i)]), py = Load4(&py_[Idx(i)]), pz = Load4(&pz_[Idx(i)]);
-            F4 vx = Load4(&vx_[Idx(i)]), vy = Load4(&vy_[Idx(i)]), vz = Load4(&vz_[Idx(i)]);
+            F4 px = Load4(&s_->px[Idx(i)]), py = Load4(&s_->py[Idx(i)]), pz = Load4(&s_->pz[Idx(i)]);
+            F4 vx = Load4(&s_->vx[Idx(i)]), vy = Load4(&s_->vy[Idx(i)]), vz = Load4(&s_->vz[Idx(i)]);
             if (finishScale > 0.0f) {
                 F4 qx, qy, qz;
                 LoadParticles4(q + 4 * i, qx, qy, qz);
@@ -154,16 +156,16 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
                 px = qx;
                 py = qy;
                 pz = qz;
-                Store4(&px_[Idx(i)], px);
-                Store4(&py_[Idx(i)], py);
-                Store4(&pz_[Idx(i)], pz);
+                Store4(&s_->px[Idx(i)], px);
+                Store4(&s_->py[Idx(i)], py);
+                Store4(&s_->pz[Idx(i)], pz);
             }
-            vx += Load4(&ax_[Idx(i)]) * h4;
-            vy += Load4(&ay_[Idx(i)]) * h4;
-            vz += Load4(&az_[Idx(i)]) * h4;
-            Store4(&vx_[Idx(i)], vx);
-            Store4(&vy_[Idx(i)], vy);
-            Store4(&vz_[Idx(i)], vz);
+            vx += Load4(&s_->ax[Idx(i)]) * h4;
+            vy += Load4(&s_->ay[Idx(i)]) * h4;
+            vz += Load4(&s_->az[Idx(i)]) * h4;
+            Store4(&s_->vx[Idx(i)], vx);
+            Store4(&s_->vy[Idx(i)], vy);
+            Store4(&s_->vz[Idx(i)], vz);
             StoreParticles4(q + 4 * i, px + vx * h4, py + vy * h4, pz + vz * h4);
             m4 = Max4(m4, vx * vx + vy * vy + vz * vz);
         }
@@ -171,32 +173,32 @@ float SoftBodySolver::Integrate(float h, float vmax, float finishScale) {
         for (; i < r.end; ++i) {
             auto s = Idx(i);
             if (finishScale > 0.0f) MoveToPredicted(s, finishScale);
-            vx_[s] += ax_[s] * h;
-            vy_[s] += ay_[s] * h;
-            vz_[s] += az_[s] * h;
-            q[4 * s] = px_[s] + vx_[s] * h;
-            q[4 * s + 1] = py_[s] + vy_[s] * h;
-            q[4 * s + 2] = pz_[s] + vz_[s] * h;
-            maxSp2 = Max(maxSp2, vx_[s] * vx_[s] + vy_[s] * vy_[s] + vz_[s] * vz_[s]);
+            s_->vx[s] += s_->ax[s] * h;
+            s_->vy[s] += s_->ay[s] * h;
+            s_->vz[s] += s_->az[s] * h;
+            q[4 * s] = s_->px[s] + s_->vx[s] * h;
+            q[4 * s + 1] = s_->py[s] + s_->vy[s] * h;
+            q[4 * s + 2] = s_->pz[s] + s_->vz[s] * h;
+            maxSp2 = Max(maxSp2, s_->vx[s] * s_->vx[s] + s_->vy[s] * s_->vy[s] + s_->vz[s] * s_->vz[s]);
         }
     }
     if (!(maxSp2 <= vmax * vmax)) {
         // Rare: some particle is over the speed limit (or not finite). Clamp it.
         maxSp2 = 0.0f;
-        for (const ActorRange& r : ranges_) {
+        for (const ActorRange& r : s_->ranges) {
             if (!r.active) continue;
             for (int i = r.begin; i < r.end; ++i) {
                 auto s = Idx(i);
-                const float sp2 = LimitSpeed(vx_[s], vy_[s], vz_[s], vmax);
-                q[4 * s] = px_[s] + vx_[s] * h;
-                q[4 * s + 1] = py_[s] + vy_[s] * h;
-                q[4 * s + 2] = pz_[s] + vz_[s] * h;
+                const float sp2 = LimitSpeed(s_->vx[s], s_->vy[s], s_->vz[s], vmax);
+                q[4 * s] = s_->px[s] + s_->vx[s] * h;
+                q[4 * s + 1] = s_->py[s] + s_->vy[s] * h;
+                q[4 * s + 2] = s_->pz[s] + s_->vz[s] * h;
                 maxSp2 = Max(maxSp2, sp2);
             }
         }
     }
-    substepReach_ = std::sqrt(maxSp2) * h;
-    return substepReach_;
+    s_->substepReach = std::sqrt(maxSp2) * h;
+    return s_->substepReach;
 }
 
 void SoftBodySolver::ClampSpeeds(const ActorRange& r, float vmax) {
@@ -205,14 +207,14 @@ void SoftBodySolver::ClampSpeeds(const ActorRange& r, float vmax) {
         int n = r.end - i < 4 ? r.end - i : 4;
         bool fine = false;
         if (n == 4) {
-            const F4 vx = Load4(&vx_[Idx(i)]), vy = Load4(&vy_[Idx(i)]), vz = Load4(&vz_[Idx(i)]);
+            const F4 vx = Load4(&s_->vx[Idx(i)]), vy = Load4(&s_->vy[Idx(i)]), vz = Load4(&s_->vz[Idx(i)]);
             const I4 ok = (vx * vx + vy * vy + vz * vz) <= limit2;
             fine = (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
         }
         if (fine) continue;
         for (int l = 0; l < n; ++l) {
             auto s = Idx(i + l);
-            LimitSpeed(vx_[s], vy_[s], vz_[s], vmax);
+            LimitSpeed(s_->vx[s], s_->vy[s], s_->vz[s], vmax);
         }
     }
 }
@@ -222,21 +224,21 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
     // jumps through a body must not fling it); x = q.
     const F4 k = Splat(scale);
     const F4 limit2 = Splat(vmax * vmax);
-    const float* q = q_.data();
-    auto clampOne = [&](std::size_t s) { LimitSpeed(vx_[s], vy_[s], vz_[s], vmax); };
-    for (const ActorRange& r : ranges_) {
+    const float* q = s_->q.data();
+    auto clampOne = [&](std::size_t s) { LimitSpeed(s_->vx[s], s_->vy[s], s_->vz[s], vmax); };
+    for (const ActorRange& r : s_->ranges) {
         if (!r.active) continue;
         int i = r.begin;
         for (; i + 4 <= r.end; i += 4) {
             F4 qx, qy, qz;
             LoadParticles4(q + 4 * i, qx, qy, qz);
-            F4 vx = (qx - Load4(&px_[Idx(i)])) * k, vy = (qy - Load4(&py_[Idx(i)])) * k, vz = (qz - Load4(&pz_[Idx(i)])) * k;
-            Store4(&vx_[Idx(i)], vx);
-            Store4(&vy_[Idx(i)], vy);
-            Store4(&vz_[Idx(i)], vz);
-            Store4(&px_[Idx(i)], qx);
-            Store4(&py_[Idx(i)], qy);
-            Store4(&pz_[Idx(i)], qz);
+            F4 vx = (qx - Load4(&s_->px[Idx(i)])) * k, vy = (qy - Load4(&s_->py[Idx(i)])) * k, vz = (qz - Load4(&s_->pz[Idx(i)])) * k;
+            Store4(&s_->vx[Idx(i)], vx);
+            Store4(&s_->vy[Idx(i)], vy);
+            Store4(&s_->vz[Idx(i)], vz);
+            Store4(&s_->px[Idx(i)], qx);
+            Store4(&s_->py[Idx(i)], qy);
+            Store4(&s_->pz[Idx(i)], qz);
             // Not "> limit": a NaN fails every comparison and must be caught too.
             const I4 ok = (vx * vx + vy * vy + vz * vz) <= limit2;
             if ((ok[0] & ok[1] & ok[2] & ok[3]) == 0) {
@@ -254,13 +256,13 @@ void SoftBodySolver::UpdateVelocities(float scale, float vmax) {
 void SoftBodySolver::DampInternalMotion(const ActorRange& r, float k) {
     // Rigid motion of the body: centre velocity and the spin that best explains
     // the particle velocities (angular momentum over inertia).
-    const float* px = px_.data();
-    const float* py = py_.data();
-    const float* pz = pz_.data();
-    float* vx = vx_.data();
-    float* vy = vy_.data();
-    float* vz = vz_.data();
-    const float* wm = mass_.data();
+    const float* px = s_->px.data();
+    const float* py = s_->py.data();
+    const float* pz = s_->pz.data();
+    float* vx = s_->vx.data();
+    float* vy = s_->vy.data();
+    float* vz = s_->vz.data();
+    const float* wm = s_->mass.data();
     const int b = r.begin, e = r.end, e4 = b + (e - b) / 4 * 4;
     const float ox = px[b], oy = py[b], oz = pz[b];
     F4 m4{}, cx4{}, cy4{}, cz4{}, vx4{}, vy4{}, vz4{};
@@ -327,7 +329,7 @@ void SoftBodySolver::DampInternalMotion(const ActorRange& r, float k) {
     const Vec3 omega = SolveSymmetric3(I, {L[0], L[1], L[2]});
     const F4 k4 = Splat(k), bx = Splat(bvx), by = Splat(bvy), bz = Splat(bvz);
     const F4 wx = Splat(omega.x), wy = Splat(omega.y), wz = Splat(omega.z);
-    const float* im = invMass_.data();
+    const float* im = s_->invMass.data();
     for (int i = b; i < e4; i += 4) {
         F4 rx = Load4(px + i) - c4x, ry = Load4(py + i) - c4y, rz = Load4(pz + i) - c4z;
         F4 kk = k4 * reinterpret_cast<F4>(reinterpret_cast<I4>(Splat(1.0f)) & (Load4(im + i) > Splat(0.0f)));

@@ -1,10 +1,12 @@
 #include "engine/softbody/softbody_solver.h"
+#include "engine/softbody/softbody_solver_state.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/assert.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -23,9 +25,80 @@ namespace {
 
 constexpr int kContactsPerParticle = 4;
 
+bool AllFinite(const std::vector<float>& v) {
+    for (float f : v) {
+        if (!std::isfinite(f)) return false;
+    }
+    return true;
+}
+
+bool Finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
 
+namespace softbody_detail {
+
+bool ParticlesFinite(const SoftBodySolver::State& s) {
+    return AllFinite(s.px) && AllFinite(s.py) && AllFinite(s.pz) && AllFinite(s.vx) && AllFinite(s.vy) && AllFinite(s.vz);
+}
+
+bool LayoutInRange(const SoftBodySolver::State& s) {
+    const std::size_t n = s.px.size();
+    const auto slot = [&](std::uint32_t at) { return at % 4 == 0 && at / 4 <= n; };  // n: the zero particle
+    if (s.q.size() != 4 * (n + 1)) return false;
+    for (const ClusterGroup& g : s.clusters.groups) {
+        if (g.slotBegin < 0 || g.slotCount < 0 || Idx(g.slotBegin + g.slotCount) > s.clusters.slots.size()) return false;
+    }
+    for (const ClusterSlot& sl : s.clusters.slots) {
+        for (std::uint32_t at : sl.at) {
+            if (!slot(at)) return false;
+        }
+    }
+    for (const MemberCluster& m : s.clusters.memberClusters) {
+        if (m.begin < 0 || m.end < m.begin || Idx(m.end) > s.clusters.memberAt.size()) return false;
+    }
+    for (std::uint32_t at : s.clusters.memberAt) {
+        if (!slot(at)) return false;
+    }
+    for (const FaceBlock& b : s.faceBlocks) {
+        for (int l = 0; l < kClusterLanes; ++l) {
+            if (!slot(b.a[l]) || !slot(b.b[l]) || !slot(b.c[l]) || !slot(b.d[l])) return false;
+        }
+    }
+    for (int p : s.surfParticle) {
+        if (p < 0 || Idx(p) >= n) return false;
+    }
+    if (s.surfEntryStart.size() != s.surfParticle.size() + 1) return false;
+    const std::size_t corners = softbody_kernels::FaceCornerAt(static_cast<int>(s.faceBlocks.size()), 0, 0);
+    for (std::uint32_t e : s.surfEntry) {
+        if (e >= corners) return false;
+    }
+    for (int home : s.clusterHome) {
+        if (IsLaneHome(home) ? Idx(home / kClusterLanes) >= s.clusters.groups.size()
+                             : home != -1 && Idx(-2 - home) >= s.clusters.memberClusters.size()) {
+            return false;
+        }
+    }
+    for (const SoftBodySolver::ActorRange& r : s.ranges) {
+        if (r.begin < 0 || r.end < r.begin || Idx(r.end) > n) return false;
+    }
+    return true;
+}
+
+bool ContactsInRange(const SoftBodySolver::State& s) {
+    if (s.contactCount < 0 || Idx(s.contactCount) > s.cParticle.size()) return false;
+    for (int k = 0; k < s.contactCount; ++k) {
+        const int p = s.cParticle[Idx(k)], c = s.cCandidate[Idx(k)];
+        if (p < 0 || Idx(p) >= s.px.size() || c < 0 || Idx(c) >= s.candidates.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace softbody_detail
+
 void ExternalForceList::Clear() { std::fill(items_.begin(), items_.end(), ParticleForce{}); }
+
+SoftBodySolver::SoftBodySolver() : s_(std::make_unique<State>()) {}
 
 SoftBodySolver::SoftBodySolver(const SoftBodySolver& o)
     : Component(o),
@@ -38,7 +111,8 @@ SoftBodySolver::SoftBodySolver(const SoftBodySolver& o)
       dynamicFriction(o.dynamicFriction),
       contactMargin(o.contactMargin),
       maxSpeed(o.maxSpeed),
-      lockDepth(o.lockDepth) {}
+      lockDepth(o.lockDepth),
+      s_(std::make_unique<State>()) {}
 
 SoftBodySolver::~SoftBodySolver() {
     if (system_ != nullptr) system_->Unregister(*this);
@@ -61,21 +135,46 @@ void SoftBodySolver::OnDestroy() {
     system_ = nullptr;
 }
 
+int SoftBodySolver::particleCount() const { return static_cast<int>(s_->px.size()); }
+Vec3 SoftBodySolver::LocalParticlePosition(int i) const {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
+    return {s_->px[Idx(i)], s_->py[Idx(i)], s_->pz[Idx(i)]};
+}
+Vec3 SoftBodySolver::LocalParticleVelocity(int i) const {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
+    return {s_->vx[Idx(i)], s_->vy[Idx(i)], s_->vz[Idx(i)]};
+}
+float SoftBodySolver::ParticleMass(int i) const {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
+    return s_->mass[Idx(i)];
+}
+float SoftBodySolver::ParticleRadius(int i) const {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
+    return s_->radius[Idx(i)];
+}
+SoftBodyContactReport SoftBodySolver::lastContacts() const {
+    return {s_->contacts.data(), static_cast<int>(s_->contacts.size())};
+}
+int SoftBodySolver::droppedContacts() const { return s_->droppedContacts; }
+int SoftBodySolver::laneGroupCount() const { return static_cast<int>(s_->clusters.groups.size()); }
+int SoftBodySolver::memberClusterCount() const { return static_cast<int>(s_->clusters.memberClusters.size()); }
 Vec3 SoftBodySolver::ParticlePosition(int i) const {
     return transform().position() + transform().rotation() * LocalParticlePosition(i);
 }
 Vec3 SoftBodySolver::ParticleVelocity(int i) const { return transform().rotation() * LocalParticleVelocity(i); }
 void SoftBodySolver::SetParticlePosition(int i, const Vec3& w) {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
     Vec3 l = transform().rotation().Inverse() * (w - transform().position());
-    px_[Idx(i)] = l.x;
-    py_[Idx(i)] = l.y;
-    pz_[Idx(i)] = l.z;
+    s_->px[Idx(i)] = l.x;
+    s_->py[Idx(i)] = l.y;
+    s_->pz[Idx(i)] = l.z;
 }
 void SoftBodySolver::SetParticleVelocity(int i, const Vec3& w) {
+    WOBBLE_ASSERT(i >= 0 && i < particleCount(), "a solver particle index out of range");
     Vec3 l = transform().rotation().Inverse() * w;
-    vx_[Idx(i)] = l.x;
-    vy_[Idx(i)] = l.y;
-    vz_[Idx(i)] = l.z;
+    s_->vx[Idx(i)] = l.x;
+    s_->vy[Idx(i)] = l.y;
+    s_->vz[Idx(i)] = l.z;
 }
 
 Collider* SoftBodySolver::ColliderOf(const SoftBodyContact& c) const {
@@ -85,7 +184,7 @@ Collider* SoftBodySolver::ColliderOf(const SoftBodyContact& c) const {
 
 int SoftBodySolver::laneClusterCount() const {
     int n = 0;
-    for (const ClusterGroup& g : clusters_.groups) n += g.lanes;
+    for (const ClusterGroup& g : s_->clusters.groups) n += g.lanes;
     return n;
 }
 
@@ -103,37 +202,39 @@ void SoftBodySolver::RemoveActor(SoftBodyActor& a) {
 
 void SoftBodySolver::ForgetActor(SoftBodyActor& a) {
     actors_.erase(std::remove(actors_.begin(), actors_.end(), &a), actors_.end());
-    ranges_.erase(std::remove_if(ranges_.begin(), ranges_.end(), [&a](const ActorRange& r) { return r.actor == &a; }),
-                  ranges_.end());
-    layoutDirty_ = true;
+    s_->ranges.erase(std::remove_if(s_->ranges.begin(), s_->ranges.end(), [&a](const ActorRange& r) { return r.actor == &a; }),
+                  s_->ranges.end());
+    s_->layoutDirty = true;
 }
 
 void SoftBodySolver::Relayout() {
-    layoutDirty_ = false;
+    s_->layoutDirty = false;
     // Old state, to carry over the particles of actors whose shape did not change.
-    std::vector<float> opx = px_, opy = py_, opz = pz_, ovx = vx_, ovy = vy_, ovz = vz_;
-    const ClusterLayout oldClusters = clusters_;
-    const std::vector<int> oldHome = clusterHome_;
+    std::vector<float> opx = s_->px, opy = s_->py, opz = s_->pz, ovx = s_->vx, ovy = s_->vy, ovz = s_->vz;
+    const ClusterLayout oldClusters = s_->clusters;
+    const std::vector<int> oldHome = s_->clusterHome;
     std::vector<ParticleForce> oForces = externalForces.items_;
 
     int total = 0;
     for (SoftBodyActor* a : actors_) total += a->particleCount();
     auto n = static_cast<std::size_t>(total);
-    for (auto* arr : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &ax_, &ay_, &az_, &mass_, &invMass_, &radius_, &invMembership_, &restX_,
-                      &restY_, &restZ_, &held_}) {
+    for (auto* arr : {&s_->px, &s_->py, &s_->pz, &s_->vx, &s_->vy, &s_->vz, &s_->ax, &s_->ay, &s_->az, &s_->mass, &s_->invMass, &s_->radius, &s_->invMembership, &s_->restX,
+                      &s_->restY, &s_->restZ, &s_->held}) {
         arr->assign(n, 0.0f);
     }
+    s_->grip.assign(n, 1.0f);
+    s_->pull.assign(n, 0.0f);
     // One slot past the end: the zero particle that padding reads and writes.
-    q_.assign(4 * (n + 1), 0.0f);
+    s_->q.assign(4 * (n + 1), 0.0f);
     externalForces.items_.assign(n, ParticleForce{});
-    clusters_.Reset(total);
-    clusterHome_.clear();
-    surfParticle_.clear();
-    faceBlocks_.clear();
-    surfEntryStart_.assign(1, 0);
-    surfEntry_.clear();
-    ranges_.clear();
-    maxRadius_ = 0.0f;
+    s_->clusters.Reset(total);
+    s_->clusterHome.clear();
+    s_->surfParticle.clear();
+    s_->faceBlocks.clear();
+    s_->surfEntryStart.assign(1, 0);
+    s_->surfEntry.clear();
+    s_->ranges.clear();
+    s_->maxRadius = 0.0f;
 
     int offset = 0, clusterOffset = 0;
     std::vector<ClusterSource> sources;
@@ -158,27 +259,36 @@ void SoftBodySolver::Relayout() {
             auto s = static_cast<std::size_t>(offset + i);
             a->solverIndices_[static_cast<std::size_t>(i)] = offset + i;
             float m = std::isfinite(bpp.mass) && bpp.mass > 0.0f ? bpp.mass : 0.0f;
-            mass_[s] = m;
-            invMass_[s] = m > 0.0f ? 1.0f / m : 0.0f;
-            radius_[s] = std::isfinite(bpp.radius) && bpp.radius > 0.0f ? bpp.radius : 0.0f;
-            maxRadius_ = std::fmax(maxRadius_, radius_[s]);
+            s_->mass[s] = m;
+            s_->invMass[s] = m > 0.0f ? 1.0f / m : 0.0f;
+            s_->radius[s] = std::isfinite(bpp.radius) && bpp.radius > 0.0f ? bpp.radius : 0.0f;
+            s_->maxRadius = std::fmax(s_->maxRadius, s_->radius[s]);
             restMass += m;
             restCentre += bpp.restPosition * m;
             if (keep) {
                 auto o = static_cast<std::size_t>(oldFirst + i);
-                px_[s] = opx[o]; py_[s] = opy[o]; pz_[s] = opz[o];
-                vx_[s] = ovx[o]; vy_[s] = ovy[o]; vz_[s] = ovz[o];
+                s_->px[s] = opx[o]; s_->py[s] = opy[o]; s_->pz[s] = opz[o];
+                s_->vx[s] = ovx[o]; s_->vy[s] = ovy[o]; s_->vz[s] = ovz[o];
                 externalForces.items_[s] = oForces[o];
             }
         }
         a->restCenter_ = restMass > 0.0f ? restCentre / restMass : Vec3{};
+        Vec3 restLo{}, restHi{};
+        float largestRadius = 0.0f;
         for (int i = 0; i < count; ++i) {
             Vec3 rr = bp.particles[static_cast<std::size_t>(i)].restPosition - a->restCenter_;
             auto s = static_cast<std::size_t>(offset + i);
-            restX_[s] = rr.x;
-            restY_[s] = rr.y;
-            restZ_[s] = rr.z;
+            s_->restX[s] = rr.x;
+            s_->restY[s] = rr.y;
+            s_->restZ[s] = rr.z;
+            restLo = i == 0 ? rr : Vec3::Min(restLo, rr);
+            restHi = i == 0 ? rr : Vec3::Max(restHi, rr);
+            largestRadius = std::fmax(largestRadius, s_->radius[s]);
         }
+        // A particle may be pulled half the body's thickness from its place and
+        // still grip: a squash, a stretch or a roll stays well within that.
+        const Vec3 restSize = restHi - restLo;
+        r.gripReach = std::fmax(0.5f * std::fmin(restSize.x, std::fmin(restSize.y, restSize.z)), largestRadius);
         // Each cluster's members (a particle named twice counts once), their
         // rest offsets from the cluster's rest centre, and its mass.
         sources.assign(bp.clusters.size(), ClusterSource{});
@@ -190,7 +300,7 @@ void SoftBodySolver::Relayout() {
             for (int p : bp.clusters[ci].particles) {
                 if (p < 0 || p >= count || stamp[static_cast<std::size_t>(p)] == static_cast<int>(ci)) continue;
                 stamp[static_cast<std::size_t>(p)] = static_cast<int>(ci);
-                float m = mass_[static_cast<std::size_t>(offset + p)];
+                float m = s_->mass[static_cast<std::size_t>(offset + p)];
                 cm += m;
                 cc += bp.particles[static_cast<std::size_t>(p)].restPosition * m;
                 src.particles.push_back(offset + p);
@@ -201,13 +311,13 @@ void SoftBodySolver::Relayout() {
                 src.rx.push_back(rr.x);
                 src.ry.push_back(rr.y);
                 src.rz.push_back(rr.z);
-                src.mass.push_back(mass_[static_cast<std::size_t>(s)]);
-                invMembership_[static_cast<std::size_t>(s)] += 1.0f;
+                src.mass.push_back(s_->mass[static_cast<std::size_t>(s)]);
+                s_->invMembership[static_cast<std::size_t>(s)] += 1.0f;
             }
             src.invMass = cm > 0.0f ? 1.0f / cm : 0.0f;
         }
         for (int i = r.begin; i < r.end; ++i) {
-            float& k = invMembership_[static_cast<std::size_t>(i)];
+            float& k = s_->invMembership[static_cast<std::size_t>(i)];
             k = k > 0.0f ? 1.0f / k : 0.0f;
         }
         // Each member moves by its share of the cluster's pull: one over the
@@ -215,27 +325,27 @@ void SoftBodySolver::Relayout() {
         for (ClusterSource& src : sources) {
             for (int s : src.particles) {
                 auto ss = static_cast<std::size_t>(s);
-                src.share.push_back(invMass_[ss] > 0.0f ? invMembership_[ss] : 0.0f);
+                src.share.push_back(s_->invMass[ss] > 0.0f ? s_->invMembership[ss] : 0.0f);
             }
         }
-        const ActorClusters placed = clusters_.AddActor(sources);
+        const ActorClusters placed = s_->clusters.AddActor(sources);
         r.groupBegin = placed.groupBegin;
         r.groupEnd = placed.groupEnd;
         r.memberBegin = placed.memberBegin;
         r.memberEnd = placed.memberEnd;
         for (std::size_t ci = 0; ci < bp.clusters.size(); ++ci) {
             const int home = placed.home[ci];
-            clusterHome_.push_back(home);
+            s_->clusterHome.push_back(home);
             const std::size_t old = static_cast<std::size_t>(oldFirstCluster) + ci;
             if (keep && oldFirstCluster >= 0 && old < oldHome.size()) {
-                clusters_.SetRotation(home, oldClusters.rotation(oldHome[old]), oldClusters.turn(oldHome[old]));
+                s_->clusters.SetRotation(home, oldClusters.rotation(oldHome[old]), oldClusters.turn(oldHome[old]));
             }
         }
         // The surface: its particles get slots of their own (the volume's
         // gradient lives there), its faces go eight to a block, and each slot
         // learns which face corners it sums.
-        r.surfBegin = r.surfEnd = static_cast<int>(surfParticle_.size());
-        r.faceBegin = r.faceEnd = static_cast<int>(faceBlocks_.size());
+        r.surfBegin = r.surfEnd = static_cast<int>(s_->surfParticle.size());
+        r.faceBegin = r.faceEnd = static_cast<int>(s_->faceBlocks.size());
         if (!bp.surface.empty()) {
             std::vector<int> slot(static_cast<std::size_t>(count), -1);
             std::vector<std::array<int, 4>> faces;
@@ -246,12 +356,12 @@ void SoftBodySolver::Relayout() {
                 faces.push_back({f.a, f.b, f.c, f.d});
                 for (int p : faces.back()) {
                     if (slot[static_cast<std::size_t>(p)] < 0) {
-                        slot[static_cast<std::size_t>(p)] = static_cast<int>(surfParticle_.size());
-                        surfParticle_.push_back(offset + p);
+                        slot[static_cast<std::size_t>(p)] = static_cast<int>(s_->surfParticle.size());
+                        s_->surfParticle.push_back(offset + p);
                     }
                 }
             }
-            r.surfEnd = static_cast<int>(surfParticle_.size());
+            r.surfEnd = static_cast<int>(s_->surfParticle.size());
             const auto zeroAt = static_cast<std::uint32_t>(4 * total);
             std::vector<std::vector<std::uint32_t>> entries(static_cast<std::size_t>(r.surfEnd - r.surfBegin));
             for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -259,9 +369,9 @@ void SoftBodySolver::Relayout() {
                 if (lane == 0) {
                     FaceBlock spare;
                     for (int l = 0; l < kClusterLanes; ++l) spare.a[l] = spare.b[l] = spare.c[l] = spare.d[l] = zeroAt;
-                    faceBlocks_.push_back(spare);
+                    s_->faceBlocks.push_back(spare);
                 }
-                FaceBlock& fb = faceBlocks_.back();
+                FaceBlock& fb = s_->faceBlocks.back();
                 std::uint32_t* corner[4] = {fb.a, fb.b, fb.c, fb.d};
                 for (int k = 0; k < 4; ++k) {
                     const int p = faces[i][static_cast<std::size_t>(k)];
@@ -271,18 +381,18 @@ void SoftBodySolver::Relayout() {
                 }
             }
             for (const std::vector<std::uint32_t>& e : entries) {
-                surfEntry_.insert(surfEntry_.end(), e.begin(), e.end());
-                surfEntryStart_.push_back(static_cast<int>(surfEntry_.size()));
+                s_->surfEntry.insert(s_->surfEntry.end(), e.begin(), e.end());
+                s_->surfEntryStart.push_back(static_cast<int>(s_->surfEntry.size()));
             }
-            r.faceEnd = static_cast<int>(faceBlocks_.size());
+            r.faceEnd = static_cast<int>(s_->faceBlocks.size());
             r.restVolume = bp.RestVolume();
         }
         a->firstParticle_ = offset;
         a->firstCluster_ = clusterOffset;
-        ranges_.push_back(r);
+        s_->ranges.push_back(r);
         if (!keep) {
             a->placed_ = false;
-            Place(ranges_.back());
+            Place(s_->ranges.back());
         }
         offset += count;
         clusterOffset += r.clusterEnd - r.clusterBegin;
@@ -290,18 +400,19 @@ void SoftBodySolver::Relayout() {
 
     // Buffers the step works in, sized once here so a step never allocates.
     auto maxContacts = static_cast<std::size_t>(std::max(64, total * kContactsPerParticle));
-    for (auto* arr : {&cNx_, &cNy_, &cNz_, &cD_, &cLambda_, &cPx_, &cPy_, &cPz_, &cLx_, &cLy_, &cLz_, &cLnx_, &cLny_, &cLnz_}) {
+    for (auto* arr : {&s_->cNx, &s_->cNy, &s_->cNz, &s_->cD, &s_->cLambda, &s_->cPx, &s_->cPy, &s_->cPz, &s_->cLx, &s_->cLy, &s_->cLz, &s_->cLnx, &s_->cLny, &s_->cLnz}) {
         arr->assign(maxContacts, 0.0f);
     }
-    cParticle_.assign(maxContacts, 0);
-    cCandidate_.assign(maxContacts, 0);
-    contactCount_ = 0;
-    contacts_.clear();
-    contacts_.reserve(maxContacts);
-    candidates_.reserve(256);
-    candidateIndices_.reserve(256);
-    faceCorners_.assign(softbody_kernels::FaceCornerAt(static_cast<int>(faceBlocks_.size()), 0, 0), 0.0f);
-    surfGradient_.assign(4 * surfParticle_.size(), 0.0f);
+    s_->cParticle.assign(maxContacts, 0);
+    s_->cCandidate.assign(maxContacts, 0);
+    s_->contactCount = 0;
+    s_->contacts.clear();
+    s_->contacts.reserve(maxContacts);
+    s_->candidates.reserve(256);
+    s_->candidateIndices.reserve(256);
+    s_->faceCorners.assign(softbody_kernels::FaceCornerAt(static_cast<int>(s_->faceBlocks.size()), 0, 0), 0.0f);
+    s_->surfGradient.assign(4 * s_->surfParticle.size(), 0.0f);
+    WOBBLE_ASSERT(LayoutInRange(*s_), "the solver's layout names a particle or slot that is not there");
 }
 
 void SoftBodySolver::Place(ActorRange& r) {
@@ -312,64 +423,76 @@ void SoftBodySolver::Place(ActorRange& r) {
     for (int i = r.begin; i < r.end; ++i) {
         auto s = static_cast<std::size_t>(i);
         Vec3 p = pos + rot * a.blueprint_.particles[static_cast<std::size_t>(i - r.begin)].restPosition;
-        px_[s] = p.x; py_[s] = p.y; pz_[s] = p.z;
-        vx_[s] = vy_[s] = vz_[s] = 0.0f;
+        s_->px[s] = p.x; s_->py[s] = p.y; s_->pz[s] = p.z;
+        s_->vx[s] = s_->vy[s] = s_->vz[s] = 0.0f;
     }
-    for (int c = r.clusterBegin; c < r.clusterEnd; ++c) clusters_.SetRotation(clusterHome_[static_cast<std::size_t>(c)], rot, Quat{});
+    for (int c = r.clusterBegin; c < r.clusterEnd; ++c) s_->clusters.SetRotation(s_->clusterHome[static_cast<std::size_t>(c)], rot, Quat{});
     a.fitRotation_ = rot;
     a.depthPlane_ = (transform().position() + transform().rotation() * (pos + rot * a.restCenter_)).z;
 }
 
 void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-    if (layoutDirty_) Relayout();
+    if (s_->layoutDirty) Relayout();
     const Quat solverRot = transform().rotation().Normalized();
     const Vec3 solverPos = transform().position();
     const Quat toLocal = solverRot.Inverse();
+    // The settings are finite numbers: the loader reads no other, and the code
+    // that changes them at run time keeps them so. Their ranges are the
+    // data's to get wrong, so they are kept to them here.
+    WOBBLE_ASSERT(Finite3(gravity) && std::isfinite(damping) && std::isfinite(internalDamping) && std::isfinite(maxSpeed) &&
+                      std::isfinite(staticFriction) && std::isfinite(dynamicFriction) && std::isfinite(contactMargin),
+                  "a soft-body solver setting that is not a finite number");
     const int S = std::clamp(substeps, 1, 64);
     const int I = std::clamp(iterations, 1, 64);
     const float h = dt / static_cast<float>(S);
-    const float keep = damping >= 1.0f ? 0.0f : std::pow(1.0f - std::fmax(0.0f, Finite(damping)), h);
-    const float vmax = std::fmax(0.0f, Finite(maxSpeed));
-    droppedContacts_ = 0;
+    const float keep = damping >= 1.0f ? 0.0f : std::pow(1.0f - std::fmax(0.0f, damping), h);
+    const float vmax = std::fmax(0.0f, maxSpeed);
+    s_->droppedContacts = 0;
 
-    for (ActorRange& r : ranges_) {
+    for (ActorRange& r : s_->ranges) {
         r.active = r.actor->IsActiveAndEnabled();
         if (r.active && !r.actor->placed_) {
             Place(r);
             r.actor->placed_ = true;
         }
-        float k = mathf::Clamp01(Finite(r.actor->deformationResistance));
+        WOBBLE_ASSERT(std::isfinite(r.actor->deformationResistance) && std::isfinite(r.actor->pressure) &&
+                          std::isfinite(r.actor->volumeCompliance),
+                      "a soft-body actor setting that is not a finite number");
+        float k = mathf::Clamp01(r.actor->deformationResistance);
         r.alpha = k >= 1.0f ? 1.0f : 1.0f - std::pow(1.0f - k, 1.0f / static_cast<float>(S * I));
         // A body keeps at most ten times its rest volume, whatever the data says.
-        float pressure = std::clamp(Finite(r.actor->pressure), 0.0f, 10.0f);
+        float pressure = std::clamp(r.actor->pressure, 0.0f, 10.0f);
         r.targetVolume = r.faceEnd > r.faceBegin ? pressure * r.restVolume : 0.0f;
-        r.volumeAlpha = std::fmax(0.0f, Finite(r.actor->volumeCompliance)) / (h * h);
+        r.volumeAlpha = std::fmax(0.0f, r.actor->volumeCompliance) / (h * h);
     }
     // The plane each body keeps to, in solver space: n . x = depth - solver z.
     const Vec3 depthNormal = toLocal * Vec3{0.0f, 0.0f, 1.0f};
 
     ApplyForces(dt, toLocal);
+    for (const ActorRange& r : s_->ranges) {
+        if (r.active) UpdateGrip(r, vmax * dt);
+    }
     GatherCandidates(dt, physics, solverRot, solverPos);
     // Contacts are found once a step, against where the colliders will be at
     // its end, with a margin for everything that can move within the step;
     // every substep then re-places their planes and projects against them.
-    UpdateCandidates(0.0f, 1.0f, stepReach_);
+    UpdateCandidates(0.0f, 1.0f, s_->stepReach + s_->pullReach);
     GenerateContacts(dt);
 
     for (int sub = 0; sub < S; ++sub) {
         // Substeps after the first finish the previous one in the same pass.
         float maxReach = Integrate(h, vmax, sub == 0 ? 0.0f : 1.0f / h * keep);
         if (lockDepth) {
-            for (const ActorRange& r : ranges_) {
+            for (const ActorRange& r : s_->ranges) {
                 if (r.active) HoldDepth(r, depthNormal, r.actor->depthPlane_ - solverPos.z);
             }
         }
         UpdateCandidates(static_cast<float>(sub) / static_cast<float>(S), static_cast<float>(sub + 1) / static_cast<float>(S),
                          maxReach);
         PlaceContactPlanes();
-        for (ActorRange& r : ranges_) r.volumeLambda = 0.0f;
-        std::fill(held_.begin(), held_.end(), 0.0f);
+        for (ActorRange& r : s_->ranges) r.volumeLambda = 0.0f;
+        std::fill(s_->held.begin(), s_->held.end(), 0.0f);
         for (int it = 0; it < I; ++it) {
             // The first pass of a substep starts each cluster's rotation from
             // where its turn over the previous substep would carry it, so a
@@ -377,7 +500,7 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
             // as a brake on every spin); every other substep refines it
             // against the members. Later passes keep it.
             const ShapePass pass = it > 0 ? ShapePass::Recentre : sub % 2 == 0 ? ShapePass::Refine : ShapePass::Turn;
-            for (ActorRange& r : ranges_) {
+            for (ActorRange& r : s_->ranges) {
                 if (!r.active) continue;
                 ProjectShapes(r, pass);
                 // The volume once a substep, in its last pass, just before the
@@ -390,34 +513,68 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
         ApplyFriction();
         if (sub == S - 1) UpdateVelocities(1.0f / h * keep, vmax);
     }
-    const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, Finite(internalDamping)) * dt);
+    const float kInternal = 1.0f - std::exp(-std::fmax(0.0f, internalDamping) * dt);
     if (kInternal > 0.0f) {
-        for (const ActorRange& r : ranges_) {
+        for (const ActorRange& r : s_->ranges) {
             if (!r.active) continue;
             DampInternalMotion(r, kInternal);
             ClampSpeeds(r, vmax);  // the blend towards the rigid motion may overshoot the limit
         }
     }
     FinishStep(solverRot, solverPos);
-    lastSolverPos_ = solverPos;
-    lastSolverRot_ = solverRot;
-    hasLastPose_ = true;
+    WOBBLE_ASSERT(ParticlesFinite(*s_), "a soft-body particle's position or velocity is not a finite number after a step");
+    s_->lastSolverPos = solverPos;
+    s_->lastSolverRot = solverRot;
+    s_->hasLastPose = true;
 }
 
 
+void SoftBodySolver::UpdateGrip(const ActorRange& r, float far) {
+    // The body's centre of mass now and its rotation fitted at the end of the
+    // last step: where each particle's place in the rest shape is.
+    const int b = r.begin, e = r.end;
+    if (e == b) return;
+    const float ox = s_->px[Idx(b)], oy = s_->py[Idx(b)], oz = s_->pz[Idx(b)];
+    float m = 0.0f, sx = 0.0f, sy = 0.0f, sz = 0.0f;
+    for (int i = b; i < e; ++i) {
+        const auto s = Idx(i);
+        m += s_->mass[s];
+        sx += (s_->px[s] - ox) * s_->mass[s];
+        sy += (s_->py[s] - oy) * s_->mass[s];
+        sz += (s_->pz[s] - oz) * s_->mass[s];
+    }
+    if (!(m > 0.0f)) return;
+    const float cx = ox + sx / m, cy = oy + sy / m, cz = oz + sz / m;
+    float R[9];
+    QuatToColumns(r.actor->fitRotation_, R);
+    const float reach2 = r.gripReach * r.gripReach;
+    for (int i = b; i < e; ++i) {
+        const auto s = Idx(i);
+        const float rx = s_->restX[s], ry = s_->restY[s], rz = s_->restZ[s];
+        const float dx = s_->px[s] - (cx + R[0] * rx + R[3] * ry + R[6] * rz);
+        const float dy = s_->py[s] - (cy + R[1] * rx + R[4] * ry + R[7] * rz);
+        const float dz = s_->pz[s] - (cz + R[2] * rx + R[5] * ry + R[8] * rz);
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        // A particle pulled further than the speed limit lets it go in a step
+        // (or not a number: a body gone wrong) counts as that far.
+        s_->grip[s] = d2 <= reach2 ? 1.0f : 0.0f;
+        s_->pull[s] = d2 <= far * far ? std::sqrt(d2) : far;
+    }
+}
+
 void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
     // Actor poses: centre of mass and best-fit rotation of the whole body.
-    for (ActorRange& r : ranges_) {
+    for (ActorRange& r : s_->ranges) {
         if (!r.active || r.end == r.begin) continue;
         SoftBodyActor& a = *r.actor;
         const int b = r.begin, e = r.end, e4 = b + (e - b) / 4 * 4;
-        const float ox = px_[Idx(b)], oy = py_[Idx(b)], oz = pz_[Idx(b)];
+        const float ox = s_->px[Idx(b)], oy = s_->py[Idx(b)], oz = s_->pz[Idx(b)];
         const F4 ox4 = Splat(ox), oy4 = Splat(oy), oz4 = Splat(oz);
         F4 m4{}, sx4{}, sy4{}, sz4{}, a0{}, a1{}, a2{}, a3{}, a4{}, a5{}, a6{}, a7{}, a8{};
         for (int i = b; i < e4; i += 4) {
-            const F4 w = Load4(&mass_[Idx(i)]);
-            const F4 x = (Load4(&px_[Idx(i)]) - ox4) * w, y = (Load4(&py_[Idx(i)]) - oy4) * w, z = (Load4(&pz_[Idx(i)]) - oz4) * w;
-            const F4 rx = Load4(&restX_[Idx(i)]), ry = Load4(&restY_[Idx(i)]), rz = Load4(&restZ_[Idx(i)]);
+            const F4 w = Load4(&s_->mass[Idx(i)]);
+            const F4 x = (Load4(&s_->px[Idx(i)]) - ox4) * w, y = (Load4(&s_->py[Idx(i)]) - oy4) * w, z = (Load4(&s_->pz[Idx(i)]) - oz4) * w;
+            const F4 rx = Load4(&s_->restX[Idx(i)]), ry = Load4(&s_->restY[Idx(i)]), rz = Load4(&s_->restZ[Idx(i)]);
             m4 += w;
             sx4 += x; sy4 += y; sz4 += z;
             a0 += x * rx; a1 += y * rx; a2 += z * rx;
@@ -428,11 +585,11 @@ void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
         float A[9] = {Sum4(a0), Sum4(a1), Sum4(a2), Sum4(a3), Sum4(a4), Sum4(a5), Sum4(a6), Sum4(a7), Sum4(a8)};
         for (int i = e4; i < e; ++i) {
             auto s = Idx(i);
-            float w = mass_[s];
-            float x = (px_[s] - ox) * w, y = (py_[s] - oy) * w, z = (pz_[s] - oz) * w;
+            float w = s_->mass[s];
+            float x = (s_->px[s] - ox) * w, y = (s_->py[s] - oy) * w, z = (s_->pz[s] - oz) * w;
             m += w;
             sx += x; sy += y; sz += z;
-            float rx = restX_[s], ry = restY_[s], rz = restZ_[s];
+            float rx = s_->restX[s], ry = s_->restY[s], rz = s_->restZ[s];
             A[0] += x * rx; A[1] += y * rx; A[2] += z * rx;
             A[3] += x * ry; A[4] += y * ry; A[5] += z * ry;
             A[6] += x * rz; A[7] += y * rz; A[8] += z * rz;
@@ -446,21 +603,21 @@ void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {
     }
 
     // The report: the last substep's contacts, measured at the final positions.
-    contacts_.clear();
-    for (int k = 0; k < contactCount_; ++k) {
+    s_->contacts.clear();
+    for (int k = 0; k < s_->contactCount; ++k) {
         auto kk = static_cast<std::size_t>(k);
-        int i = cParticle_[kk];
+        int i = s_->cParticle[kk];
         auto s = static_cast<std::size_t>(i);
-        Vec3 n{cNx_[kk], cNy_[kk], cNz_[kk]};
-        Vec3 p{px_[s], py_[s], pz_[s]};
-        float planeGap = Vec3::Dot(n, p) - cD_[kk];
+        Vec3 n{s_->cNx[kk], s_->cNy[kk], s_->cNz[kk]};
+        Vec3 p{s_->px[s], s_->py[s], s_->pz[s]};
+        float planeGap = Vec3::Dot(n, p) - s_->cD[kk];
         SoftBodyContact c;
-        c.distance = planeGap - radius_[s];
-        c.colliderIndex = candidates_[static_cast<std::size_t>(cCandidate_[kk])].index;
+        c.distance = planeGap - s_->radius[s];
+        c.colliderIndex = s_->candidates[static_cast<std::size_t>(s_->cCandidate[kk])].index;
         c.particle = i;
         c.normal = solverRot * n;
         c.point = solverPos + solverRot * (p - n * planeGap);
-        contacts_.push_back(c);
+        s_->contacts.push_back(c);
     }
     externalForces.Clear();
     CollisionEvent.Raise(*this, lastContacts());

@@ -11,7 +11,9 @@
 // placing the contact planes where their (possibly moving) colliders are,
 // projecting `iterations` passes of shape matching and the contact planes
 // (each body's volume in the last pass), and applying friction against the
-// colliders' own motion. At the end: wobble damping, actor poses updated, external forces
+// colliders' own motion (a particle pulled far from its place in its body's
+// shape slips, and contacts are looked for as far out as its body may pull
+// it back). At the end: wobble damping, actor poses updated, external forces
 // cleared, and CollisionEvent raised once with the step's contacts measured
 // at the final positions. Each stage has its file (softbody_prediction,
 // _contacts, _shape_matching, _volume, _friction); the shape matching and the
@@ -25,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -32,9 +35,7 @@
 #include "engine/math/quat.h"
 #include "engine/math/vec3.h"
 #include "engine/softbody/force_mode.h"
-#include "engine/softbody/softbody_cluster_layout.h"
 #include "engine/softbody/softbody_contact.h"
-#include "engine/softbody/softbody_kernels.h"
 
 namespace wobble {
 
@@ -42,6 +43,7 @@ class SoftBodyActor;
 class SoftBodySystem;
 class PhysicsWorld;
 class Collider;
+enum class ShapePass;  // softbody_cluster_layout.h
 
 // The solver's per-particle external-force list (world-space forces). Entries
 // are set directly or accumulated by SoftBodyActor::AddForce / AddTorque; the
@@ -60,8 +62,8 @@ private:
 
 class SoftBodySolver : public Component {
 public:
-    SoftBodySolver() = default;
     // A copy (Instantiate) takes the settings; its actors join it on their own create.
+    SoftBodySolver();
     SoftBodySolver(const SoftBodySolver& o);
     SoftBodySolver& operator=(const SoftBodySolver&) = delete;
     ~SoftBodySolver() override;
@@ -90,13 +92,13 @@ public:
     ExternalForceList externalForces;
 
     // --- particles (solver indices; see SoftBodyActor for an actor's map) ---
-    int particleCount() const { return static_cast<int>(px_.size()); }
-    Vec3 LocalParticlePosition(int i) const { return {px_[Idx(i)], py_[Idx(i)], pz_[Idx(i)]}; }
-    Vec3 LocalParticleVelocity(int i) const { return {vx_[Idx(i)], vy_[Idx(i)], vz_[Idx(i)]}; }
+    int particleCount() const;
+    Vec3 LocalParticlePosition(int i) const;  // solver space
+    Vec3 LocalParticleVelocity(int i) const;  // solver space
     Vec3 ParticlePosition(int i) const;   // world
     Vec3 ParticleVelocity(int i) const;   // world
-    float ParticleMass(int i) const { return mass_[Idx(i)]; }
-    float ParticleRadius(int i) const { return radius_[Idx(i)]; }
+    float ParticleMass(int i) const;
+    float ParticleRadius(int i) const;
     // Teleports / sets one particle (world space); for tests and tools.
     void SetParticlePosition(int i, const Vec3& world);
     void SetParticleVelocity(int i, const Vec3& world);
@@ -104,7 +106,7 @@ public:
     const std::vector<SoftBodyActor*>& actors() const { return actors_; }
 
     // The contacts of the latest step (the report's buffer).
-    SoftBodyContactReport lastContacts() const { return {contacts_.data(), static_cast<int>(contacts_.size())}; }
+    SoftBodyContactReport lastContacts() const;
     // The collider a contact touches, or null when it is gone.
     Collider* ColliderOf(const SoftBodyContact& c) const;
 
@@ -116,14 +118,14 @@ public:
     void OnDestroy() override;
 
     // Contacts that did not fit the contact buffer in the latest step (0 in normal play).
-    int droppedContacts() const { return droppedContacts_; }
+    int droppedContacts() const;
 
     // How the shape matching is laid out (for tests and the benchmark): groups
     // of up to eight clusters solved side by side, the clusters in them, and
     // the clusters solved member by member.
-    int laneGroupCount() const { return static_cast<int>(clusters_.groups.size()); }
+    int laneGroupCount() const;
     int laneClusterCount() const;
-    int memberClusterCount() const { return static_cast<int>(clusters_.memberClusters.size()); }
+    int memberClusterCount() const;
 
     // Used by SoftBodyActor.
     void AddActor(SoftBodyActor& actor);
@@ -134,50 +136,15 @@ public:
     // (setup work: it allocates). Particles of unchanged actors keep their state.
     void Relayout();
 
+    // Internal, opaque here: the solver's arrays and its per-step working
+    // state, defined in softbody_solver_state.h, which only the solver's own
+    // files include.
+    struct ActorRange;
+    struct Candidate;
+    struct State;
+
 private:
     friend class SoftBodyActor;
-    static std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
-
-    // One actor's slice of the particle and cluster arrays.
-    struct ActorRange {
-        SoftBodyActor* actor = nullptr;
-        int begin = 0, end = 0;                // particles
-        int clusterBegin = 0, clusterEnd = 0;  // clusters of the blueprint (slots of clusterHome_)
-        int groupBegin = 0, groupEnd = 0;      // lane groups of clusters_
-        int memberBegin = 0, memberEnd = 0;    // member clusters of clusters_
-        int surfBegin = 0, surfEnd = 0;        // surface particles (slots of surfParticle_)
-        int faceBegin = 0, faceEnd = 0;        // blocks of surface faces
-        float restVolume = 0.0f;
-        bool active = false;                   // stepped this step
-        float alpha = 0.0f;                    // shape-matching stiffness per pass
-        float targetVolume = 0.0f;             // this step's; 0 keeps none
-        float volumeAlpha = 0.0f;              // compliance / h^2
-        float volumeLambda = 0.0f;             // the volume constraint's multiplier in this substep
-    };
-    // A solid collider near the bodies, in solver space.
-    struct Candidate {
-        int index = -1;
-        int kind = 0;  // ShapeKind
-        Vec3 c0{}, c1{};  // centre at the previous and the current physics step
-        Quat r0{}, r1{};
-        Vec3 halfExtents{};
-        float radius = 0.0f, halfHeight = 0.0f;
-        Vec3 localAxis{0, 1, 0};
-        float boundRadius = 0.0f;
-        // At the end of the current substep.
-        Vec3 c{};
-        float R[9] = {};    // columns: the shape's axes
-        Vec3 axis{};        // capsule
-        // The collider's own motion, without the solver object's: friction
-        // drags with it, so a body carried by its solver object slides over
-        // what it touches on the way rather than being held back by it.
-        Vec3 c0Own{};
-        Quat r0Own{};
-        float Mown[9] = {};  // maps a surface point at the end of the substep to its own motion over the substep
-        Vec3 tOwn{};
-        float reach = 0.0f; // how far its surface may move within the substep
-        Vec3 boxMin{}, boxMax{};
-    };
 
     void Place(ActorRange& r);
     void ApplyForces(float dt, const Quat& toLocal);
@@ -196,63 +163,14 @@ private:
     void ProjectContacts();
     void ApplyFriction();
     void DampInternalMotion(const ActorRange& r, float k);
+    // How far each of a body's particles is from its place in the body's
+    // fitted rest shape (pull_, at most `far`), and so which may grip (grip_).
+    void UpdateGrip(const ActorRange& r, float far);
     void FinishStep(const Quat& solverRot, const Vec3& solverPos);
 
     std::vector<SoftBodyActor*> actors_;
-    std::vector<ActorRange> ranges_;
     SoftBodySystem* system_ = nullptr;
-
-    // Particle state, solver space, structure of arrays.
-    std::vector<float> px_, py_, pz_;   // positions
-    std::vector<float> vx_, vy_, vz_;   // velocities
-    std::vector<float> ax_, ay_, az_;   // this step's acceleration (external + gravity)
-    std::vector<float> mass_, invMass_, radius_;
-    std::vector<float> invMembership_;  // 1 / number of clusters a particle is in
-    std::vector<float> restX_, restY_, restZ_;  // rest position about its actor's rest centre
-    // Predicted positions within a substep, four floats a particle (x, y, z,
-    // unused) so that a cluster pass moves a whole position with one load and
-    // one store; one slot past the particles: the zero particle, for padding.
-    std::vector<float> q_;
-
-    // Shape-matching clusters, laid out for the kernels; clusterHome_[c] is
-    // where cluster c (counted over the actors' blueprints in order) lives.
-    ClusterLayout clusters_;
-    std::vector<int> clusterHome_;
-
-    // Surfaces: the particles on them (surface slots), their faces eight to a
-    // block, what each face gives each of its corners towards the volume's
-    // gradient (softbody_kernels::FaceCornerAt), and which of those each
-    // surface slot sums: entries [surfEntryStart_[k], surfEntryStart_[k + 1])
-    // of surfEntry_, in the order of the faces.
-    std::vector<int> surfParticle_;
-    std::vector<FaceBlock> faceBlocks_;
-    std::vector<float> faceCorners_;
-    std::vector<int> surfEntryStart_;
-    std::vector<std::uint32_t> surfEntry_;
-    std::vector<float> surfGradient_;  // the volume's gradient at each surface slot, four floats each
-    // 1 for a particle that a contact pushed in this substep, else 0: the
-    // volume is kept by the particles that are free to move.
-    std::vector<float> held_;
-
-    std::vector<Candidate> candidates_;
-    std::vector<int> candidateIndices_;
-
-    // Contacts of the current step.
-    int contactCount_ = 0;
-    std::vector<int> cParticle_, cCandidate_;
-    std::vector<float> cNx_, cNy_, cNz_, cD_, cLambda_, cPx_, cPy_, cPz_;  // solver space, this substep
-    std::vector<float> cLx_, cLy_, cLz_, cLnx_, cLny_, cLnz_;           // point and normal in the collider's frame
-    std::vector<SoftBodyContact> contacts_;  // the report of the last step
-    int droppedContacts_ = 0;
-    float maxRadius_ = 0.0f;
-    bool layoutDirty_ = false;
-    float substepReach_ = 0.0f;  // how far the fastest particle travels in the current substep
-    float stepReach_ = 0.0f;     // ... and in the whole step
-    // The solver object's pose in the previous step: moved since, it carried
-    // its particles with it, so the world's colliders moved against them.
-    Vec3 lastSolverPos_{};
-    Quat lastSolverRot_{};
-    bool hasLastPose_ = false;
+    std::unique_ptr<State> s_;
 };
 
 }  // namespace wobble

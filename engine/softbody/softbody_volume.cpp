@@ -1,6 +1,7 @@
 // The soft-body solver's volume constraint: each body keeps the volume its
 // closed surface encloses.
 #include "engine/softbody/softbody_solver.h"
+#include "engine/softbody/softbody_solver_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,27 +21,27 @@ void SoftBodySolver::ProjectVolume(ActorRange& r) {
     // area-weighted normals, so the correction pushes the surface out where
     // the body was squashed in and pulls it in where it was stretched out.
     if (r.targetVolume <= 0.0f) return;
-    float* __restrict q = q_.data();
+    float* __restrict q = s_->q.data();
     // Spare faces read the zero particle (see ProjectShapes).
-    float* zero = q + 4 * (q_.size() / 4 - 1);
+    float* zero = q + 4 * (s_->q.size() / 4 - 1);
     zero[0] = zero[1] = zero[2] = zero[3] = 0.0f;
-    const int* __restrict sp = surfParticle_.data();
+    const int* __restrict sp = s_->surfParticle.data();
     const int sb = r.surfBegin, se = r.surfEnd;
     // Relative to one surface particle: the sums do not depend on the origin
     // for a closed surface, and stay precise far from the solver's.
     const float* origin = q + 4 * sp[sb];
-    const float volume24 = softbody_kernels::VolumeFaces(faceBlocks_.data() + r.faceBegin, r.faceEnd - r.faceBegin, q, origin,
-                                                         faceCorners_.data() + softbody_kernels::FaceCornerAt(r.faceBegin, 0, 0));
+    const float volume24 = softbody_kernels::VolumeFaces(s_->faceBlocks.data() + r.faceBegin, r.faceEnd - r.faceBegin, q, origin,
+                                                         s_->faceCorners.data() + softbody_kernels::FaceCornerAt(r.faceBegin, 0, 0));
     const float C = volume24 * (1.0f / 24.0f) - r.targetVolume;
     // Each surface particle's gradient: what its faces gave its corner, in the faces' order.
     // A particle held against a collider does not take part: pushed into it,
     // the contact would only push it back, and the two would fight for ever.
-    const float* __restrict corners = faceCorners_.data();
-    const int* __restrict entryStart = surfEntryStart_.data();
-    const std::uint32_t* __restrict entry = surfEntry_.data();
-    float* __restrict grad = surfGradient_.data();
-    const float* __restrict im = invMass_.data();
-    const float* __restrict held = held_.data();
+    const float* __restrict corners = s_->faceCorners.data();
+    const int* __restrict entryStart = s_->surfEntryStart.data();
+    const std::uint32_t* __restrict entry = s_->surfEntry.data();
+    float* __restrict grad = s_->surfGradient.data();
+    const float* __restrict im = s_->invMass.data();
+    const float* __restrict held = s_->held.data();
     float denom = 0.0f;
     for (int k = sb; k < se; ++k) {
         F4 g{};

@@ -12,12 +12,13 @@
 //
 // Settings: SetEase(ease[, overshoot or amplitude]), SetDelay(seconds),
 // SetRelative() (the target is an offset from the start value), SetLoops(n or
-// -1 for endless, Restart or Yoyo), SetUpdate(Frame or Physics), OnUpdate,
-// OnComplete. The start value is read when the tween starts (after its
+// -1 for endless, Restart or Yoyo), SetUpdate(Frame, Physics or Unscaled),
+// OnUpdate, OnComplete. The start value is read when the tween starts (after its
 // delay). A tween whose target object is destroyed ends silently: no more
 // writes, no completion callback. Frame tweens advance by the frame's scaled
-// delta, physics tweens by the fixed step. Tweens live in a pool: steady play
-// allocates nothing.
+// delta, physics tweens by the fixed step, unscaled tweens by the frame's
+// wall-clock delta (they go on while the game is paused at time scale 0: the
+// pause menu's own fades). Tweens live in a pool: steady play allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,7 @@ class PanelGroup;
 class Graphic;
 class Image;
 
-enum class TweenUpdate { Frame, Physics };
+enum class TweenUpdate { Frame, Physics, Unscaled };
 enum class LoopType { Restart, Yoyo };
 // ToEulerShortest: turn to the orientation of the target Euler angles the short
 // way. AddEulerLocal: turn by the Euler angles about the object's own axes

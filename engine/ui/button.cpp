@@ -1,6 +1,5 @@
 #include "engine/ui/button.h"
 
-#include "engine/audio/audio_system.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -12,7 +11,6 @@ namespace wobble {
 WOBBLE_COMPONENT(Button) {
     t.Field("interactable", &Button::interactable);
     t.Field("onTap", &Button::onTap);
-    t.Field("tapSound", &Button::tapSound);
 }
 
 Image* Button::image() const { return GetComponent<Image>(); }
@@ -31,10 +29,7 @@ void Button::OnPointerUp(const PointerEvent& event) {
 
 void Button::Tap() {
     if (!interactable) return;
-    ++tapCount_;
-    if (!tapSound.empty()) {
-        if (AudioSystem* audio = world().Get<AudioSystem>()) audio->Play(tapSound);
-    }
+    TapEvent.Raise(*this);
     // Bindings may start scene changes or destroy this button (InvokeAll copies first).
     InvokeAll(onTap);
 }

@@ -2,12 +2,14 @@
 // began on it is released over it, while it is interactable. A button that is
 // not interactable still catches presses (nothing below it gets them) but does
 // nothing with them. Its Image, on the same object, is what fades and dims.
+// Each tap that counts raises TapEvent before the bindings run, for whoever
+// wants to hear of it (the game's button sound) without the button knowing them.
 #pragma once
 
 #include <vector>
 
-#include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
+#include "engine/core/event_list.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/tap_binding.h"
 
@@ -19,7 +21,7 @@ class Button : public Component, public PointerDownReceiver, public PointerUpRec
 public:
     bool interactable = true;
     std::vector<TapBinding> onTap;
-    SoundCue tapSound;  // heard on every tap that counts
+    EventList<Button&> TapEvent;
 
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerUp(const PointerEvent& event) override;
@@ -27,11 +29,9 @@ public:
     // Runs the bindings as a tap would (if interactable); for code and tests.
     void Tap();
     Image* image() const;
-    int tapCount() const { return tapCount_; }
 
 private:
     int pressedFinger_ = -1;
-    int tapCount_ = 0;
 };
 
 }  // namespace wobble

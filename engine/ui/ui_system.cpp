@@ -23,14 +23,6 @@ bool OwnGroupsAllow(const GameObject& o) {
     return true;
 }
 
-float OwnGroupsAlpha(const GameObject& o) {
-    float a = 1.0f;
-    for (const auto& c : o.components()) {
-        if (auto* g = dynamic_cast<const PanelGroup*>(c.get()); g != nullptr && g->enabled) a *= g->alpha;
-    }
-    return a;
-}
-
 void FindTarget(GameObject& o, bool allowed, Vec2 screen, Graphic*& hit) {
     if (!o.activeInHierarchy() || o.IsDestroyRequested()) return;
     allowed = allowed && OwnGroupsAllow(o);
@@ -48,19 +40,6 @@ void FindTarget(GameObject& o, bool allowed, Vec2 screen, Graphic*& hit) {
     }
     const auto& kids = o.transform().children();
     for (std::size_t i = 0; i < kids.size(); ++i) FindTarget(kids[i]->gameObject(), allowed, screen, hit);
-}
-
-void CollectDrawn(GameObject& o, float alpha, std::vector<UiDrawItem>& out) {
-    if (!o.activeInHierarchy() || o.IsDestroyRequested()) return;
-    alpha *= OwnGroupsAlpha(o);
-    if (UiElement* e = o.GetComponent<UiElement>()) {
-        for (const auto& c : o.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (g != nullptr && g->enabled) out.push_back({g, e, alpha * g->color.a});
-        }
-    }
-    const auto& kids = o.transform().children();
-    for (std::size_t i = 0; i < kids.size(); ++i) CollectDrawn(kids[i]->gameObject(), alpha, out);
 }
 
 // The nearest object at or above `from` with a receiver of kind R.
@@ -102,12 +81,6 @@ Graphic* UiSystem::PressTargetAt(World& world, Vec2 screen) const {
     return hit;
 }
 
-void UiSystem::BuildDrawList(World& world, std::vector<UiDrawItem>& out) const {
-    out.clear();
-    const std::vector<GameObject*>& roots = order_.Of(world);
-    for (std::size_t i = 0; i < roots.size(); ++i) CollectDrawn(*roots[i], 1.0f, out);
-}
-
 void UiSystem::Dispatch(World& world, const Platform& platform) {
     Vec2 screen{static_cast<float>(platform.screenWidth()), static_cast<float>(platform.screenHeight())};
     if (screen != screen_ && screen.x > 0.0f && screen.y > 0.0f) Layout(world, screen);
@@ -125,7 +98,6 @@ void UiSystem::Dispatch(World& world, const Platform& platform) {
 }
 
 void UiSystem::HandleDown(World& world, int finger, Vec2 position) {
-    ++pressCount_;
     Press press;
     press.finger = finger;
     Graphic* hit = PressTargetAt(world, position);
@@ -157,7 +129,6 @@ void UiSystem::HandleUp(int finger, Vec2 position) {
     if (it == presses_.end()) return;
     Ref<GameObject> upRef = it->upObject;
     presses_.erase(it);
-    ++releaseCount_;
     GameObject* up = upRef.get();
     if (up == nullptr) return;
     receivers_.clear();

@@ -24,32 +24,18 @@ class Graphic;
 class UiElement;
 class EventDispatcher;
 
-// One drawable element in drawing order, for the overlay pass.
-struct UiDrawItem {
-    Graphic* graphic = nullptr;  // an Image or a Text
-    UiElement* element = nullptr;
-    float alpha = 1.0f;          // the panel groups' alpha times the graphic's own
-};
-
 class UiSystem {
 public:
     void Dispatch(World& world, const Platform& platform);
 
     // The element that a press at this pixel would hit, or null.
     Graphic* PressTargetAt(World& world, Vec2 screen) const;
-    // Every active, enabled Image and Text under an element, in drawing order.
-    // Reuses `out` (cleared first), so a caller that keeps it allocates nothing per frame.
-    void BuildDrawList(World& world, std::vector<UiDrawItem>& out) const;
-
     // Lays every overlay tree out for the screen size (first time or after a change).
     void Layout(World& world, Vec2 screenSize);
 
     // Dispatchers announce themselves at create; destroyed ones drop out by themselves.
     void RegisterDispatcher(EventDispatcher& dispatcher);
     bool HasActiveDispatcher() const;
-
-    int pressCount() const { return pressCount_; }
-    int releaseCount() const { return releaseCount_; }
 
 private:
     struct Press {
@@ -65,8 +51,6 @@ private:
     std::vector<Component*> receivers_;
     mutable OverlayOrder order_;  // the top objects in drawing order
     Vec2 screen_{};
-    int pressCount_ = 0;
-    int releaseCount_ = 0;
 };
 
 }  // namespace wobble

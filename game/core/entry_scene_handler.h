@@ -3,7 +3,7 @@
 // level the player last reached.
 #pragma once
 
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

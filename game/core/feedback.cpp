@@ -5,7 +5,6 @@
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_element.h"
-#include "game/input/camera_manager.h"
 
 namespace wobble::Feedback {
 
@@ -21,8 +20,8 @@ constexpr float kFalloff = 1.5f;
 void Placement(const World& world, const Vec3& worldPos, float& pan, float& loudness) {
     pan = 0.0f;
     loudness = 1.0f;
-    CameraManager* cams = CameraManager::instance.get();
-    const Camera* cam = cams != nullptr ? cams->mainCam.get() : nullptr;
+    // The camera that draws the level (the camera rig's), as the player sees it.
+    const Camera* cam = Camera::Main(world);
     if (cam == nullptr) return;
     Vec2 screen = UiElement::ScreenSizeOf(world);
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/event_list.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 
@@ -31,6 +31,12 @@ public:
     void EndGame(bool success);
     void NextStage();
     void RestartStage();
+    // Plays scene `index` (the level map's tap). The stage the game continues
+    // from plays as usual; any other level is played again: its win pays as
+    // usual and leads back to that stage, and the progress keys stay as they were.
+    void PlayStage(int index);
+    // The scene the progression goes on from ("t_lastPlayedStage").
+    int ContinueStage() const;
     int GetTotalStagePlayed() const;
     // True while the current scene's level runs (started, not yet ended).
     static bool IsLevelRunning() {

@@ -13,6 +13,8 @@ const std::string& GamePreferences::KeyOf(PreferenceSwitch which) {
             return musicKey;
         case PreferenceSwitch::Haptics:
             return hapticsKey;
+        case PreferenceSwitch::Ghost:
+            return ghostKey;
         case PreferenceSwitch::Sound:
             break;
     }

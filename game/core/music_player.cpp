@@ -3,7 +3,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "game/render/theme_manager.h"
+#include "game/core/theme_manager.h"
 
 namespace wobble {
 

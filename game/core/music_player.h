@@ -8,7 +8,7 @@
 
 #include "engine/audio/sound_cue.h"
 #include "engine/core/component.h"
-#include "game/render/theme_style.h"
+#include "game/core/theme_style.h"
 
 namespace wobble {
 

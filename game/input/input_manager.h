@@ -7,7 +7,7 @@
 
 #include "engine/core/event_list.h"
 #include "engine/math/vec3.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 #include "game/input/touch_data.h"
 
 namespace wobble {

@@ -10,7 +10,7 @@
 #include "engine/math/response_curve.h"
 #include "engine/math/vec2.h"
 #include "engine/math/vec3.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 #include "game/input/touch_data.h"
 
 namespace wobble {

@@ -10,7 +10,7 @@
 #include "engine/core/event_list.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

@@ -1,5 +1,6 @@
 // The level elements' authoring aids, drawn in the editor debug draw phase
 // only; they read the elements' fields and change no game state.
+#include "engine/core/world.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
@@ -25,7 +26,7 @@ void DrawUnitCubeOf(DebugDraw& dd, const Transform& t, const Rgba& color) {
 }  // namespace
 
 void HammerController::OnEditorDebugDraw() {
-    DebugDraw* dd = DebugDraw::Active();
+    DebugDraw* dd = world().Get<DebugDraw>();
     if (dd == nullptr || !head) return;
     const Transform& h = head->transform();
     // The head's up axis turned by the swing about the head's own z axis.
@@ -36,27 +37,27 @@ void HammerController::OnEditorDebugDraw() {
 }
 
 void FanObstacleController::OnEditorDebugDraw() {
-    DebugDraw* dd = DebugDraw::Active();
+    DebugDraw* dd = world().Get<DebugDraw>();
     if (dd == nullptr || !trigger) return;
     DrawUnitCubeOf(*dd, trigger->transform(), {0, 1, 1, 0.5f});
 }
 
 void JumperController::OnEditorDebugDraw() {
-    DebugDraw* dd = DebugDraw::Active();
+    DebugDraw* dd = world().Get<DebugDraw>();
     if (dd == nullptr || !jumpTarget) return;
     const Transform& target = jumpTarget->transform();
-    TarvoGizmos::DrawMesh(GizmoMesh::Prism, &target);
-    TarvoGizmos::DrawParabola(transform().position(), target.position(), 5.0f, 15);
+    TarvoGizmos::DrawMesh(world(), GizmoMesh::Prism, &target);
+    TarvoGizmos::DrawParabola(world(), transform().position(), target.position(), 5.0f, 15);
     if (BoxCollider* box = GetComponentInChildren<BoxCollider>(true)) {
         DrawUnitCubeOf(*dd, box->transform(), {0, 1, 0, 0.5f});
     }
 }
 
 void MovablePlatform::OnEditorDebugDraw() {
-    DebugDraw* dd = DebugDraw::Active();
+    DebugDraw* dd = world().Get<DebugDraw>();
     if (dd == nullptr || !platform || !endPoint) return;
     dd->SetColor({1, 0, 0, 1});
-    TarvoGizmos::DrawMesh(GizmoMesh::DottedCircle, &endPoint->transform());
+    TarvoGizmos::DrawMesh(world(), GizmoMesh::DottedCircle, &endPoint->transform());
     dd->DrawLine(platform->transform().position(), endPoint->transform().position());
 }
 

@@ -13,7 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/tap_binding.h"
 #include "engine/core/ref.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/world.h"
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -52,7 +53,7 @@ void LevelBounds::OnPhysicsStep() {
 }
 
 void LevelBounds::OnEditorDebugDraw() {
-    DebugDraw* dd = DebugDraw::Active();
+    DebugDraw* dd = world().Get<DebugDraw>();
     if (dd == nullptr) return;
     dd->SetColor({1, 0.3f, 0.1f, 1});
     dd->SetMatrix(transform().localToWorldMatrix());

@@ -94,9 +94,13 @@ void PlayerController::OnPhysicsStep() {
     Vec3 axis{};
     turn.ToAngleAxis(radians, axis);
     float degrees = radians * mathf::kRad2Deg;
-    // The axis is turned once more by the current rotation; the angular drag of
-    // regular movement is tuned against exactly this vector.
-    angularVelocity = rot * (axis * degrees / dt);
+    // The turn since the last step is already about a world axis, and that is
+    // the spin the angular drag of regular movement works against. Turned once
+    // more by the body's rotation it stops being the spin as soon as the body
+    // has turned in depth (the stretch's quarter turn, a tumble): a roll about
+    // z then reads as one about x, or reversed once the body has turned over,
+    // and the drag spins the roll up until the jelly flattens out like a disc.
+    angularVelocity = axis * degrees / dt;
 
     switch (controlType) {
         case ControlType::Sticky:
@@ -190,7 +194,7 @@ void PlayerController::OnSoftbodyCollision(SoftBodySolver& s, const SoftBodyCont
 }
 
 void PlayerController::OnEditorDebugDraw() {
-    DebugDraw* dd = DebugDraw::Active();
+    DebugDraw* dd = world().Get<DebugDraw>();
     // Before the first frame the game is not running yet and velocity means nothing.
     if (dd == nullptr || world().time().frameCount == 0) return;
     dd->SetColor({1, 0, 0, 1});

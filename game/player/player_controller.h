@@ -18,7 +18,7 @@
 #include "engine/math/quat.h"
 #include "engine/math/vec2.h"
 #include "engine/math/vec3.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 #include "game/player/control_type.h"
 #include "game/player/player_movement_params.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/math/rgba.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

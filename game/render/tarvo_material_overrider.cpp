@@ -5,7 +5,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/texture.h"
 #include "game/render/tarvo_shader_utilities.h"
-#include "game/util/tarvo_extensions.h"
+#include "game/render/tarvo_render_extensions.h"
 
 namespace wobble {
 

@@ -1,6 +1,4 @@
-// The renderer operations of TarvoExtensions: switching a material between
-// the toon shader's variants and fading a renderer's alpha over time.
-#include <functional>
+#include "game/render/tarvo_render_extensions.h"
 
 #include "engine/core/routine.h"
 #include "engine/core/world.h"
@@ -9,7 +7,6 @@
 #include "engine/render/renderer_component.h"
 #include "game/core/game_manager.h"
 #include "game/render/tarvo_shader_utilities.h"
-#include "game/util/tarvo_extensions.h"
 
 namespace wobble {
 
@@ -47,7 +44,9 @@ void AfterFadingOut(RendererComponent* renderer) {
 
 }  // namespace
 
-void TarvoExtensions::SetTarvoShader(Material* material, TarvoShaderType shaderType) {
+namespace TarvoExtensions {
+
+void SetTarvoShader(Material* material, TarvoShaderType shaderType) {
     if (material == nullptr) return;
     switch (shaderType) {
         case TarvoShaderType::Transparent:
@@ -61,8 +60,7 @@ void TarvoExtensions::SetTarvoShader(Material* material, TarvoShaderType shaderT
     }
 }
 
-void TarvoExtensions::Fade(RendererComponent* renderer, float to, float duration,
-                           std::function<void(RendererComponent*)> callback) {
+void Fade(RendererComponent* renderer, float to, float duration, std::function<void(RendererComponent*)> callback) {
     if (renderer == nullptr) return;
     Material* material = renderer->material();
     float from = material != nullptr ? material->GetFloat(Keys::alpha) : 1.0f;
@@ -73,8 +71,8 @@ void TarvoExtensions::Fade(RendererComponent* renderer, float to, float duration
     host->StartRoutine(FadeRoutine(Ref<RendererComponent>(renderer), from, to, duration, std::move(callback)));
 }
 
-void TarvoExtensions::FadeOutAndDestroy(RendererComponent* renderer, float duration) {
-    Fade(renderer, 0.0f, duration, &AfterFadingOut);
-}
+void FadeOutAndDestroy(RendererComponent* renderer, float duration) { Fade(renderer, 0.0f, duration, &AfterFadingOut); }
+
+}  // namespace TarvoExtensions
 
 }  // namespace wobble

@@ -1,18 +1,14 @@
-// Registration and behaviour of the theme manager and the theme mesh swapper.
+// Registration and behaviour of the theme mesh swapper.
 #include "engine/core/fields/component_registry.h"
-#include "game/render/theme_manager.h"
+#include "game/core/theme_manager.h"
 #include "game/render/theme_mesh_swapper.h"
 
 namespace wobble {
-
-WOBBLE_ENUM(ThemeStyle, {"Blue", 0}, {"Green", 1}, {"Orange", 2}, {"Yellow", 3}, {"Blue2", 4}, {"Yellow2", 5});
 
 WOBBLE_RECORD(ThemeMesh) {
     r.Field("style", &ThemeMesh::style);
     r.Field("mesh", &ThemeMesh::mesh);
 }
-
-WOBBLE_COMPONENT(ThemeManager) { t.Field("theme", &ThemeManager::theme); }
 
 WOBBLE_COMPONENT(ThemeMeshSwapper) {
     t.Field("resetStyles", &ThemeMeshSwapper::resetStyles);

@@ -9,7 +9,7 @@
 #include "engine/core/ref.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
-#include "game/render/theme_style.h"
+#include "game/core/theme_style.h"
 
 namespace wobble {
 

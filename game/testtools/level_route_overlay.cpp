@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/debug_draw.h"
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
 
 namespace wobble::route_overlay {
 

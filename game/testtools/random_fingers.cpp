@@ -64,14 +64,17 @@ void RandomFingers::StartGesture(int id, Finger& f, bool primary) {
     if (primary) {
         f.gesture = roll < 12 ? Gesture::Rest
                     : roll < 20 ? Gesture::Tap
-                    : roll < 50 ? Gesture::Hold
-                    : roll < 72 ? Gesture::Drag
-                    : roll < 87 ? Gesture::Flick
-                                : Gesture::Run;
+                    : roll < 44 ? Gesture::Hold
+                    : roll < 62 ? Gesture::Drag
+                    : roll < 75 ? Gesture::Flick
+                    : roll < 85 ? Gesture::Run
+                    : roll < 94 ? Gesture::LongHold
+                                : Gesture::Sweep;
     } else {
         f.gesture = roll < 60 ? Gesture::Rest : roll < 75 ? Gesture::Tap : Gesture::Hold;
     }
     f.moved = 0;
+    f.drift = 0.0f;
     f.heading = RandomHeading();
     switch (f.gesture) {
         case Gesture::Rest:
@@ -106,6 +109,27 @@ void RandomFingers::StartGesture(int id, Finger& f, bool primary) {
             f.framesLeft = f.moveFrames + random_.Range(0, 3);
             f.reach = random_.Range(0.3f, kMaxPull) * range;
             break;
+        case Gesture::LongHold: {
+            // One stick leant on for a long time: half the time one of the four
+            // diagonals, else any direction drifting a few degrees a second.
+            if (random_.Range(0, 2) == 0) {
+                const float angle = (static_cast<float>(random_.Range(0, 4)) + 0.5f) * 1.5707964f;
+                f.heading = {std::cos(angle), std::sin(angle)};
+            } else {
+                f.drift = random_.Range(-0.0015f, 0.0015f);
+            }
+            f.framesLeft = Frames(5.0f, 15.0f);
+            f.moveFrames = random_.Range(1, 11);
+            f.reach = random_.Range(0.4f, kMaxPull) * range;
+            break;
+        }
+        case Gesture::Sweep:
+            // Side to side and back, a little up or down, a sweep every half to one and a half seconds.
+            f.heading = {1.0f, random_.Range(-0.4f, 0.4f)};
+            f.framesLeft = Frames(2.0f, 8.0f);
+            f.moveFrames = Frames(0.25f, 0.75f);
+            f.reach = random_.Range(0.5f, kMaxPull) * range;
+            break;
     }
     f.base = RandomPoint();
     f.at = f.base;
@@ -126,8 +150,18 @@ void RandomFingers::StepFinger(int id, Finger& f) {
                 float c = std::cos(turn), s = std::sin(turn);
                 f.heading = {f.heading.x * c - f.heading.y * s, f.heading.x * s + f.heading.y * c};
                 f.reach = std::fmin(std::fmax(f.reach + random_.Range(-0.05f, 0.05f) * range, 0.0f), kMaxPull * range);
+            } else if (f.drift != 0.0f) {
+                const float c = std::cos(f.drift), s = std::sin(f.drift);
+                f.heading = {f.heading.x * c - f.heading.y * s, f.heading.x * s + f.heading.y * c};
             }
-            Vec2 to = Clamp(f.base + f.heading * (f.reach * along));
+            Vec2 to;
+            if (f.gesture == Gesture::Sweep) {
+                // Out to one side, across to the other and back, over and over.
+                const float phase = static_cast<float>(f.moved) / static_cast<float>(f.moveFrames) * 1.5707964f;
+                to = Clamp(f.base + f.heading * (f.reach * std::sin(phase)));
+            } else {
+                to = Clamp(f.base + f.heading * (f.reach * along));
+            }
             if (to.x != f.at.x || to.y != f.at.y) {
                 f.at = to;
                 platform_.Move(id, to);

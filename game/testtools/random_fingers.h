@@ -1,8 +1,11 @@
 // RandomFingers: a player who ignores the route. Seeded, it presses, drags,
 // flicks, taps and holds real fingers on the headless platform in every
 // direction, with one to three fingers at once, the way a new player does in
-// the first minute; the same seed gives the same fingers. Call Drive() before
-// every frame; the first press lands on the start screen and starts the level.
+// the first minute: now and then it leans on one stick for many seconds (a
+// diagonal, or any direction with the slow drift of a resting thumb) or
+// sweeps from side to side. The same seed gives the same fingers. Call
+// Drive() before every frame; the first press lands on the start screen and
+// starts the level.
 //
 //   RandomFingers fingers(platform, seed);
 //   for (...) { fingers.Drive(); engine.RunFrame(1 / 60.0f); }
@@ -29,12 +32,13 @@ public:
     int maxFingers() const { return maxFingers_; }
 
 private:
-    enum class Gesture { Rest, Tap, Hold, Drag, Flick, Run };
+    enum class Gesture { Rest, Tap, Hold, Drag, Flick, Run, LongHold, Sweep };
     struct Finger {
         bool down = false;
         Vec2 base{};     // where it went down, pixels
         Vec2 at{};       // where it is now
         Vec2 heading{};  // unit direction it is pulled or drifting in
+        float drift = 0.0f;    // radians a frame the heading turns (a long hold's thumb)
         float reach = 0.0f;    // how far from base it is heading, pixels
         int framesLeft = 0;    // of the current gesture
         int moveFrames = 0;    // frames over which it travels to base + heading * reach

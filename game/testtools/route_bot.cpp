@@ -12,7 +12,8 @@
 #include "game/core/game_manager.h"
 #include "game/input/joystick_manager.h"
 #include "game/player/player_controller.h"
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
+#include "game/ui/pause_controller.h"
 #include "game/ui/success_canvas_manager.h"
 
 namespace wobble {
@@ -236,6 +237,16 @@ void RouteBot::Drive() {
     if (gm == nullptr) return;  // the entry scene
     if (gm != scene_.get()) ResetForScene(gm);
     const double now = world_.time().preciseTime;
+
+    // Paused (the window or the page lost the focus): a player comes back and
+    // taps resume. The game's time stood still, so the route goes on as it was.
+    if (PauseController::IsPaused() || resumeDown_) {
+        const bool tapped = tapped_;
+        Tap(tapDown_ ? std::string() : std::string("Card/ResumeButton"));
+        tapped_ = tapped;
+        resumeDown_ = tapDown_;
+        return;
+    }
 
     if (phase_ == Phase::Menu) {
         if (gm->isLevelActive) {

@@ -2,7 +2,9 @@
 // fingers on the headless platform: taps the start area, holds a finger on the
 // touch surface and moves it to steer along the level's LevelRoute, then on
 // the success panel buys the next skin when the buy button offers it and
-// taps continue otherwise, or taps retry on the fail panel. Call Drive()
+// taps continue otherwise, or taps retry on the fail panel. Should the game
+// pause (the window or the page lost the focus), it taps resume and plays on
+// where it stood. Call Drive()
 // before every frame.
 //
 // With SetJitter the bot plays like a less exact player: every route action
@@ -98,6 +100,7 @@ private:
     int tapFinger_ = 1;
     bool tapDown_ = false;
     bool tapped_ = false;
+    bool resumeDown_ = false;  // pressing the pause menu's resume
     int won_ = 0;
     int lost_ = 0;
     int bought_ = 0;

@@ -182,18 +182,18 @@ void PlatformMovementTester::OnStart() {
 // --- GizmoTester ---
 
 void GizmoTester::OnEditorDebugDraw() {
-    DebugDraw* dd = DebugDraw::Active();
+    DebugDraw* dd = world().Get<DebugDraw>();
     if (dd == nullptr) return;
     const Transform& t = transform();
-    TarvoGizmos::DrawTransformHandles(&t);
+    TarvoGizmos::DrawTransformHandles(world(), &t);
     dd->SetColor({1, 0, 0, 1});
-    TarvoGizmos::DrawWireCircle(t.position(), t.rotation(), radius, resolution);
+    TarvoGizmos::DrawWireCircle(world(), t.position(), t.rotation(), radius, resolution);
     if (t.childCount() > 1) {
         const Transform* a = t.GetChild(0);
         const Transform* b = t.GetChild(1);
-        TarvoGizmos::DrawParabola(a->position(), b->position(), height, 15);
-        TarvoGizmos::DrawMesh(gizmoMesh, a);
-        TarvoGizmos::DrawMesh(gizmoMesh, b);
+        TarvoGizmos::DrawParabola(world(), a->position(), b->position(), height, 15);
+        TarvoGizmos::DrawMesh(world(), gizmoMesh, a);
+        TarvoGizmos::DrawMesh(world(), gizmoMesh, b);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "game/core/feedback.h"
 #include "game/core/game_manager.h"
+#include "game/core/replay_session.h"
 
 namespace wobble {
 
@@ -59,7 +60,9 @@ void CanvasManager::OnStart() {
     // that a stray never takes the survivor's dispatcher away.
     DropOwnDispatcherIfAnotherServes();
     GameManager& gm = *GameManager::instance;
-    if (levelText) levelText->text = "LEVEL " + std::to_string(gm.GetTotalStagePlayed());
+    // A level played again from the level map carries its number on the map.
+    const int number = ReplaySession::IsReplaying(world()) ? world().activeSceneIndex() : gm.GetTotalStagePlayed();
+    if (levelText) levelText->text = "LEVEL " + std::to_string(number);
     gm.LevelStartedEvent.Subscribe(this, &CanvasManager::ShowGamePanel);
     gm.LevelSuccessEvent.Subscribe(this, &CanvasManager::ShowSuccessPanel);
     gm.LevelFailedEvent.Subscribe(this, &CanvasManager::ShowFailPanel);

@@ -11,7 +11,7 @@
 
 #include "engine/audio/sound_cue.h"
 #include "engine/core/ref.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 
 namespace wobble {
 

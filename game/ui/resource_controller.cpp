@@ -208,7 +208,7 @@ void ResourceController::AddScatteredResource(int amount, Vec3 worldPos, int res
     TweenSystem* tw = world().Get<TweenSystem>();
     Vec3 p = ToScreen(worldPos);
     float width = UiElement::ScreenSizeOf(world()).x;
-    Random& rng = Random::Shared();
+    Random& rng = world().random();
     Ref<ResourceController> self(this);
     for (int i = 0; i < amount; ++i) {
         GameObject* clone = CloneResourceIcon();

@@ -53,9 +53,6 @@ public:
     void SaveCurrency() { needsSave = true; }
 
     const std::string& saveKey() const { return saveName; }
-    // The number the counter shows now: the count, or on its way down to it
-    // while an animated spend flies out.
-    int shownCount() const { return shown_; }
     bool savePending() const { return needsSave; }
 
 private:

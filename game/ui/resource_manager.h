@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 #include "game/ui/resource_type.h"
 
 namespace wobble {

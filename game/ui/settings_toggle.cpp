@@ -10,7 +10,7 @@
 
 namespace wobble {
 
-WOBBLE_ENUM(PreferenceSwitch, {"Sound", 0}, {"Music", 1}, {"Haptics", 2});
+WOBBLE_ENUM(PreferenceSwitch, {"Sound", 0}, {"Music", 1}, {"Haptics", 2}, {"Ghost", 3});
 
 WOBBLE_COMPONENT(SettingsToggle) {
     t.Field("setting", &SettingsToggle::setting);

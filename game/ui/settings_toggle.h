@@ -1,4 +1,4 @@
-// SettingsToggle: one switch of the settings panel (sound, music or haptics).
+// SettingsToggle: one switch of the settings panel (sound, music, haptics or ghosts).
 // It shows the stored value as a sliding knob on a coloured track; Flip, bound
 // to the row's button, turns the switch and keeps the new value in the
 // settings store (through GamePreferences, so it is heard and felt at once).

@@ -13,7 +13,7 @@
 #include "engine/audio/sound_cue.h"
 #include "engine/core/ref.h"
 #include "engine/math/vec3.h"
-#include "game/core/mono_singleton.h"
+#include "game/base/mono_singleton.h"
 #include "game/ui/sprite_info.h"
 
 namespace wobble {

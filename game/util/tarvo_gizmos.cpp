@@ -1,6 +1,7 @@
 #include "game/util/tarvo_gizmos.h"
 
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/render/builtin_resources.h"
 #include "engine/render/debug_draw.h"
 #include "engine/core/fields/field_traits.h"
@@ -26,12 +27,14 @@ const char* GizmoMeshName(GizmoMesh mesh) {
     return "";
 }
 
-const Mesh* TarvoGizmos::GetGizmoMesh(GizmoMesh meshType) {
+const Mesh* TarvoGizmos::GetGizmoMesh(World& world, GizmoMesh meshType) {
     if (gizmoMeshes == nullptr) gizmoMeshes = new std::map<GizmoMesh, MeshHandle>();
     auto it = gizmoMeshes->find(meshType);
     if (it == gizmoMeshes->end()) {
+        BuiltinResources* store = world.Get<BuiltinResources>();
+        if (store == nullptr) return nullptr;  // a world without a store decides nothing for later
         // Stored even when nothing is found, so a missing mesh is not looked for again.
-        MeshHandle mesh = BuiltinResources::Instance().LoadMesh(std::string("GizmoMesh/") + GizmoMeshName(meshType));
+        MeshHandle mesh = store->LoadMesh(std::string("GizmoMesh/") + GizmoMeshName(meshType));
         it = gizmoMeshes->emplace(meshType, std::move(mesh)).first;
     }
     return it->second.get();
@@ -42,34 +45,34 @@ void TarvoGizmos::ResetCacheForTests() {
     gizmoMeshes = nullptr;
 }
 
-void TarvoGizmos::DrawMesh(GizmoMesh meshType, const Vec3& position, const Quat& rotation) {
-    DebugDraw* dd = DebugDraw::Active();
+void TarvoGizmos::DrawMesh(World& world, GizmoMesh meshType, const Vec3& position, const Quat& rotation) {
+    DebugDraw* dd = world.Get<DebugDraw>();
     if (dd == nullptr) return;
-    dd->DrawMesh(GetGizmoMesh(meshType), position, rotation);
+    dd->DrawMesh(GetGizmoMesh(world, meshType), position, rotation);
 }
 
-void TarvoGizmos::DrawMesh(GizmoMesh meshType, const Transform* transform) {
+void TarvoGizmos::DrawMesh(World& world, GizmoMesh meshType, const Transform* transform) {
     if (transform == nullptr) return;
-    DrawMesh(meshType, transform->position(), transform->rotation());
+    DrawMesh(world, meshType, transform->position(), transform->rotation());
 }
 
-void TarvoGizmos::DrawTransformHandles(const Transform* transform) {
-    DebugDraw* dd = DebugDraw::Active();
+void TarvoGizmos::DrawTransformHandles(World& world, const Transform* transform) {
+    DebugDraw* dd = world.Get<DebugDraw>();
     if (dd == nullptr || transform == nullptr) return;
     const Rgba remembered = dd->color();
     const Quat r = transform->rotation();
     const Vec3 p = transform->position();
     dd->SetColor({0, 0, 1, 1});
-    DrawMesh(GizmoMesh::Arrow, p, r);
+    DrawMesh(world, GizmoMesh::Arrow, p, r);
     dd->SetColor({0, 1, 0, 1});
-    DrawMesh(GizmoMesh::Arrow, p, Quat::AngleAxis(-90.0f, transform->right()) * r);
+    DrawMesh(world, GizmoMesh::Arrow, p, Quat::AngleAxis(-90.0f, transform->right()) * r);
     dd->SetColor({1, 0, 0, 1});
-    DrawMesh(GizmoMesh::Arrow, p, Quat::AngleAxis(90.0f, transform->up()) * r);
+    DrawMesh(world, GizmoMesh::Arrow, p, Quat::AngleAxis(90.0f, transform->up()) * r);
     dd->SetColor(remembered);
 }
 
-void TarvoGizmos::DrawWireCircle(const Vec3& position, const Quat& rotation, float radius, int resolution) {
-    DebugDraw* dd = DebugDraw::Active();
+void TarvoGizmos::DrawWireCircle(World& world, const Vec3& position, const Quat& rotation, float radius, int resolution) {
+    DebugDraw* dd = world.Get<DebugDraw>();
     if (dd == nullptr || resolution <= 0) return;
     Vec3 v = rotation * Vec3{0, 0, radius};
     const Quat s = Quat::AngleAxis(360.0f / static_cast<float>(resolution), rotation * Vec3{0, 1, 0});
@@ -80,13 +83,13 @@ void TarvoGizmos::DrawWireCircle(const Vec3& position, const Quat& rotation, flo
     }
 }
 
-void TarvoGizmos::DrawWireCircle(const Transform* transform, float radius, int resolution) {
+void TarvoGizmos::DrawWireCircle(World& world, const Transform* transform, float radius, int resolution) {
     if (transform == nullptr) return;
-    DrawWireCircle(transform->position(), transform->rotation(), radius, resolution);
+    DrawWireCircle(world, transform->position(), transform->rotation(), radius, resolution);
 }
 
-void TarvoGizmos::DrawParabola(const Vec3& start, const Vec3& end, float height, int resolution) {
-    DebugDraw* dd = DebugDraw::Active();
+void TarvoGizmos::DrawParabola(World& world, const Vec3& start, const Vec3& end, float height, int resolution) {
+    DebugDraw* dd = world.Get<DebugDraw>();
     if (dd == nullptr) return;
     Vec3 p = start;
     float t = 0.0f;
@@ -99,8 +102,8 @@ void TarvoGizmos::DrawParabola(const Vec3& start, const Vec3& end, float height,
     dd->DrawLine(p, end);
 }
 
-void TarvoGizmos::DrawTransformGizmo(const Transform* target, float sphereSize, float rayLength) {
-    DebugDraw* dd = DebugDraw::Active();
+void TarvoGizmos::DrawTransformGizmo(World& world, const Transform* target, float sphereSize, float rayLength) {
+    DebugDraw* dd = world.Get<DebugDraw>();
     if (dd == nullptr || target == nullptr) return;
     dd->DrawSphere(target->position(), sphereSize);
     dd->DrawRay(target->position(), target->forward() * rayLength);

@@ -1,9 +1,12 @@
 // TarvoGizmos: the authoring aids' drawing operations (marker meshes, axis
-// handles, wire circles, jump parabolas), drawn through the editor's debug
-// drawing in the colour in force. Outside the editor debug draw phase there is
-// no active debug drawing and every operation draws nothing. Marker meshes come
-// from the built-in resource store ("GizmoMesh/<name>") and are cached on
-// first use, a missing one included, for the rest of the run.
+// handles, wire circles, jump parabolas), drawn through the world's debug
+// drawing (its DebugDraw service) in the colour in force. Only the editor
+// provides debug drawing; in any other run every operation draws nothing.
+// Marker meshes come from the world's built-in resource store
+// ("GizmoMesh/<name>") and are cached on first use, a missing one included,
+// for the rest of the run.
+//
+//   void HammerController::OnEditorDebugDraw() { TarvoGizmos::DrawMesh(world(), GizmoMesh::Arrow, &head->transform()); }
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 namespace wobble {
 
 class Transform;
+class World;
 
 enum class GizmoMesh : std::int32_t {
     Arrow = 0,
@@ -34,22 +38,22 @@ const char* GizmoMeshName(GizmoMesh mesh);
 class TarvoGizmos {
 public:
     // Positions and rotations are world space; a null transform draws nothing.
-    static void DrawMesh(GizmoMesh meshType, const Vec3& position, const Quat& rotation);
-    static void DrawMesh(GizmoMesh meshType, const Transform* transform);
+    static void DrawMesh(World& world, GizmoMesh meshType, const Vec3& position, const Quat& rotation);
+    static void DrawMesh(World& world, GizmoMesh meshType, const Transform* transform);
     // Blue forward, green up and red right arrows; keeps the caller's colour.
-    static void DrawTransformHandles(const Transform* transform);
+    static void DrawTransformHandles(World& world, const Transform* transform);
     // `resolution` sides in the plane across the rotated up axis; none for 0 or less.
-    static void DrawWireCircle(const Vec3& position, const Quat& rotation, float radius, int resolution);
-    static void DrawWireCircle(const Transform* transform, float radius, int resolution);
+    static void DrawWireCircle(World& world, const Vec3& position, const Quat& rotation, float radius, int resolution);
+    static void DrawWireCircle(World& world, const Transform* transform, float radius, int resolution);
     // The jump arc of TarvoUtilities::ParabolicLerp as `resolution` lines and a closing one.
-    static void DrawParabola(const Vec3& start, const Vec3& end, float height, int resolution);
-    static void DrawTransformGizmo(const Transform* target, float sphereSize, float rayLength);
+    static void DrawParabola(World& world, const Vec3& start, const Vec3& end, float height, int resolution);
+    static void DrawTransformGizmo(World& world, const Transform* target, float sphereSize, float rayLength);
 
     // Tests only: forgets the cached meshes, as at program start.
     static void ResetCacheForTests();
 
 private:
-    static const Mesh* GetGizmoMesh(GizmoMesh meshType);
+    static const Mesh* GetGizmoMesh(World& world, GizmoMesh meshType);
     // Meshes loaded so far; created empty on first use.
     static inline std::map<GizmoMesh, MeshHandle>* gizmoMeshes = nullptr;
 };

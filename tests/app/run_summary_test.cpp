@@ -1,6 +1,6 @@
-// The line a headless run ends with: the game's state, where the jelly is and
-// how it fares, and a world-state hash that is the same for the same replay,
-// run after run, on every level of the scene list.
+// The line a headless run ends with: the game's state, where the jelly is, its
+// drawn size and how it fares, and a world-state hash that is the same for the
+// same replay, run after run, on every level of the scene list.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,7 +18,7 @@ namespace {
 const std::string kReplay = std::string(WOBBLE_SOURCE_DIR) + "/tests/app/roll_replay.txt";
 
 const std::regex kLine(
-    R"re(wobble: scene (\d+) "([^"]*)" level (\w+) after (\d+) frames; jelly at \((-?\d+\.\d\d), (-?\d+\.\d\d)\), health (-?\d+); hash ([0-9a-f]{16})\n?)re");
+    R"re(wobble: scene (\d+) "([^"]*)" level (\w+) after (\d+) frames; jelly at \((-?\d+\.\d\d), (-?\d+\.\d\d)\), size \((\d+\.\d\d), (\d+\.\d\d)\), health (-?\d+); hash ([0-9a-f]{16})\n?)re");
 
 TEST(RunSummaryTest, TellsWhereTheJellyIsHowItFaresAndTheHash) {
     testing::TempDir dir;
@@ -35,7 +35,7 @@ TEST(RunSummaryTest, TellsWhereTheJellyIsHowItFaresAndTheHash) {
     EXPECT_EQ(m[3], "running");
     EXPECT_EQ(m[4], "240");
     EXPECT_GT(std::stof(m[5]), 1.0f) << "the jelly rolled right";
-    EXPECT_GT(std::stoi(m[7]), 0);
+    EXPECT_GT(std::stoi(m[9]), 0);
 
     // A run in which the jelly stays put ends with another hash.
     dir.Write("still.txt", "30 tap 0 50% 40%\n");
@@ -43,7 +43,16 @@ TEST(RunSummaryTest, TellsWhereTheJellyIsHowItFaresAndTheHash) {
                                                     " --data-dir " + dir.File("save3"));
     std::smatch ms;
     ASSERT_TRUE(std::regex_search(still.output, ms, kLine)) << still.output;
-    EXPECT_NE(m[8], ms[8]) << "the hash does not see the jelly move";
+    EXPECT_NE(m[10], ms[10]) << "the hash does not see the jelly move";
+    // Its drawn size: a jelly of about a metre resting on the ground (a little
+    // wider than tall), and one that rolled and stretched is still about that.
+    const float restWidth = std::stof(ms[7]), restHeight = std::stof(ms[8]);
+    EXPECT_GT(restWidth, 0.9f);
+    EXPECT_LT(restWidth, 1.3f);
+    EXPECT_GT(restHeight, 0.8f);
+    EXPECT_LT(restHeight, restWidth);
+    EXPECT_LT(std::stof(m[7]), 2.0f * restWidth);
+    EXPECT_LT(std::stof(m[8]), 2.0f * restHeight);
 
     // The entry scene has no jelly; the line says so and still ends with the hash.
     testing::ProgramRun entry = testing::RunProgram("--headless --frames 5 --data-dir " + dir.File("save2"));

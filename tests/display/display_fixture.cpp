@@ -1,6 +1,6 @@
 #include "tests/display/display_fixture.h"
 
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 
 namespace wobble::testing {
 

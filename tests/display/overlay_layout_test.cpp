@@ -23,6 +23,7 @@
 #include "engine/ui/ui_element.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
+#include "game/records/ghost_jelly.h"
 #include "game/testtools/route_bot.h"
 #include "tests/display/display_fixture.h"
 
@@ -231,6 +232,10 @@ TEST_P(OverlayLayoutTest, StartScreen) {
     ExpectApart("Overlay/Counters", "Overlay/LevelLabel");
     ExpectApart("Overlay/MainMenuPanel/SettingsButton", "Overlay/LevelLabel");
     ExpectApart("Overlay/MainMenuPanel/SettingsButton", "Overlay/Counters");
+    ExpectOnScreen("Overlay/MainMenuPanel/LevelMapButton");
+    ExpectApart("Overlay/MainMenuPanel/LevelMapButton", "Overlay/MainMenuPanel/SettingsButton");
+    ExpectApart("Overlay/MainMenuPanel/LevelMapButton", "Overlay/LevelLabel");
+    ExpectApart("Overlay/MainMenuPanel/LevelMapButton", "Overlay/Counters");
     ExpectApart("Tutorial/Prompts/HandPrompt/Label", "Overlay/LevelLabel");
     ExpectApart("Tutorial/Prompts/HandPrompt/Label", "Overlay/MainMenuPanel/StartHint");
     ExpectClearOfJelly("Tutorial/Prompts/HandPrompt/Label");
@@ -252,12 +257,13 @@ TEST_P(OverlayLayoutTest, SettingsPanel) {
     ASSERT_GT(At("Overlay/MainMenuPanel/SettingsPanel").GetComponent<PanelGroup>()->alpha, 0.99f);
     const std::string card = "Overlay/MainMenuPanel/SettingsPanel/Card";
     ExpectOnScreen(card);
-    const std::vector<std::string> rows = {card + "/Title", card + "/SoundRow", card + "/MusicRow", card + "/HapticsRow"};
+    const std::vector<std::string> rows = {card + "/Title", card + "/SoundRow", card + "/MusicRow", card + "/HapticsRow",
+                                           card + "/GhostRow"};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_TRUE(RectOf(rows[i]).Inside(RectOf(card))) << rows[i];
         for (std::size_t j = i + 1; j < rows.size(); ++j) ExpectApart(rows[i], rows[j]);
     }
-    for (const char* row : {"/SoundRow", "/MusicRow", "/HapticsRow"}) {
+    for (const char* row : {"/SoundRow", "/MusicRow", "/HapticsRow", "/GhostRow"}) {
         ExpectApart(card + row + "/Label", card + row + "/Track");
         ExpectTextShare(card + row + "/Label", kBodyLo, kBodyHi);
     }
@@ -299,8 +305,8 @@ TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
     ExpectOnScreen("Tutorial/Prompts/DownPrompt/Label");
     ExpectClearOfJelly("Tutorial/Prompts/DownPrompt/Backing");
     ExpectApart("Tutorial/Prompts/DownPrompt/Backing", "Overlay/LevelLabel");
-    ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/LevelLabel");
-    ExpectApart("Overlay/GamePanel/RetryButton", "Overlay/Counters");
+    ExpectApart("Overlay/GamePanel/PauseButton", "Overlay/LevelLabel");
+    ExpectApart("Overlay/GamePanel/PauseButton", "Overlay/Counters");
     ExpectTextShare("Tutorial/Prompts/DownPrompt/Label", kBodyLo, kBodyHi);
     // The hearts and the keys: at the top, in a row of their own under the
     // level's number, clear of the counters, the buttons and the jelly.
@@ -308,7 +314,7 @@ TEST_P(OverlayLayoutTest, PlayWithATutorialPrompt) {
         ExpectOnScreen(hud);
         ExpectApart(hud, "Overlay/LevelLabel");
         ExpectApart(hud, "Overlay/Counters");
-        ExpectApart(hud, "Overlay/GamePanel/RetryButton");
+        ExpectApart(hud, "Overlay/GamePanel/PauseButton");
         ExpectApart(hud, "Tutorial/Prompts/DownPrompt/Backing");
         ExpectClearOfJelly(hud);
         EXPECT_GT(RectOf(hud).y0, 0.7f * static_cast<float>(size.h)) << hud << " is not near the top";
@@ -333,7 +339,7 @@ TEST_P(OverlayLayoutTest, LockedGateHint) {
     At(hint).GetComponent<PanelGroup>()->alpha = 1.0f;
     for (const char* part : {"/Backing", "/Label", "/KeyIcon"}) ExpectOnScreen(hint + part);
     for (const char* other : {"Overlay/Hud/Hearts", "Overlay/Hud/Keys", "Overlay/LevelLabel", "Overlay/Counters",
-                              "Overlay/GamePanel/RetryButton"}) {
+                              "Overlay/GamePanel/PauseButton"}) {
         ExpectApart(hint + "/Backing", other);
     }
     ExpectApart(hint + "/KeyIcon", hint + "/Label");
@@ -359,7 +365,7 @@ TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
                                             panel + "/ProgressionGroup", panel + "/ProgressionGroup/CostText",
                                             panel + "/ProgressionGroup/PercentText", panel + "/BuyButton",
                                             panel + "/ContinueButton",   "Overlay/LevelLabel",
-                                            "Overlay/Counters"};
+                                            "Overlay/Counters",          panel + "/Records"};
     for (std::size_t i = 0; i < parts.size(); ++i) {
         ExpectOnScreen(parts[i]);
         for (std::size_t j = i + 1; j < parts.size(); ++j) {
@@ -373,8 +379,19 @@ TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
     EXPECT_TRUE(RectOf(panel + "/BuyButton/BuyIcon").Inside(RectOf(panel + "/BuyButton")));
     // No part of the panel but its dim covers the jelly.
     for (const char* p : {"/ProgressionGroup", "/ProgressionGroup/CostText", "/ProgressionGroup/PercentText", "/Headline",
-                          "/EarnedGroup", "/BuyButton", "/ContinueButton"}) {
+                          "/EarnedGroup", "/BuyButton", "/ContinueButton", "/Records"}) {
         ExpectClearOfJelly(panel + p);
+    }
+    // The run's medals, time, best and par keep apart inside their block.
+    const std::vector<std::string> records = {panel + "/Records/MedalFinished", panel + "/Records/MedalUnderPar",
+                                              panel + "/Records/MedalNoHit", panel + "/Records/RunBest",
+                                              panel + "/Records/RunTime", panel + "/Records/RunPar"};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_TRUE(RectOf(records[i]).Inside(RectOf(panel + "/Records"))) << records[i];
+        for (std::size_t j = i + 1; j < records.size(); ++j) ExpectApart(records[i], records[j]);
+    }
+    for (const char* label : {"/Records/RunBest", "/Records/RunTime", "/Records/RunPar"}) {
+        ExpectTextShare(panel + label, kBodyLo, kBodyHi);
     }
     ExpectTextShare(panel + "/Headline", kBigLo, kBigHi);
     ExpectTextShare(panel + "/EarnedGroup/EarnedText", kBigLo, kBigHi);
@@ -383,6 +400,100 @@ TEST_P(OverlayLayoutTest, SuccessPanelWithAFullBar) {
     ExpectTextShare(panel + "/BuyButton/BuyCostText", kBodyLo, kBodyHi);
     ImageRgba8 img = Shot("success_full");
     ExpectOutlined(img, panel + "/ProgressionGroup/PercentText");
+}
+
+TEST_P(OverlayLayoutTest, PauseMenu) {
+    Boot();
+    StartLevel();
+    Seconds(1.0f);
+    At("Overlay/GamePanel/PauseButton").GetComponent<Button>()->Tap();
+    Seconds(0.4f);  // the menu's fade runs on wall-clock time
+    ASSERT_GT(At("Overlay/PauseMenu").GetComponent<PanelGroup>()->alpha, 0.99f);
+    const std::string card = "Overlay/PauseMenu/Card";
+    ExpectOnScreen(card);
+    const std::vector<std::string> parts = {card + "/Title", card + "/ResumeButton", card + "/RestartButton",
+                                            card + "/LevelsButton"};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(RectOf(parts[i]).Inside(RectOf(card))) << parts[i];
+        for (std::size_t j = i + 1; j < parts.size(); ++j) ExpectApart(parts[i], parts[j]);
+    }
+    for (const char* button : {"/ResumeButton", "/RestartButton", "/LevelsButton"}) {
+        ExpectApart(card + button + "/Icon", card + button + "/Label");
+        ExpectTextShare(card + button + "/Label", kBodyLo, kBodyHi);
+    }
+    ExpectTextShare(card + "/Title", kTitleLo, kTitleHi);
+    ImageRgba8 img = Shot("pause");
+    ExpectOutlined(img, card + "/Title");
+}
+
+TEST_P(OverlayLayoutTest, LevelMap) {
+    // Eight levels on: medals and times on the first, the eighth to play.
+    Boot(R"({"t_lastPlayedStage": 8, "t_cumulativeStages": 8,
+             "rec_level1_best": 11.56, "rec_level1_underPar": 1, "rec_level1_noHit": 1, "rec_level2_best": 27.4, "rec_level2_noHit": 1,
+             "rec_level3_best": 31.08, "rec_level3_underPar": 1, "rec_level4_best": 35.5,
+             "rec_level5_best": 29.94, "rec_level5_underPar": 1, "rec_level5_noHit": 1, "rec_level6_best": 64.02, "rec_level6_noHit": 1,
+             "rec_level7_best": 33.2, "rec_level7_underPar": 1, "rec_level7_noHit": 1})");
+    Seconds(1.5f);
+    At("Overlay/MainMenuPanel/LevelMapButton").GetComponent<Button>()->Tap();
+    Seconds(0.4f);
+    ASSERT_GT(At("Overlay/LevelMap").GetComponent<PanelGroup>()->alpha, 0.99f);
+    const std::string card = "Overlay/LevelMap/Card";
+    ExpectOnScreen(card);
+    std::vector<std::string> parts = {card + "/Title", card + "/NextButton", card + "/PageText"};
+    for (int level = 1; level <= 12; ++level) parts.push_back(card + "/Level" + std::to_string(level));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(RectOf(parts[i]).Inside(RectOf(card))) << parts[i];
+        for (std::size_t j = i + 1; j < parts.size(); ++j) ExpectApart(parts[i], parts[j]);
+    }
+    ExpectApart(card + "/CloseButton", card + "/Title");
+    ExpectOnScreen(card + "/CloseButton");
+    // Inside a tile its number, medals and time keep apart.
+    const std::string tile = card + "/Level6";
+    for (const char* a : {"/Number", "/Medals", "/Time"}) {
+        EXPECT_TRUE(RectOf(tile + a).Inside(RectOf(tile))) << a;
+    }
+    ExpectApart(tile + "/Number", tile + "/Medals");
+    ExpectApart(tile + "/Medals", tile + "/Time");
+    ExpectTextShare(card + "/Title", kTitleLo, kTitleHi);
+    ExpectTextShare(tile + "/Number", kBodyLo, kBodyHi);
+    ExpectTextShare(tile + "/Time", kBodyLo, kBodyHi);
+    ImageRgba8 img = Shot("level_map");
+    ExpectOutlined(img, card + "/Title");
+}
+
+TEST_P(OverlayLayoutTest, GhostBesideTheJelly) {
+    Boot();
+    // A first run: the route bot's, full speed, won after a few seconds.
+    RouteBot bot(world(), *t.platform);
+    for (int i = 0; i < 60 * 6; ++i) {
+        bot.Drive();
+        t.Frames(1);
+    }
+    ASSERT_TRUE(GameManager::instance->isLevelActive);
+    GameManager::instance->EndGame(true);
+    for (int finger = 0; finger < 4; ++finger) {
+        if (t.platform->IsDown(finger)) t.platform->Release(finger);
+    }
+    Seconds(0.5f);
+    // Again, at a gentler push: the best run goes on ahead, a faint jelly.
+    GameManager::instance->RestartStage();
+    t.Frames(1);
+    StartLevel();
+    const float w = static_cast<float>(size.w), h = static_cast<float>(size.h);
+    t.platform->Press(0, {w * 0.5f, h * 0.3f});
+    t.Frames(2);
+    t.platform->Move(0, {w * 0.56f, h * 0.3f});
+    Seconds(1.6f);
+    GhostJelly* ghost = world().FindComponents<GhostJelly>(true).at(0);
+    ASSERT_TRUE(ghost->playing());
+    Camera* cam = t.engine->cameraBrain().MainCamera();
+    const Vec3 g = cam->WorldToScreenPoint(ghost->transform().position(), size.w, size.h);
+    const Rect jelly = Jelly();
+    EXPECT_GT(g.x, jelly.x1) << "the ghost is ahead, beside the jelly";
+    EXPECT_LT(g.x, w);
+    EXPECT_GT(g.y, 0.0f);
+    EXPECT_LT(g.y, h);
+    Shot("ghost");
 }
 
 TEST_P(OverlayLayoutTest, FailPanel) {

@@ -11,7 +11,7 @@
 #include "engine/render/image_io.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/shader_globals.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"

@@ -231,7 +231,7 @@ TEST_P(JellyInSightTest, AlongTheRouteAndInRandomPlayAHiddenJellyShowsItsSilhoue
 #endif
     {
         auto t = testing::MakeEngine(testing::GameDataDir(), "", kLevelW, kLevelH);
-        Random::Shared().Seed(0x5eed);
+        t.world().random().Seed(0x5eed);
         std::string err;
         ASSERT_TRUE(t.engine->Boot(level, err)) << err;
         RouteBot bot(t.world(), *t.platform);
@@ -245,7 +245,7 @@ TEST_P(JellyInSightTest, AlongTheRouteAndInRandomPlayAHiddenJellyShowsItsSilhoue
     }
     {
         auto t = testing::MakeEngine(testing::GameDataDir(), "", kLevelW, kLevelH);
-        Random::Shared().Seed(0x5eed + static_cast<std::uint64_t>(level));
+        t.world().random().Seed(0x5eed + static_cast<std::uint64_t>(level));
         std::string err;
         ASSERT_TRUE(t.engine->Boot(level, err)) << err;
         RandomFingers fingers(*t.platform, 977u * static_cast<std::uint64_t>(level));

@@ -2,7 +2,7 @@
 // (GLSL ES 3.00): both preludes must compile and link every program.
 #include <gtest/gtest.h>
 
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/gl/egl_offscreen.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "tests/display/display_fixture.h"

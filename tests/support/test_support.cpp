@@ -44,7 +44,7 @@ bool TempDir::Exists(const std::string& relative) const { return std::filesystem
 
 TestEngine MakeEngine(const std::string& dataDir, const std::string& settingsJson, int width, int height) {
     TestEngine t;
-    auto platform = std::make_unique<HeadlessPlatform>(width, height);
+    auto platform = std::make_unique<SpyPlatform>(width, height);
     t.platform = platform.get();
     t.engine = std::make_unique<Engine>(std::move(platform), dataDir);
     LoadError err;

@@ -10,6 +10,7 @@
 #include "engine/platform/headless_platform.h"
 #include "engine/runtime/engine.h"
 #include "engine/settings/storage.h"
+#include "tests/support/spies.h"
 
 namespace wobble::testing {
 
@@ -41,7 +42,7 @@ struct SharedMemoryStorage : Storage {
 
 struct TestEngine {
     std::unique_ptr<Engine> engine;
-    HeadlessPlatform* platform = nullptr;
+    SpyPlatform* platform = nullptr;
     std::shared_ptr<MemoryStorage> storage;
 
     World& world() { return engine->world(); }
@@ -51,7 +52,8 @@ struct TestEngine {
     }
 };
 
-// An engine over dataDir with its settings in memory (optionally preset with a JSON document).
+// An engine over dataDir on a SpyPlatform, with its settings in memory
+// (optionally preset with a JSON document).
 // Fails the current test when the data does not load.
 TestEngine MakeEngine(const std::string& dataDir, const std::string& settingsJson = "", int width = 540,
                       int height = 960);

@@ -78,6 +78,10 @@ test("a newer build runs from the next start on, whole, and the progress stays",
       assert.equal(await tab.evaluate(() => window.wobble.servedBy()), old.build);
       const waiting = await tab.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
+        // The browser looks for a newer worker on a page load, but in its own
+        // time (a page that never goes idle can wait long for it); asking here
+        // is the same check, made now.
+        if (!registration.waiting && !registration.installing) await registration.update();
         for (let i = 0; i < 300 && !registration.waiting; ++i) await new Promise((r) => setTimeout(r, 100));
         if (!registration.waiting) return null;
         return new Promise((resolve) => {

@@ -2,14 +2,13 @@
 
 #include <SDL.h>
 
-#include "engine/audio/audio_mixer.h"
 
 namespace wobble {
 
 struct SdlAudioOutput::Impl {
     SDL_AudioDeviceID device = 0;
     bool ownsSubsystem = false;
-    AudioMixer* mixer = nullptr;
+    AudioSource* mixer = nullptr;
 
     // SDL's audio thread: the mixer takes no lock and allocates nothing.
     static void Callback(void* user, Uint8* stream, int bytes) {
@@ -23,7 +22,7 @@ SdlAudioOutput::SdlAudioOutput() : impl_(std::make_unique<Impl>()) {}
 
 SdlAudioOutput::~SdlAudioOutput() { Stop(); }
 
-bool SdlAudioOutput::Start(AudioMixer& mixer, std::string& error) {
+bool SdlAudioOutput::Start(AudioSource& mixer, std::string& error) {
     Stop();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

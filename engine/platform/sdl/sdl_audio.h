@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/audio/audio_output.h"
+#include "engine/platform/audio_output.h"
 
 namespace wobble {
 
@@ -15,7 +15,7 @@ public:
     SdlAudioOutput();
     ~SdlAudioOutput() override;
 
-    bool Start(AudioMixer& mixer, std::string& error) override;
+    bool Start(AudioSource& mixer, std::string& error) override;
     void Stop() override;
     const char* name() const override { return "SDL audio"; }
 

@@ -40,6 +40,7 @@ struct SdlPlatform::Impl {
     EventHook hook;
     bool pointerBlocked = false;
     bool keyboardBlocked = false;
+    bool escapeQuits = true;
     // The arrow keys' finger: down at a rest point, pushed the way the keys point.
     bool keyFingerDown = false;
     Vec2 keyRest{};
@@ -193,13 +194,20 @@ void SdlPlatform::PollEvents() {
                 I.quit = true;
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE) I.quit = true;
+                if (e.key.keysym.sym == SDLK_ESCAPE && I.escapeQuits) I.quit = true;
                 if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)) {
                     ToggleFullscreen();
                 }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) I.RefreshSize();
+                // The player went to another window: the game pauses.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    NoteFocusLost();
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                NoteFocusLost();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -240,6 +248,8 @@ void SdlPlatform::PollEvents() {
 void SdlPlatform::SetEventHook(EventHook hook) { impl_->hook = std::move(hook); }
 void SdlPlatform::SetPointerBlocked(bool blocked) { impl_->pointerBlocked = blocked; }
 void SdlPlatform::SetKeyboardBlocked(bool blocked) { impl_->keyboardBlocked = blocked; }
+void SdlPlatform::SetEscapeQuits(bool quits) { impl_->escapeQuits = quits; }
+void SdlPlatform::CancelQuit() { impl_->quit = false; }
 void* SdlPlatform::nativeWindow() const { return impl_->window; }
 void* SdlPlatform::nativeGlContext() const { return impl_->context; }
 int SdlPlatform::windowWidth() const { return impl_->winW; }
@@ -260,7 +270,6 @@ void SdlPlatform::SetFramePolicy(const FramePolicy& policy) {
 void SdlPlatform::SetFrameRateCap(int framesPerSecond) { impl_->cap = std::max(0, framesPerSecond); }
 
 void SdlPlatform::Haptic(HapticPulse pulse) {
-    Platform::Haptic(pulse);
     Impl& I = *impl_;
     const bool heavy = pulse == HapticPulse::Heavy;
     const Uint16 strength = heavy ? 0xC000 : 0x6000;

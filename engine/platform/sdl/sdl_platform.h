@@ -59,6 +59,10 @@ public:
     // have them.
     void SetPointerBlocked(bool blocked);
     void SetKeyboardBlocked(bool blocked);
+    // Whether Escape quits (the game's way; the editor uses Escape itself).
+    void SetEscapeQuits(bool quits);
+    // Takes back a request to quit (the editor asks about unsaved edits first).
+    void CancelQuit();
     void* nativeWindow() const;     // SDL_Window*
     void* nativeGlContext() const;  // SDL_GLContext
     // Window size in screen points (the panels' coordinates).

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/audio/audio_mixer.h"
 
 namespace {
 
@@ -89,7 +88,7 @@ namespace wobble {
 
 WebAudioOutput::~WebAudioOutput() { Stop(); }
 
-bool WebAudioOutput::Start(AudioMixer& mixer, std::string& error) {
+bool WebAudioOutput::Start(AudioSource& mixer, std::string& error) {
     left_ = static_cast<float*>(std::calloc(kBufferFrames, sizeof(float)));
     right_ = static_cast<float*>(std::calloc(kBufferFrames, sizeof(float)));
     mixer_ = &mixer;

@@ -1,6 +1,6 @@
 // WebAudioOutput: the game's mix through the browser's Web Audio. A script
 // processor on the page's own thread (the game has no threads) pulls the mixer
-// (AudioMixer::RenderPlanar) a buffer at a time. Browsers start sound only
+// (AudioSource::RenderPlanar) a buffer at a time. Browsers start sound only
 // from a user's gesture, so the audio context is resumed inside the first
 // touch, click or key's own handler; it is suspended while the page is hidden.
 //
@@ -10,7 +10,7 @@
 //   web->SetPageVisible(false);                        // the page went
 #pragma once
 
-#include "engine/audio/audio_output.h"
+#include "engine/platform/audio_output.h"
 
 namespace wobble {
 
@@ -21,7 +21,7 @@ public:
     static constexpr int kBufferFrames = 2048;
 
     ~WebAudioOutput() override;
-    bool Start(AudioMixer& mixer, std::string& error) override;
+    bool Start(AudioSource& mixer, std::string& error) override;
     void Stop() override;
     const char* name() const override { return "Web Audio"; }
 
@@ -36,7 +36,7 @@ public:
     void Render(int frames);
 
 private:
-    AudioMixer* mixer_ = nullptr;
+    AudioSource* mixer_ = nullptr;
     float* left_ = nullptr;   // the callback's channel buffers, kBufferFrames each
     float* right_ = nullptr;
     double rendered_ = 0.0;

@@ -72,6 +72,12 @@ EM_BOOL OnVisibilityEvent(int, const EmscriptenVisibilityChangeEvent* e, void* u
     return EM_FALSE;
 }
 
+// The window lost the focus (another tab or app in front): the game pauses.
+EM_BOOL OnBlurEvent(int, const EmscriptenFocusEvent*, void* user) {
+    static_cast<WebPlatform*>(user)->NoteFocusLost();
+    return EM_FALSE;
+}
+
 EM_BOOL OnContextEvent(int type, const void*, void* user) {
     static_cast<WebPlatform*>(user)->OnContext(type == EMSCRIPTEN_EVENT_WEBGLCONTEXTLOST);
     return EM_TRUE;  // a lost context the page takes care of is given back by the browser
@@ -129,6 +135,7 @@ std::unique_ptr<WebPlatform> WebPlatform::Create(const WebPlatformOptions& optio
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnResize);
     emscripten_set_orientationchange_callback(self, EM_FALSE, OnOrientation);
     emscripten_set_visibilitychange_callback(self, EM_FALSE, OnVisibilityEvent);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnBlurEvent);
     emscripten_set_webglcontextlost_callback(canvas, self, EM_FALSE, OnContextEvent);
     emscripten_set_webglcontextrestored_callback(canvas, self, EM_FALSE, OnContextEvent);
     wobble_listen_pagehide(self);
@@ -202,7 +209,6 @@ void WebPlatform::OnMouse(int kind, double cssX, double cssY, bool primaryButton
 }
 
 void WebPlatform::Haptic(HapticPulse pulse) {
-    Platform::Haptic(pulse);
     wobble_vibrate(pulse == HapticPulse::Heavy ? 40 : 15);
 }
 
@@ -210,6 +216,7 @@ void WebPlatform::OnVisibility(bool visible) {
     if (visible == !paused_) return;
     paused_ = !visible;
     if (!visible) {
+        NoteFocusLost();  // the game comes back paused
         // Fingers on a hidden page send no ends: lift them all.
         for (const Finger& f : fingers()) {
             if (!f.ended) Release(f.id);

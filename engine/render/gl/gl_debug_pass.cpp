@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_program.h"

@@ -12,7 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/platform/platform.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/font.h"
 #include "engine/render/gl/gl_api.h"

@@ -143,6 +143,44 @@ TEST(AudioMixerTest, ABusAtZeroSilencesItsVoicesWhichKeepTheirTime) {
     EXPECT_NEAR(out[2 * 399 + 1], 0.0f, 1e-6f);
 }
 
+TEST(AudioMixerTest, AHoldStandsEveryVoiceStillWhereItIsAndAReleaseGoesOnFromThere) {
+    AudioMixer m(kRate);
+    // A ramp shows where in its clip a voice is: sample i is i / 9600.
+    const SoundClip* ramp = Ramp("mix_hold_ramp", 9600);
+    const SoundClip* tap = Flat("mix_hold_tap", 480, 0.5f);
+    m.Send(MixerCommand::Play(1, ramp, 1.0f, 1.0f, 1.0f, false, AudioBus::Music));  // hard right
+    Render(m, 2048);
+    m.Send(MixerCommand::Hold(0.0f));
+    // The fade takes the rest of the block it starts in; from the next on, silence.
+    std::vector<float> out = Render(m, 256);
+    EXPECT_GT(out[1], 0.0f);
+    EXPECT_NEAR(out[2 * 255 + 1], 0.0f, 0.01f);
+    const int heardBefore = 2048 + 256;
+    // Held for far longer than the clip lasts: it waits, silent, and is not used up.
+    for (int i = 0; i < 20; ++i) {
+        out = Render(m, 1024);
+        for (int k = 0; k < 1024; ++k) ASSERT_EQ(out[2 * k + 1], 0.0f) << k;
+    }
+    EXPECT_EQ(m.activeVoices(), 1);
+    // What is played while held is heard (the pause menu's taps): hard left.
+    m.Send(MixerCommand::Play(2, tap, 1.0f, 1.0f, -1.0f, false, AudioBus::Sound));
+    out = Render(m, 256);
+    EXPECT_NEAR(out[2 * 100], 0.5f, 1e-5f);
+    EXPECT_EQ(out[2 * 100 + 1], 0.0f);
+    Render(m, 512);  // the tap has ended
+    // Released, the voice fades back in from the very place it stood.
+    m.Send(MixerCommand::Release(0.0f));
+    out = Render(m, 256);
+    out = Render(m, 256);
+    const int heard = heardBefore + 512;
+    EXPECT_NEAR(out[2 * 255 + 1], static_cast<float>(heard - 1) / 9600.0f, 1e-4f);
+    // And it ends when the rest of its clip has played, as if never held.
+    Render(m, 9600 - heard - 256);
+    EXPECT_EQ(m.activeVoices(), 1);
+    Render(m, 512);
+    EXPECT_EQ(m.activeVoices(), 0);
+}
+
 TEST(AudioMixerTest, OneClipHoldsAtMostFourVoicesAndAFullMixerGivesUpItsOldestOneShot) {
     AudioMixer m(kRate);
     const SoundClip* tick = Flat("mix_tick", 48000);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio_system.h"
-#include "engine/audio/headless_audio_output.h"
+#include "engine/platform/headless_audio_output.h"
 #include "engine/audio/sound_clip.h"
 
 namespace wobble {
@@ -192,7 +192,7 @@ TEST(AudioSystemTest, TheRecordKeepsTheLatestPlaysInOrder) {
 
 // A device that is not there.
 struct NoDevice : AudioOutput {
-    bool Start(AudioMixer&, std::string& error) override {
+    bool Start(AudioSource&, std::string& error) override {
         error = "no sound card";
         return false;
     }
@@ -246,6 +246,39 @@ TEST(AudioSystemTest, ADeviceThatCannotStartLeavesTheHeadlessOutputPlaying) {
     EXPECT_GT(Headless(a).lastPeak(), 0.05f);
     EXPECT_FALSE(a.SetOutput(nullptr, error));
     EXPECT_STREQ(a.output().name(), "headless");
+}
+
+TEST(AudioSystemTest, PausedTheSoundsAndTheMusicWaitAndWhatIsPlayedMeanwhileIsHeard) {
+    AudioSystem a;
+    int frame = 0;
+    SoundCue loop;
+    loop.sound = "sys_pause_loop";
+    Tone(loop.sound, 2.0f);
+    SoundCue music;
+    music.sound = "sys_pause_music";
+    Tone(music.sound, 2.0f);
+    SoundCue tap;
+    tap.sound = "sys_pause_tap";
+    Tone(tap.sound, 0.1f);
+    AudioVoice v = a.PlayLoop(loop, 1.0f, 0.0f, 0.0f);
+    a.PlayMusic(music, 0.0f);
+    Frames(a, 10, frame);
+    EXPECT_GT(a.mixer().lastPeak(), 0.1f);
+    a.SetPaused(true);
+    EXPECT_TRUE(a.paused());
+    Frames(a, 30, frame);
+    EXPECT_EQ(a.mixer().lastPeak(), 0.0f);
+    EXPECT_EQ(a.mixer().activeVoices(), 2);  // waiting, not gone
+    a.Play(tap);
+    Frames(a, 1, frame);
+    EXPECT_GT(a.mixer().lastPeak(), 0.1f);
+    Frames(a, 20, frame);
+    EXPECT_EQ(a.mixer().lastPeak(), 0.0f);
+    a.SetPaused(false);
+    Frames(a, 20, frame);
+    EXPECT_GT(a.mixer().lastPeak(), 0.1f);
+    EXPECT_EQ(a.mixer().activeVoices(), 2);
+    a.Stop(v);
 }
 
 }  // namespace

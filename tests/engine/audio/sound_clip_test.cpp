@@ -10,7 +10,7 @@
 #include "engine/audio/sound_clip.h"
 #include "engine/audio/sound_cue.h"
 #include "engine/core/world.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/scene_io/json_fields.h"
 
 namespace wobble {

@@ -106,6 +106,9 @@ TEST_F(EditorSessionTest, ChangesToThePrefabOrMaterialReloadWithinHalfASecond) {
 }
 
 TEST_F(EditorSessionTest, ABrokenFileKeepsTheLastGoodSceneAndSaysWhereItIsWrong) {
+    // Playing, so "keeps playing" can be seen.
+    std::string error;
+    ASSERT_TRUE(session->Play(error)) << error;
     Run(0.1f);
     ReloadProbe* before = Probe();
     ASSERT_NE(before, nullptr);

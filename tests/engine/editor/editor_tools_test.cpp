@@ -9,7 +9,6 @@
 #include "engine/core/time.h"
 #include "engine/editor/editor_clock.h"
 #include "engine/editor/free_camera.h"
-#include "engine/editor/json_locate.h"
 #include "engine/editor/scene_watch.h"
 #include "tests/support/test_support.h"
 
@@ -80,40 +79,6 @@ TEST(FreeCameraTest, PansWithThePointerAndZoomsTowardsItsFocus) {
     EXPECT_LE(cam.focusDistance(), 200.0f);
     cam.Release();
     EXPECT_FALSE(cam.active());
-}
-
-TEST(JsonPointerLineTest, FindsTheLineOfTheValueOrOfItsDeepestPart) {
-    const std::string text =
-        "{\n"
-        "  \"name\": \"L\",\n"
-        "  \"objects\": [\n"
-        "    {\"name\": \"a\", \"note\": \"has } and ] and \\\" inside\"},\n"
-        "    {\"name\": \"b\",\n"
-        "     \"components\": [\n"
-        "       {\"type\": \"X\",\n"
-        "        \"health\": \"lots\"}]}\n"
-        "  ]\n"
-        "}\n";
-    struct Case {
-        const char* pointer;
-        int line;
-    } cases[] = {
-        {"", 1},
-        {"/name", 2},
-        {"/objects", 3},
-        {"/objects/0", 4},
-        {"/objects/1/components/0/health", 8},
-        {"/objects/1/components/0/type", 7},
-        {"/objects/1/components/7/health", 6},  // no element 7: the array's line
-        {"/objects/1/missing", 5},               // no such key: the object's line
-        {"/objects/x", 3},
-    };
-    for (const Case& c : cases) EXPECT_EQ(JsonPointerLine(text, c.pointer), c.line) << c.pointer;
-    EXPECT_EQ(JsonPointerLine("", "/a"), 0);
-    EXPECT_EQ(JsonPointerLine("{\"a\": [1, 2", "/a/5"), 1);  // cut short: no crash
-    EXPECT_EQ(JsonPointerLine("{\"a~b/c\": \n 4}", "/a~0b~1c"), 2);
-    std::string deep(100000, '[');
-    EXPECT_EQ(JsonPointerLine(deep, "/0/0/0"), 1);
 }
 
 TEST(SceneWatchTest, WatchesTheSceneItsPrefabsAndMaterialsAndSeesChanges) {

@@ -197,5 +197,36 @@ TEST(FingerRecorderTest, RecordedFingersPlayBackTheSameWay) {
     }
 }
 
+// A recording says its screen and its positions to the last bit of a float,
+// so a replay on that screen touches exactly where the fingers were.
+TEST(FingerRecorderTest, KeepsTheScreenAndExactPositions) {
+    HeadlessPlatform a(1280, 800);
+    FingerRecorder rec;
+    rec.NoteScreen(a.screenWidth(), a.screenHeight());
+    const Vec2 at{123.456789f, 654.321f};
+    a.Press(0, at);
+    a.PollEvents();
+    rec.Observe(0, a.fingers());
+    a.Move(0, {at.x + 0.01f, at.y});
+    a.PollEvents();
+    rec.Observe(1, a.fingers());
+    FingerScript replay;
+    std::string err;
+    ASSERT_TRUE(replay.Parse(rec.text(), "recorded", err)) << err;
+    EXPECT_EQ(replay.screenWidth(), 1280);
+    EXPECT_EQ(replay.screenHeight(), 800);
+    ASSERT_EQ(replay.events().size(), 2u) << rec.text();
+    EXPECT_EQ(replay.events()[0].x, at.x);
+    EXPECT_EQ(replay.events()[0].y, at.y);
+    EXPECT_EQ(replay.events()[1].x, at.x + 0.01f);
+    // A script without the line says nothing of its screen; a bad line is a fault with its place.
+    ASSERT_TRUE(replay.Parse("0 tap 0 1 1\n", "t", err)) << err;
+    EXPECT_EQ(replay.screenWidth(), 0);
+    for (const char* bad : {"screen 10 10\n", "screen 100\n", "screen 1280.5 800\n", "screen 540 960\nscreen 540 960\n"}) {
+        EXPECT_FALSE(replay.Parse(bad, "s", err)) << bad;
+        EXPECT_EQ(err.rfind("s:", 0), 0u) << err;
+    }
+}
+
 }  // namespace
 }  // namespace wobble

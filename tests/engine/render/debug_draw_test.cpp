@@ -139,20 +139,5 @@ TEST(DebugDrawTest, SolidShapesAndMeshesKeepTheirPlacement) {
     for (const DebugShape& s : dd.shapes()) EXPECT_EQ(s.color, Rgba(0, 1, 1, 0.5f));
 }
 
-TEST(DebugDrawTest, ActiveOnlyInsideItsScope) {
-    DebugDraw a, b;
-    EXPECT_EQ(DebugDraw::Active(), nullptr);
-    {
-        DebugDraw::ActiveScope sa(a);
-        EXPECT_EQ(DebugDraw::Active(), &a);
-        {
-            DebugDraw::ActiveScope sb(b);
-            EXPECT_EQ(DebugDraw::Active(), &b);
-        }
-        EXPECT_EQ(DebugDraw::Active(), &a);
-    }
-    EXPECT_EQ(DebugDraw::Active(), nullptr);
-}
-
 }  // namespace
 }  // namespace wobble

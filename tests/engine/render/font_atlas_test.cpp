@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/font.h"
 #include "engine/render/font_atlas.h"
 #include "engine/render/texture.h"

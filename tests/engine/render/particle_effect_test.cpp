@@ -1,5 +1,5 @@
 // CPU particles: bursts and rates, lifetimes, gravity, size and colour over
-// life, playing with children, stopping emission, presets and repeatability.
+// life, playing with children, stopping emission and repeatability.
 #include <gtest/gtest.h>
 
 #include "engine/render/particle_effect.h"
@@ -53,14 +53,15 @@ TEST_F(ParticleTest, PlayAndStopReachTheChildrenUnlessToldNot) {
     ParticleEffect* child = Make("child", &parent->transform());
     child->gameObject().SetActive(false);
     child->burstCount = 3;
+    testing::PlaySpy parentPlays(*parent), childPlays(*child);
     parent->Play();
-    EXPECT_EQ(child->playCount(), 1);
+    EXPECT_EQ(childPlays.count, 1);
     EXPECT_EQ(child->particleCount(), 3);
     parent->StopEmitting();
     EXPECT_FALSE(child->isEmitting());
     parent->Play(false);
-    EXPECT_EQ(parent->playCount(), 2);
-    EXPECT_EQ(child->playCount(), 1);
+    EXPECT_EQ(parentPlays.count, 2);
+    EXPECT_EQ(childPlays.count, 1);
     parent->Clear();
     EXPECT_EQ(child->particleCount(), 0);
 }
@@ -164,40 +165,6 @@ TEST_F(ParticleTest, AnEmitBoxStartsParticlesAnywhereInsideItAndNowhereElse) {
     // Spread over the box's whole length, turned with the object (its x is the world's y).
     EXPECT_LT(lo, -1.5f);
     EXPECT_GT(hi, 1.5f);
-}
-
-TEST_F(ParticleTest, PresetsFillEveryStockEffectFromLevelData) {
-    testing::TempDir dir;
-    SceneLoader loader(dir.path());
-    LoadError err;
-    w.BeginBuild();
-    const char* text = R"({"objects": [
-        {"name": "c", "components": [{"type": "ParticleEffect", "preset": "Confetti"}]},
-        {"name": "d", "components": [{"type": "ParticleEffect", "preset": "DamagePuff"}]},
-        {"name": "g", "components": [{"type": "ParticleEffect", "preset": "Gas", "playOnStart": true}]},
-        {"name": "s", "components": [{"type": "ParticleEffect", "preset": "Sparkle"}]},
-        {"name": "k", "components": [{"type": "ParticleEffect", "preset": "KeyBurst"}]}]})";
-    ASSERT_TRUE(loader.LoadText("s.json", text, w, err)) << err.ToString();
-    w.EndBuild();
-    auto fx = [&](const char* n) { return w.FindObject(n)->GetComponent<ParticleEffect>(); };
-    EXPECT_EQ(fx("c")->shape, ParticleShape::Square);
-    EXPECT_FALSE(fx("c")->palette.empty());
-    EXPECT_GT(fx("c")->burstCount, 50);
-    EXPECT_GT(fx("d")->burstCount, 0);
-    EXPECT_TRUE(fx("g")->looping);
-    EXPECT_GT(fx("g")->rate, 0.0f);
-    EXPECT_TRUE(fx("s")->additive);
-    EXPECT_EQ(fx("k")->spreadAngle, 180.0f);
-    w.DispatchStart();
-    EXPECT_TRUE(fx("g")->isEmitting());
-    EXPECT_FALSE(fx("c")->isEmitting());
-    fx("c")->Play();
-    EXPECT_EQ(fx("c")->particleCount(), fx("c")->burstCount);
-
-    World w2;
-    w2.BeginBuild();
-    EXPECT_FALSE(loader.LoadText("s.json", R"({"objects": [{"components": [{"type": "ParticleEffect", "preset": "Fireworks"}]}]})", w2, err));
-    EXPECT_EQ(err.path, "/objects/0/components/0/preset");
 }
 
 }  // namespace

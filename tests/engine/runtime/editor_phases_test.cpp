@@ -24,7 +24,7 @@ public:
     void OnEditorValidate() override { ++validates; }
     void OnEditorDebugDraw() override {
         ++draws;
-        DebugDraw* dd = DebugDraw::Active();
+        DebugDraw* dd = world().Get<DebugDraw>();
         ASSERT_NE(dd, nullptr);
         colorAtDraw = dd->color();
         dd->SetColor({hue, 0, 0, 1});
@@ -66,6 +66,7 @@ TEST(EditorPhasesTest, ANormalRunNeverCallsTheAuthoringPhases) {
     }
     EXPECT_FALSE(s.Probe("A")->sawEditorAtCreate);
     EXPECT_FALSE(s.t.engine->debugDraw().enabled());
+    EXPECT_EQ(s.t.world().Get<DebugDraw>(), nullptr);  // nothing to draw into at all
     EXPECT_TRUE(s.t.engine->debugDraw().lines().empty());
 }
 
@@ -85,12 +86,15 @@ TEST(EditorPhasesTest, EditorModeValidatesAfterEveryLoadAndDrawsEveryFrame) {
     EXPECT_EQ(dd.lines()[0].color, Rgba(0.25f, 0, 0, 1));
     EXPECT_EQ(dd.lines()[1].color, Rgba(0.75f, 0, 0, 1));
     EXPECT_NEAR(dd.lines()[1].a.x, 100.0f, 1e-4f);
-    EXPECT_EQ(DebugDraw::Active(), nullptr);  // only during the phase
+    // The editor's debug drawing is the world's, and goes when editor mode does.
+    EXPECT_EQ(s.t.world().Get<DebugDraw>(), &s.t.engine->debugDraw());
 
     s.t.world().LoadScene(1);
     s.t.Frames(1);
     EXPECT_EQ(s.Probe("A")->validates, 1);  // a fresh object of the new scene, validated once
     EXPECT_EQ(s.Probe("A")->draws, 1);
+    s.t.engine->SetEditorMode(false);
+    EXPECT_EQ(s.t.world().Get<DebugDraw>(), nullptr);
 }
 
 TEST(EditorPhasesTest, FilterAndOverlayShapeTheEditorsDrawing) {

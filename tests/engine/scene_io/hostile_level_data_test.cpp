@@ -11,7 +11,7 @@
 
 #include "engine/core/fields/component_registry.h"
 #include "engine/core/world.h"
-#include "engine/render/asset_paths.h"
+#include "engine/core/asset_paths.h"
 #include "engine/render/image_io.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/scene_io/scene_list.h"

@@ -67,7 +67,7 @@ TEST(SettingsStoreTest, ACorruptDocumentIsKeptAsideWithOneWarning) {
     // Only a document that cannot be read as a whole is set aside (a value
     // of a wrong kind or out of range costs only its own key: see below).
     const std::string bad[] = {"{\"t_Gold_count\": 12", "[1, 2]", "", "{\"a\": \"\xff\"}",
-                               "{\"a\": \"" + std::string(2 << 20, 'x') + "\"}"};
+                               "{\"a\": \"" + std::string(kMaxSettingsDocumentBytes + 1, 'x') + "\"}"};
     for (const std::string& text : bad) {
         testing::TempDir dir;
         dir.Write("settings.json", text);
@@ -537,6 +537,43 @@ TEST(SettingsStoreTest, TwoStoresOnOneFileKeepTheFurthestStageAndTheMostSkinsBou
     y->SetFloat("qm_unlockPercentage", 0.5f);
     ASSERT_TRUE(y->Flush());
     EXPECT_EQ(open()->GetFloat("qm_unlockPercentage", -1.0f), 0.5f);
+}
+
+// A record that improves by getting smaller (a best time) goes whole, with
+// what belongs to it, to the game that has the smaller one, whichever saved
+// last; a game without one, or with a value of another kind, has none to keep.
+TEST(SettingsStoreTest, TwoStoresOnOneFileKeepTheSmallerRecordWithWhatGoesWithIt) {
+    testing::TempDir dir;
+    dir.Write("settings.json", R"({"best": 30.0, "run": "thirty"})");
+    auto open = [&] {
+        auto s = Open(dir.File("settings.json"));
+        s->MergeBySmallest("best", {"run"});
+        s->MergeBySmallest("other", {"otherRun"});
+        return s;
+    };
+    auto a = open();
+    auto b = open();
+    a->SetFloat("best", 21.0f);
+    a->SetString("run", "twenty-one");
+    ASSERT_TRUE(a->Flush());
+    b->SetFloat("best", 26.0f);
+    b->SetString("run", "twenty-six");
+    b->SetFloat("other", 9.0f);  // a record only B has
+    b->SetString("otherRun", "nine");
+    ASSERT_TRUE(b->Flush());
+    auto c = open();
+    EXPECT_EQ(c->GetFloat("best", -1.0f), 21.0f);
+    EXPECT_EQ(c->GetString("run"), "twenty-one");
+    EXPECT_EQ(c->GetFloat("other", -1.0f), 9.0f);
+    EXPECT_EQ(c->GetString("otherRun"), "nine");
+    // A record of the wrong kind is no record: the real one stays.
+    auto x = open();
+    auto y = open();
+    x->SetString("best", "fast");
+    ASSERT_TRUE(x->Flush());
+    y->SetString("run", "kept");
+    ASSERT_TRUE(y->Flush());
+    EXPECT_EQ(open()->GetFloat("best", -1.0f), 21.0f);
 }
 
 // Two real games saving into one folder as fast as they can, while a third

@@ -1,7 +1,8 @@
 // The soft-body solver: resting on a floor, no tunnelling through thin walls,
 // robustness under random abuse, riding moving platforms, bodies carried by
 // the solver object, force modes, the external-force list, the contact report,
-// a body held to its depth, and the volume a body keeps.
+// a body held to its depth, the volume a body keeps, and a soft body that
+// slips off what it catches on instead of being drawn out after it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -488,6 +489,61 @@ TEST(SoftBodySolverTest, PressureSetsTheVolumeTheBodyKeeps) {
         s.Step(100);
         EXPECT_NEAR(body->Volume() / body->RestVolume(), pressure, 0.03f) << "pressure " << pressure;
         for (int i = 0; i < s.solver->particleCount(); ++i) ASSERT_TRUE(Finite(s.solver->ParticlePosition(i)));
+    }
+}
+
+// A soft jelly dropped with its edge over the end of a bar tips off it. Its
+// particles left on the bar are pulled far from their place in the body and
+// slip, so it falls whole; gripping there, they would hang the rest of the
+// body from the bar in a long drip.
+TEST(SoftBodySolverTest, ASoftBodyCaughtOnTheEndOfABarFallsOffItWhole) {
+    for (float overhang : {0.2f, 0.4f}) {
+        SoftBodyScene s;
+        s.AddBox("bar", {0, 2.0f, 0}, {3, 0.3f, 3});
+        JellyBodyParams p;
+        p.clusterSpan = 1;  // small clusters: the softest build, as the player's jelly
+        SoftBodyActor* body = s.AddJelly({1.5f + overhang, 2.65f, 0}, p);
+        body->deformationResistance = 0.08f;
+        float restHeight = 0.0f, tallest = 0.0f;
+        for (int i = 0; i < 200; ++i) {
+            s.Step();
+            float lo = 1e30f, hi = -1e30f;
+            for (int k = 0; k < s.solver->particleCount(); ++k) {
+                lo = std::fmin(lo, s.solver->ParticlePosition(k).y);
+                hi = std::fmax(hi, s.solver->ParticlePosition(k).y);
+            }
+            if (i == 0) restHeight = hi - lo;
+            tallest = std::fmax(tallest, hi - lo);
+        }
+        EXPECT_LT(body->CenterOfMass().y, -10.0f) << "overhang " << overhang << ": it hangs from the bar";
+        EXPECT_LT(tallest, restHeight * 2.0f) << "overhang " << overhang << ": it was drawn out";
+    }
+}
+
+// A particle put on the far side of a thin wall from its body is pulled back
+// towards its place in the body within a step, much further than its velocity
+// would take it; the wall still stops it.
+TEST(SoftBodySolverTest, AParticlePulledBackToItsBodyThroughAThinWallIsStoppedByIt) {
+    SoftBodyScene s;
+    s.AddFloor(0.0f);
+    BoxCollider* wall = s.AddBox("wall", {1.2f, 1.5f, 0}, {0.1f, 3, 4});
+    SoftBodyActor* body = s.AddJelly({0, 0.55f, 0});
+    body->deformationResistance = 1.0f;  // pulled all the way back within the step
+    s.Step(50);
+    // The particle furthest to the right, 0.5 past the wall.
+    int far = 0;
+    for (int i = 1; i < body->particleCount(); ++i) {
+        if (body->ParticlePosition(i).x > body->ParticlePosition(far).x) far = i;
+    }
+    const int k = body->SolverIndex(far);
+    const Vec3 at = s.solver->ParticlePosition(k);
+    s.solver->SetParticlePosition(k, {1.75f, at.y, at.z});
+    const float face = wall->transform().position().x + 0.05f;
+    const float r = s.solver->ParticleRadius(k);
+    for (int i = 0; i < 30; ++i) {
+        s.Step();
+        const Vec3 p = s.solver->ParticlePosition(k);
+        ASSERT_GT(p.x, face + r * 0.5f) << "step " << i << ": it went into the wall (at x " << p.x << ")";
     }
 }
 

@@ -214,6 +214,26 @@ TEST(TweenEngineTest, TheFrameLoopDrivesFrameTweensByScaledTimeAndPhysicsTweensB
     EXPECT_NEAR(b->transform().localPosition().x, 0.04f, 1e-5f);
 }
 
+TEST(TweenEngineTest, UnscaledTweensRunOnWallClockTimeThroughAPause) {
+    testing::TempDir dir;
+    testing::WriteScenes(dir, {{0, "[{\"name\": \"A\"}, {\"name\": \"B\"}]"}}, 2);
+    auto t = testing::MakeEngine(dir.path());
+    std::string err;
+    ASSERT_TRUE(t.engine->Boot(0, err)) << err;
+    GameObject* a = t.world().FindObject("A");
+    GameObject* b = t.world().FindObject("B");
+    t.engine->tweens().MoveLocal(a->transform(), {1, 0, 0}, 1.0f).SetEase(Ease::Linear).SetUpdate(TweenUpdate::Unscaled);
+    t.engine->tweens().MoveLocal(b->transform(), {1, 0, 0}, 1.0f).SetEase(Ease::Linear);
+    t.world().time().timeScale = 0.5f;  // slowed game time does not slow it
+    t.Frames(6, 0.05f);
+    EXPECT_NEAR(a->transform().localPosition().x, 0.3f, 1e-5f);
+    EXPECT_NEAR(b->transform().localPosition().x, 0.15f, 1e-5f);
+    t.world().time().timeScale = 0.0f;  // paused: the game's tween waits, this one goes on
+    t.Frames(4, 0.05f);
+    EXPECT_NEAR(a->transform().localPosition().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(b->transform().localPosition().x, 0.15f, 1e-5f);
+}
+
 TEST_F(TweenTest, UpdateCallbacksFollowEveryStepAndACompletionMayChainTheNextTween) {
     GameObject* o = Make();
     std::vector<float> seen;

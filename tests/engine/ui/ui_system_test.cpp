@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/spies.h"
 
 namespace wobble {
 
@@ -206,7 +207,6 @@ TEST_F(UiTest, APressGoesToTheTopmostTargetInDrawingOrder) {
     Tap(1, {500, 500});  // nothing
     std::vector<std::string> expected = {"down Front 1", "up Front 1", "down Back 1", "up Back 1", "down Child 1", "up Child 1"};
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(ui.pressCount(), 4);
 }
 
 TEST_F(UiTest, PanelGroupsThatRefusePressesAndNonTargetsLetPressesThrough) {
@@ -332,8 +332,9 @@ TEST_F(UiTest, AButtonTapsOnReleaseOverItOnlyWhileInteractable) {
     b->AddComponent<Image>();
     Button* button = b->AddComponent<Button>();
     world.EndBuild();
+    testing::TapSpy taps(*button);
     Tap(0, {270, 480});
-    EXPECT_EQ(button->tapCount(), 1);
+    EXPECT_EQ(taps.count, 1);
     // Sliding off before lifting cancels the tap.
     platform.Press(0, {270, 480});
     Frame();
@@ -341,11 +342,11 @@ TEST_F(UiTest, AButtonTapsOnReleaseOverItOnlyWhileInteractable) {
     Frame();
     platform.Release(0);
     Frame();
-    EXPECT_EQ(button->tapCount(), 1);
+    EXPECT_EQ(taps.count, 1);
     // Not interactable: the press is caught but does nothing, and nothing below hears it.
     button->interactable = false;
     Tap(0, {270, 480});
-    EXPECT_EQ(button->tapCount(), 1);
+    EXPECT_EQ(taps.count, 1);
     EXPECT_TRUE(log.empty());
 }
 
@@ -465,7 +466,7 @@ TEST(SpriteNameTest, PictureNamesFromLevelDataArePlainRelativePaths) {
     EXPECT_FLOAT_EQ(img->fillAmount, 0.25f);
 }
 
-TEST_F(UiTest, TheDrawListFollowsDrawingOrderWithPanelOpacitiesMultiplied) {
+TEST_F(UiTest, PanelOpacitiesMultiplyDownTheTree) {
     world.BeginBuild();
     GameObject* root = Root();
     GameObject* panel = El("Panel", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -475,18 +476,9 @@ TEST_F(UiTest, TheDrawListFollowsDrawingOrderWithPanelOpacitiesMultiplied) {
     Image* a = El("A", inner, {0, 0}, {0, 0}, {10, 10}, {10, 10})->AddComponent<Image>();
     a->color.a = 0.8f;
     Text* label = El("Label", root, {0, 0}, {0, 0}, {10, 10}, {10, 10})->AddComponent<Text>();
-    GameObject* hidden = El("Hidden", root, {0, 0}, {0, 0}, {10, 10}, {10, 10});
-    hidden->AddComponent<Image>();
-    hidden->SetActive(false);
     world.EndBuild();
-    std::vector<UiDrawItem> items;
-    ui.BuildDrawList(world, items);
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].graphic, a);
-    EXPECT_FLOAT_EQ(items[0].alpha, 0.2f);
-    EXPECT_EQ(items[1].graphic, label);
-    EXPECT_FLOAT_EQ(items[1].alpha, 1.0f);
     EXPECT_FLOAT_EQ(PanelGroup::EffectiveAlpha(a->gameObject()), 0.25f);
+    EXPECT_FLOAT_EQ(PanelGroup::EffectiveAlpha(label->gameObject()), 1.0f);
 }
 
 }  // namespace

@@ -22,8 +22,9 @@
 #include "game/level/finish_gate_manager.h"
 #include "game/player/player_controller.h"
 #include "game/render/ambiance_manager.h"
-#include "game/render/theme_manager.h"
+#include "game/core/theme_manager.h"
 #include "game/testtools/route_bot.h"
+#include "tests/game/testtools/game_levels.h"
 #include "tests/game/ui/overlay_rig.h"
 
 namespace wobble {
@@ -198,57 +199,63 @@ int DoubleManagers(Json& siblings, const std::string& dataDir, const std::set<st
 }
 
 // Every scene of the game, with every manager placed twice, still boots with one
-// of each, subscribes as the plain scene does, and a level is still won.
-TEST(SingleInstanceStraysTest, EveryLevelWithEveryManagerPlacedTwiceIsStillWon) {
+// of each, subscribes as the plain scene does, and a level is still won. One
+// scene a case, so each runs on its own and none comes near the time limit
+// under the sanitizers.
+class StraysEveryScene : public ::testing::TestWithParam<int> {};
+
+TEST_P(StraysEveryScene, EveryManagerPlacedTwiceStillBootsOneOfEachAndTheLevelIsWon) {
+    const int level = GetParam();
     const std::string source = std::string(WOBBLE_SOURCE_DIR) + "/data";
     testing::TempDir doubledDir;
     std::filesystem::copy(source, doubledDir.path(), std::filesystem::copy_options::recursive);
     SceneList list;
     LoadError err;
     ASSERT_TRUE(LoadSceneList(source, list, err)) << err.ToString();
+    ASSERT_LT(level, list.count());
     const std::set<std::string> managers = ManagerTypeNames();
+    // Every scene of the list is doubled: booting checks them all.
     for (const SceneEntry& e : list.scenes) {
         Json scene = ReadJson(source + "/" + e.file);
         ASSERT_GT(DoubleManagers(scene["objects"], source, managers), 0) << e.file << " holds no manager";
         std::ofstream(doubledDir.File(e.file)) << scene.dump(1);
     }
 
-    for (int level = 0; level < list.count(); ++level) {
-        SCOPED_TRACE("scene " + std::to_string(level));
-        // The slots are one per process: the plain scene goes before the doubled one boots.
-        std::vector<std::size_t> expected;
-        std::vector<int> expectedLive;
-        std::string bootError;
-        {
-            auto plain = testing::MakeEngine(source);
-            ASSERT_TRUE(plain.engine->Boot(level, bootError)) << bootError;
-            plain.Frames(1);
-            expected = SubscriberCounts();
-            for (const ManagerKind& k : Managers()) expectedLive.push_back(k.liveCount(plain.world()));
-        }
-
-        auto t = testing::MakeEngine(doubledDir.path());
-        ASSERT_TRUE(t.engine->Boot(level, bootError)) << bootError;
-        t.Frames(1);
-        for (std::size_t i = 0; i < Managers().size(); ++i) {
-            const ManagerKind& k = Managers()[i];
-            EXPECT_EQ(k.liveCount(t.world()), expectedLive[i]) << k.type;
-            if (expectedLive[i] > 0) {
-                EXPECT_TRUE(k.slotHoldsALiveCopy(t.world())) << k.type;
-            }
-        }
-        EXPECT_EQ(SubscriberCounts(), expected);
-        if (level == 0) continue;  // the entry scene has no level to win
-        EXPECT_EQ(LiveDispatchers(t.world()), 1);
-
-        RouteBot bot(t.world(), *t.platform);
-        for (int frame = 0; frame < 60 * 120 && bot.levelsWon() == 0 && !bot.stuck(); ++frame) {
-            bot.Drive();
-            t.engine->RunFrame(1.0f / 60.0f);
-        }
-        EXPECT_EQ(bot.levelsWon(), 1) << (bot.stuck() ? bot.stuckReason() : std::string("not won in two minutes"));
+    // The slots are one per process: the plain scene goes before the doubled one boots.
+    std::vector<std::size_t> expected;
+    std::vector<int> expectedLive;
+    std::string bootError;
+    {
+        auto plain = testing::MakeEngine(source);
+        ASSERT_TRUE(plain.engine->Boot(level, bootError)) << bootError;
+        plain.Frames(1);
+        expected = SubscriberCounts();
+        for (const ManagerKind& k : Managers()) expectedLive.push_back(k.liveCount(plain.world()));
     }
+
+    auto t = testing::MakeEngine(doubledDir.path());
+    ASSERT_TRUE(t.engine->Boot(level, bootError)) << bootError;
+    t.Frames(1);
+    for (std::size_t i = 0; i < Managers().size(); ++i) {
+        const ManagerKind& k = Managers()[i];
+        EXPECT_EQ(k.liveCount(t.world()), expectedLive[i]) << k.type;
+        if (expectedLive[i] > 0) {
+            EXPECT_TRUE(k.slotHoldsALiveCopy(t.world())) << k.type;
+        }
+    }
+    EXPECT_EQ(SubscriberCounts(), expected);
+    if (level == 0) return;  // the entry scene has no level to win
+    EXPECT_EQ(LiveDispatchers(t.world()), 1);
+
+    RouteBot bot(t.world(), *t.platform);
+    for (int frame = 0; frame < 60 * 120 && bot.levelsWon() == 0 && !bot.stuck(); ++frame) {
+        bot.Drive();
+        t.engine->RunFrame(1.0f / 60.0f);
+    }
+    EXPECT_EQ(bot.levelsWon(), 1) << (bot.stuck() ? bot.stuckReason() : std::string("not won in two minutes"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, StraysEveryScene, ::testing::Range(0, testing::GameSceneCount()));
 
 }  // namespace
 }  // namespace wobble

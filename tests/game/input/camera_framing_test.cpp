@@ -16,7 +16,7 @@
 #include "engine/camera/virtual_camera.h"
 #include "engine/softbody/softbody_actor.h"
 #include "game/core/game_manager.h"
-#include "game/input/game_cam_controller.h"
+#include "game/player/game_cam_controller.h"
 #include "game/player/player_controller.h"
 #include "tests/game/testtools/game_levels.h"
 #include "tests/support/test_support.h"

@@ -8,7 +8,7 @@
 #include "engine/render/particle_effect.h"
 #include "game/core/game_manager.h"
 #include "game/input/camera_manager.h"
-#include "game/input/game_cam_controller.h"
+#include "game/player/game_cam_controller.h"
 #include "game/player/player_controller.h"
 #include "game/util/tarvo_utilities.h"
 #include "tests/support/test_support.h"
@@ -74,12 +74,12 @@ TEST_F(CameraManagerTest, LevelStartHandsTheViewToTheGameCamera) {
 }
 
 TEST_F(CameraManagerTest, SuccessPlaysTheConfettiWithItsChildren) {
-    EXPECT_EQ(confetti->playCount(), 0);
+    testing::PlaySpy confettiPlays(*confetti), childPlays(*childEffect);
     gm->EndGame(false);
-    EXPECT_EQ(confetti->playCount(), 0);
+    EXPECT_EQ(confettiPlays.count, 0);
     gm->EndGame(true);
-    EXPECT_EQ(confetti->playCount(), 1);
-    EXPECT_EQ(childEffect->playCount(), 1);
+    EXPECT_EQ(confettiPlays.count, 1);
+    EXPECT_EQ(childPlays.count, 1);
     EXPECT_EQ(confetti->particleCount(), 5);
 }
 

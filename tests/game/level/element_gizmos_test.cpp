@@ -21,22 +21,25 @@ namespace {
 
 using testing::ExpectNear;
 
-const Mesh* Marker(const char* name) { return BuiltinResources::Instance().LoadMesh(std::string("GizmoMesh/") + name).get(); }
+// The name of the marker mesh a shape drew ("" for none).
+std::string MarkerOf(const DebugShape& s) { return s.mesh != nullptr ? s.mesh->name : std::string(); }
 
 class ElementGizmosTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dd.Reserve(256, 32);
         dd.BeginFrame();
+        world.Provide<DebugDraw>(&dd);
+        world.Provide<BuiltinResources>(&store);
     }
     GameObject* Make(const char* name, Vec3 at, Transform* parent = nullptr) {
         GameObject* o = world.CreateObject(name, parent);
         o->transform().SetPosition(at);
         return o;
     }
-    World world;
     DebugDraw dd;
-    DebugDraw::ActiveScope scope{dd};
+    BuiltinResources store;
+    World world;
 };
 
 TEST_F(ElementGizmosTest, HammerShowsWhereTheHeadsUpAxisEndsItsSwing) {
@@ -99,7 +102,7 @@ TEST_F(ElementGizmosTest, JumpPadDrawsTheMarkTheArcAndItsVolume) {
     dd.SetColor({1, 1, 0, 1});
     j->OnEditorDebugDraw();
     ASSERT_EQ(dd.shapes().size(), 2u);
-    EXPECT_EQ(dd.shapes()[0].mesh, Marker("Prism"));
+    EXPECT_EQ(MarkerOf(dd.shapes()[0]), "GizmoMesh/Prism");
     EXPECT_EQ(dd.shapes()[0].color, Rgba(1, 1, 0, 1));
     ExpectNear(dd.shapes()[0].model.MultiplyPoint({0, 0, 0}), {6, 3, 0});
     // Fifteen steps of height 5 and the closing line, in the colour in force.
@@ -126,7 +129,7 @@ TEST_F(ElementGizmosTest, JumpPadWithoutABoxDrawsNoCube) {
     k->jumpTarget = target;
     k->OnEditorDebugDraw();
     ASSERT_EQ(dd.shapes().size(), 1u);
-    EXPECT_EQ(dd.shapes()[0].mesh, Marker("Prism"));
+    EXPECT_EQ(MarkerOf(dd.shapes()[0]), "GizmoMesh/Prism");
 }
 
 TEST_F(ElementGizmosTest, PlatformDrawsItsTripOnlyWithBothEnds) {
@@ -144,7 +147,7 @@ TEST_F(ElementGizmosTest, PlatformDrawsItsTripOnlyWithBothEnds) {
     m->platform = plat;
     m->OnEditorDebugDraw();
     ASSERT_EQ(dd.shapes().size(), 1u);
-    EXPECT_EQ(dd.shapes()[0].mesh, Marker("DottedCircle"));
+    EXPECT_EQ(MarkerOf(dd.shapes()[0]), "GizmoMesh/DottedCircle");
     EXPECT_EQ(dd.shapes()[0].color, Rgba(1, 0, 0, 1));
     ExpectNear(dd.shapes()[0].model.MultiplyPoint({0, 0, 0}), {1, 4, 0});
     ASSERT_EQ(dd.lines().size(), 1u);

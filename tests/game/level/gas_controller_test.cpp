@@ -42,6 +42,7 @@ protected:
 
 TEST_F(GasTest, TheVolumeHurtsDuringTheStartWaitAndIsParkedInEachPause) {
     Build();
+    testing::PlaySpy plays(*effect);
     level.StartLevel();
     level.PutPlayer(kWorking);
     level.RunSeconds(1.95f);
@@ -67,7 +68,7 @@ TEST_F(GasTest, TheVolumeHurtsDuringTheStartWaitAndIsParkedInEachPause) {
     EXPECT_TRUE(effect->isEmitting());
     EXPECT_EQ(TriggerAt(), kWorking);
     EXPECT_EQ(level.health(), parked - 1);
-    EXPECT_EQ(effect->playCount(), 2);
+    EXPECT_EQ(plays.count, 2);
 }
 
 }  // namespace

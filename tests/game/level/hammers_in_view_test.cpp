@@ -31,7 +31,7 @@ class HammersInViewTest : public ::testing::TestWithParam<int> {};
 TEST_P(HammersInViewTest, EverySweepNearTheJellyIsOnScreen) {
     const int level = GetParam();
     auto t = testing::MakeEngine(testing::GameDataDir(), "", kWidth, kHeight);
-    Random::Shared().Seed(0x5eed);
+    t.world().random().Seed(0x5eed);
     std::string err;
     ASSERT_TRUE(t.engine->Boot(level, err)) << err;
     t.Frames(1);

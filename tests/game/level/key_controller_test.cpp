@@ -43,7 +43,8 @@ TEST_F(KeyTest, BrushingTheKeyTwiceCollectsItOnce) {
     Step();
     ParticleEffect& sparkle = *key->sparkleEffect;
     ParticleEffect& collect = *key->collectEffect;
-    ASSERT_TRUE(sparkle.isEmitting());
+    ASSERT_TRUE(sparkle.isEmitting());  // it played at start
+    testing::PlaySpy collectPlays(collect), sparklePlays(sparkle);
     int pulses = level.platform().mediumPulses();
     for (int i = 0; i < 2; ++i) {
         level.PutPlayer(kKeyAt);
@@ -55,9 +56,9 @@ TEST_F(KeyTest, BrushingTheKeyTwiceCollectsItOnce) {
     EXPECT_EQ(obtained, 1);
     EXPECT_EQ(obtainedKey, key);
     EXPECT_EQ(level.platform().mediumPulses(), pulses + 1);
-    EXPECT_EQ(collect.playCount(), 1);
+    EXPECT_EQ(collectPlays.count, 1);
     EXPECT_FALSE(sparkle.isEmitting());
-    EXPECT_EQ(sparkle.playCount(), 1);
+    EXPECT_EQ(sparklePlays.count, 0);  // not again
 }
 
 TEST_F(KeyTest, TheMeshSpinsAboutWorldUpAndBobsOnTheStepClock) {

@@ -115,8 +115,9 @@ TEST_F(LevelBoundsTest, TheEditorShowsTheBox) {
     DebugDraw dd;
     dd.Reserve(16, 4);
     dd.BeginFrame();
-    DebugDraw::ActiveScope scope{dd};
+    level.world().Provide<DebugDraw>(&dd);
     bounds->OnEditorDebugDraw();
+    level.world().Provide<DebugDraw>(nullptr);
     // Twelve edges and nothing solid: the box holds the whole course, and a
     // solid one would hide the level in the editor.
     EXPECT_TRUE(dd.shapes().empty());

@@ -37,7 +37,7 @@ public:
     }
 
     World& world() { return rig.t.world(); }
-    HeadlessPlatform& platform() { return *rig.t.platform; }
+    testing::SpyPlatform& platform() { return *rig.t.platform; }
 
     // An object with a trigger box and a PlayerCollisionSignaller; the caller
     // adds the element after it (its create finds the signaller).

@@ -45,13 +45,14 @@ TEST_F(LeverTest, TwoLeversEachPulledOnceEachOpeningTheDoorAgain) {
     Build();
     EXPECT_EQ(Shown(), level.gameCam);
     const int pulses = level.platform().mediumPulses();
+    testing::PlaySpy firstPlays(*first->openEffect);
 
     Visit({5, 0, 0});
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(level.platform().mediumPulses(), pulses + 1);
     EXPECT_FALSE(first->redLeverMesh->activeSelf());
     EXPECT_TRUE(first->greenLeverMesh->activeSelf());
-    EXPECT_EQ(first->openEffect->playCount(), 1);
+    EXPECT_EQ(firstPlays.count, 1);
     EXPECT_TRUE(second->redLeverMesh->activeSelf());  // the other lever is untouched
     EXPECT_EQ(level.doorCam->priority, 100);
     EXPECT_EQ(Shown(), level.doorCam);
@@ -69,7 +70,7 @@ TEST_F(LeverTest, TwoLeversEachPulledOnceEachOpeningTheDoorAgain) {
     level.RunSeconds(2.6f);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(level.platform().mediumPulses(), pulses + 1);
-    EXPECT_EQ(first->openEffect->playCount(), 1);
+    EXPECT_EQ(firstPlays.count, 1);
     EXPECT_NEAR(DoorZ(), 3.5f, 1e-5f);
     EXPECT_EQ(Shown(), level.gameCam);
 

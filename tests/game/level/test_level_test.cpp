@@ -90,7 +90,8 @@ TEST_F(TestLevelTest, TheSlopeIsDrawnSolidFromItsSurfaceDownToTheGround) {
 }
 
 TEST_F(TestLevelTest, ThePiecesAreWhereTheCourseNeedsThem) {
-    for (const char* wall : {"LeftWall", "RightWall"}) {
+    // The tube is built as every level builds its tubes: ground blocks on the Tube layer.
+    for (const char* wall : {"LeftWall/Block", "RightWall/Block"}) {
         GameObject* o = Find(wall);
         ASSERT_NE(o, nullptr) << wall;
         EXPECT_EQ(o->layer, PlayerController::kTubeLayer) << wall;

@@ -35,7 +35,7 @@ class TutorialLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         t = testing::MakeEngine(testing::GameDataDir(), "", kWidth, kHeight);
-        Random::Shared().Seed(0x5eed);
+        t.world().random().Seed(0x5eed);
         std::string err;
         ASSERT_TRUE(t.engine->Boot(kTutorial, err)) << err;
         t.Frames(1);

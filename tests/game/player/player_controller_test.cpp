@@ -45,7 +45,7 @@ TEST(PlayerControllerCore, APlayerDestroyedWithoutItsSolverNoLongerHearsItsRepor
     rig.solver->CollisionEvent.Raise(*rig.solver, {});  // nothing left to call
 }
 
-TEST(PlayerControllerCore, MeasuresVelocityAndTheTurnedAngularVelocity) {
+TEST(PlayerControllerCore, MeasuresVelocityAndTheWorldAngularVelocity) {
     PlayerRig rig;
     rig.Build();
     rig.player->controlType = ControlType::None;
@@ -58,10 +58,10 @@ TEST(PlayerControllerCore, MeasuresVelocityAndTheTurnedAngularVelocity) {
     rig.player->lastPos = Vec3{0.5f, 0.25f, 0} - Vec3{1, -2, 0} * kDt;
     rig.Step({0, 0});
     ExpectVecNear(rig.player->velocity, {1, -2, 0}, 1e-3f, "velocity");
-    // 10 degrees about world z in one step is 500 degrees/s; the axis is then
-    // turned by the current rotation, which carries z onto (cos 10, sin 10, 0).
-    float c = std::cos(10.0f * mathf::kDeg2Rad), s = std::sin(10.0f * mathf::kDeg2Rad);
-    ExpectVecNear(rig.player->angularVelocity, Vec3{c, s, 0} * 500.0f, 0.5f, "angular velocity");
+    // 10 degrees about world z in one step is 500 degrees/s about z, whatever
+    // way the body faces: here it has made the stretch's quarter turn about
+    // the vertical, which would carry z onto x if the spin were turned by it.
+    ExpectVecNear(rig.player->angularVelocity, Vec3{0, 0, 500.0f}, 0.5f, "angular velocity");
     // The step remembers the pose it ended with.
     ExpectVecNear(rig.player->lastPos, {0.5f, 0.25f, 0}, 1e-6f);
     EXPECT_NEAR(Quat::Dot(rig.player->lastRot, now), 1.0f, 1e-6f);
@@ -234,7 +234,7 @@ TEST_F(DamageTest, TheLastHealthPointShowsTheLastStageAndFailsTheLevel) {
     EXPECT_EQ(rig.t.platform->heavyPulses(), 1);
     // Horizontal, away from the origin: (3, 0, -4) / 5.
     ExpectVecNear(Push(), Vec3{0.6f, 0, -0.8f} * 5.0f, 1e-3f, "push");
-    EXPECT_EQ(rig.effect->playCount(), 1);
+    EXPECT_EQ(rig.effectPlays->count, 1);
     EXPECT_EQ(rig.player->health, 0);
     EXPECT_EQ(rig.ActiveStage(), 1);
     EXPECT_EQ(rig.player->controlType, ControlType::None);
@@ -248,7 +248,7 @@ TEST_F(DamageTest, TheLastHealthPointShowsTheLastStageAndFailsTheLevel) {
     rig.player->TakeDamage(p + Vec3{-3, 0, 0}, 5.0f);
     EXPECT_EQ(rig.t.platform->heavyPulses(), 1);
     EXPECT_EQ(rig.player->health, 0);
-    EXPECT_EQ(rig.effect->playCount(), 1);
+    EXPECT_EQ(rig.effectPlays->count, 1);
     ExpectVecNear(Push(), {}, 1e-6f, "no push");
     EXPECT_EQ(failed, 1);
 }
@@ -271,7 +271,7 @@ TEST_F(DamageTest, EachSurvivedHitAdvancesOneStage) {
     EXPECT_EQ(rig.player->controlType, ControlType::None);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(rig.t.platform->heavyPulses(), 3);
-    EXPECT_EQ(rig.effect->playCount(), 3);
+    EXPECT_EQ(rig.effectPlays->count, 3);
 }
 
 TEST_F(DamageTest, HitsWithoutAHorizontalDirectionOrForceStillCostHealth) {
@@ -305,7 +305,7 @@ TEST_F(DamageTest, HitsOutsideAnActiveLevelAreIgnored) {
     rig.player->TakeDamage(origin, 9.0f);  // after it ended
     EXPECT_EQ(rig.t.platform->heavyPulses(), 0);
     EXPECT_EQ(rig.player->health, 3);
-    EXPECT_EQ(rig.effect->playCount(), 0);
+    EXPECT_EQ(rig.effectPlays->count, 0);
     EXPECT_EQ(rig.ActiveStage(), 0);
     ExpectVecNear(Push(), {}, 1e-6f);
 }

@@ -1,13 +1,16 @@
 // The player prefab's jelly as a player sees it: it keeps its volume (within
 // a tenth) through a squash, a stretch, a landing and a roll, so that pulled
-// down or pressed flat it spreads instead of sinking; and a quick flick of the
-// finger rolls it a little way in the flick's direction, where it stays.
+// down or pressed flat it spreads instead of sinking, but no further than
+// twice its size; a landing squashes it and it springs back; and a quick
+// flick of the finger rolls it a little way in the flick's direction, where
+// it stays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/box_collider.h"
@@ -85,9 +88,10 @@ TEST_F(PlayerJellyTest, PulledDownItSquashesAndSpreads) {
     Watch(90, [&](int) { rig.Hold({0, -1}, 1.0f / 60.0f); });
     Report("squash (stick down)");
     ExpectVolumeKept("squash");
-    EXPECT_LT(lowest, rest.height * 0.75f);
-    EXPECT_GT(Measure(*rig.body).width, rest.width * 1.25f) << "squashed, it spreads";
-    EXPECT_GT(Measure(*rig.body).depth, rest.depth * 1.25f);
+    // Soft, but firm enough to hold together: it sinks to about four fifths of its height.
+    EXPECT_LT(lowest, rest.height * 0.8f);
+    EXPECT_GT(Measure(*rig.body).width, rest.width * 1.1f) << "squashed, it spreads";
+    EXPECT_GT(Measure(*rig.body).depth, rest.depth * 1.1f);
 }
 
 TEST_F(PlayerJellyTest, PressedToHalfItsHeightItSpreadsAQuarterWider) {
@@ -132,6 +136,64 @@ TEST_F(PlayerJellyTest, ItKeepsItsVolumeThroughALandingAndARoll) {
     Report("rolling for 2 s");
     ExpectVolumeKept("roll");
     EXPECT_GT(rig.Shape().centre.x - x0, 4.0f);
+}
+
+// A landing from a metre, as a player sees a jelly land: it squashes
+// visibly, springs back up past its resting height at least once, and has
+// settled within about a second of touching down.
+TEST_F(PlayerJellyTest, ALandingFromAMetreSquashesSpringsBackPastRestAndSettles) {
+    const float restHeight = rest.height;
+    rig.Teleport(rig.body->CenterOfMass() + Vec3{0, 1.0f, 0});
+    std::vector<float> height;
+    std::vector<float> bottom;
+    Watch(150, [&](int) {
+        rig.Hold({0, 0}, 1.0f / 60.0f);
+        height.push_back(Measure(*rig.body).height);
+        bottom.push_back(rig.Shape().bottom);
+    });
+    Report("landing from 1 unit");
+    ExpectVolumeKept("landing");
+    // Touch-down: the first frame its lowest particle is back at the floor.
+    const auto touch = static_cast<std::size_t>(
+        std::find_if(bottom.begin(), bottom.end(), [](float b) { return b < 0.1f; }) - bottom.begin());
+    ASSERT_LT(touch, height.size()) << "it never landed";
+    const auto lowest = static_cast<std::size_t>(std::min_element(height.begin() + static_cast<long>(touch), height.end()) - height.begin());
+    const float rebound = *std::max_element(height.begin() + static_cast<long>(lowest), height.end());
+    // Settled: within 3 % of its resting height from here on.
+    std::size_t settled = height.size();
+    while (settled > lowest && std::fabs(height[settled - 1] - restHeight) < 0.03f * restHeight) --settled;
+    std::printf("landing: squashed to %.0f %% of its resting height %.2f s after touching down, back up to %.1f %%, settled "
+                "%.2f s after touching down\n",
+                100 * height[lowest] / restHeight, static_cast<float>(lowest - touch) / 60.0f, 100 * rebound / restHeight,
+                static_cast<float>(settled - touch) / 60.0f);
+    EXPECT_LT(height[lowest], restHeight * 0.9f) << "the landing hardly squashed it";
+    EXPECT_GT(rebound, restHeight * 1.01f) << "it did not spring back past its resting height";
+    EXPECT_LT(static_cast<float>(settled - touch) / 60.0f, 1.2f) << "it wobbled on too long";
+}
+
+// Pressed up into a low ceiling with the stick up, or pulled down while it
+// rolls, the jelly squashes and spreads but stays within twice its size and
+// keeps its volume.
+TEST_F(PlayerJellyTest, StretchedUnderALowCeilingItSpreadsButStaysItsSize) {
+    float r = rig.body->solver()->ParticleRadius(0);
+    float top = rig.Shape().bottom + rest.height + r;  // the top of its top particles
+    GameObject* ceiling = rig.t.world().CreateObject("Ceiling");
+    ceiling->AddComponent<BoxCollider>()->size = {20, 1, 6};
+    ceiling->transform().SetPosition({0, top + 0.05f + 0.5f, 0});
+    Watch(300, [&](int) { rig.Hold({0, 1}, 1.0f / 60.0f); });
+    Report("stretched under a ceiling");
+    ExpectVolumeKept("stretched under a ceiling");
+    EXPECT_LT(widest, rest.width * 2.0f);
+    EXPECT_LT(Measure(*rig.body).height, rest.height * 1.2f) << "it went through the ceiling";
+}
+
+TEST_F(PlayerJellyTest, PulledDownWhileRollingItStaysItsSize) {
+    const float x0 = rig.Shape().centre.x;
+    Watch(300, [&](int) { rig.Hold({0.7f, -0.7f}, 1.0f / 60.0f); });
+    Report("pulled down while rolling");
+    ExpectVolumeKept("pulled down while rolling");
+    EXPECT_LT(widest, rest.width * 2.0f);
+    EXPECT_GT(rig.Shape().centre.x - x0, 5.0f) << "it did not roll on";
 }
 
 // A flick: the finger goes down, sweeps one stick range sideways over five

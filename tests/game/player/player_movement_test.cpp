@@ -84,6 +84,23 @@ TEST_F(RegularMovementTest, AngularDragWorksAgainstTheMeasuredSpin) {
     EXPECT_NEAR(m.angular.z, (-1500.0f - 150.0f) * kDegToRad, 0.05f);
 }
 
+// A body that has turned in depth (the stretch's quarter turn, or over onto
+// its back) and rolls about z is still dragged against that roll, about z
+// alone: a drag about another axis tips it over, and one along the roll spins
+// it up until it flattens into a disc.
+TEST_F(RegularMovementTest, AngularDragOpposesARollWhicheverWayTheBodyFaces) {
+    for (float yaw : {-90.0f, 180.0f, 135.0f}) {
+        const Quat facing = Quat::Euler(0, yaw, 0);
+        Quat last = facing;
+        Pose(Quat::AngleAxis(-10.0f, {0, 0, 1}) * facing, {0, 0, 0}, &last);
+        rig.Step({1, 0});  // rolling right, upright spring off
+        ExpectVecNear(rig.player->angularVelocity, {0, 0, -500}, 0.5f, "measured");
+        AppliedMotion m = ReadApplied(*rig.body);
+        // The roll's -z push (10 * 2 degrees) less the drag (0.3 * 500 degrees/s) against it.
+        ExpectVecNear(m.angular, Vec3{0, 0, -20.0f + 150.0f} * kDegToRad, 0.02f, "roll and drag");
+    }
+}
+
 TEST_F(RegularMovementTest, SidewaysInputFadesTheUprightSpringAndRollsTheBody) {
     struct Case {
         float x;

@@ -77,7 +77,8 @@ TEST_F(PlayerPrefabTest, BuildsAJellyWithItsStagesTriggerAndEffect) {
     EXPECT_EQ(&p.capsuleTrigger->gameObject(), &p.gameObject());
     EXPECT_NE(p.GetComponent<Rigidbody>(), nullptr);
     ASSERT_TRUE(p.damageEffect);
-    EXPECT_EQ(p.damageEffect->preset, ParticlePreset::DamagePuff);
+    EXPECT_EQ(p.damageEffect->gameObject().name, "DamageEffect");
+    EXPECT_GT(p.damageEffect->burstCount, 0);  // the damage puff's settings, from its prefab
     // A few hundred particles, the top and the legs as groups 0 and 1.
     EXPECT_GE(rig.body->particleCount(), 150);
     EXPECT_LE(rig.body->particleCount(), 600);
@@ -168,10 +169,13 @@ TEST_F(PlayerPrefabTest, UpStretchesItTall) {
     EXPECT_FLOAT_EQ(rig.player->capsuleTrigger->height, 1.0f);
 }
 
+// At its softest the jelly still holds together (it must not hang from a
+// ledge in a long drip or be sliced by a passing bar), so it sinks to about
+// four fifths of its height rather than puddling.
 TEST_F(PlayerPrefabTest, DownSquashesItSoft) {
     BodyShape end;
     float height = HoldAndMeasureHeight({0, -1}, 1.0f, &end);
-    EXPECT_LT(height, rest.height * 0.75f);
+    EXPECT_LT(height, rest.height * 0.82f);
     EXPECT_NEAR(rig.body->deformationResistance, rig.player->regular.deformationLimits.x, 0.01f);
     EXPECT_NEAR(end.centre.x, rest.centre.x, 0.2f);
     rig.Hold({0, 0}, 1.0f);

@@ -137,6 +137,7 @@ public:
         capsule->height = 1.0f;
         GameObject* effectObject = w.CreateObject("DamageEffect", &playerObject->transform());
         effect = effectObject->AddComponent<ParticleEffect>();
+        effectPlays = std::make_unique<testing::PlaySpy>(*effect);
         player = playerObject->AddComponent<PlayerController>();
         player->health = o.health;
         player->regular = o.regular;
@@ -199,6 +200,7 @@ public:
     Rigidbody* rigidbody = nullptr;
     CapsuleCollider* capsule = nullptr;
     ParticleEffect* effect = nullptr;
+    std::unique_ptr<testing::PlaySpy> effectPlays;  // the damage effect's plays
     PlayerController* player = nullptr;
     std::vector<GameObject*> stages;
 };

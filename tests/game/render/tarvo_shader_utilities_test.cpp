@@ -8,7 +8,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/core/game_manager.h"
 #include "game/render/tarvo_shader_utilities.h"
-#include "game/util/tarvo_extensions.h"
+#include "game/render/tarvo_render_extensions.h"
 #include "tests/support/test_support.h"
 
 namespace wobble {

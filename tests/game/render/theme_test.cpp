@@ -5,7 +5,7 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/scene_io/scene_loader.h"
-#include "game/render/theme_manager.h"
+#include "game/core/theme_manager.h"
 #include "game/render/theme_mesh_swapper.h"
 #include "tests/support/test_support.h"
 

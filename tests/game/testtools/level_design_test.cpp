@@ -23,9 +23,9 @@
 #include "game/player/sticky_surface.h"
 #include "game/player/player_controller.h"
 #include "engine/physics/collider.h"
-#include "game/render/theme_manager.h"
+#include "game/core/theme_manager.h"
 #include "game/testtools/level_census.h"
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
 #include "tests/game/testtools/game_levels.h"
 #include "tests/support/test_support.h"
 

@@ -21,7 +21,7 @@
 #include "game/level/finish_gate_manager.h"
 #include "game/level/key_controller.h"
 #include "game/player/player_controller.h"
-#include "game/testtools/level_route.h"
+#include "game/level/level_route.h"
 #include "game/testtools/route_bot.h"
 #include "tests/game/testtools/game_levels.h"
 #include "tests/support/test_support.h"
@@ -76,7 +76,7 @@ void LookAtTheEnd(testing::TestEngine& t, RouteBot& bot, Play& r) {
 Play PlayLevel(int level, std::uint64_t seed) {
     Play r;
     auto t = testing::MakeEngine(GameDataDir());
-    Random::Shared().Seed(kProgramSeed);
+    t.world().random().Seed(kProgramSeed);
     std::string err;
     if (!t.engine->Boot(level, err)) {
         r.why = err;

@@ -1,33 +1,43 @@
 // Off the route: every level of the scene list, played many times by seeded
-// random fingers (presses, drags, flicks, taps and holds in every direction,
-// one to three fingers) for 20 seconds each, through the real overlay. In
-// every run and every solver step no particle of the jelly sinks more than its
-// radius into a solid collider and every position stays finite; a run ends in
-// play, a win or a fail, and a jelly that falls below the course has failed
-// the level rather than falling on with the level still running.
+// random fingers (presses, drags, flicks, taps, holds in every direction, long
+// leans on one stick, side-to-side sweeps, one to three fingers) for 20
+// seconds each, through the real overlay, and with every stick direction held
+// for a minute (under the sanitizers the four diagonals for 10 s). In every run and every solver step no particle of the jelly
+// sinks more than its radius into a solid collider, every position stays
+// finite, the jelly is drawn within twice its rest size in width and in
+// height and keeps its volume within a tenth; a run ends in play, a win or a fail,
+// and a jelly that falls below the course has failed the level rather than
+// falling on with the level still running.
 //
-// 50 runs a level (5 under the sanitizers); WOBBLE_OFFROUTE_RUNS sets another
-// count (a soak runs a thousand). A failing run writes its fingers as a script
-// for `wobble --headless --level N --replay FILE`.
+// 50 random runs a level (5 under the sanitizers); WOBBLE_OFFROUTE_RUNS sets
+// another count (a soak runs a thousand). A failing run writes its fingers as
+// a script for `wobble --headless --level N --replay FILE`.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/input/finger_script.h"
+#include "engine/math/mathf.h"
 #include "engine/math/random.h"
+#include "engine/platform/headless_platform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_shape.h"
 #include "engine/physics/physics_world.h"
+#include "engine/softbody/softbody_actor.h"
 #include "engine/softbody/softbody_solver.h"
 #include "game/core/game_manager.h"
+#include "game/input/joystick_manager.h"
+#include "game/player/drawn_size.h"
 #include "game/player/player_controller.h"
 #include "game/testtools/random_fingers.h"
 #include "tests/game/testtools/game_levels.h"
@@ -57,23 +67,42 @@ int RunsPerLevel() {
 }
 
 
-// Watches the jelly after every solver step: how deep any particle is inside
-// any solid collider (in particle radii) and whether every position is finite.
-class SolidWatch {
+// Watches the jelly after every solver step (how deep any particle is inside
+// any solid collider, in particle radii, and whether every position is
+// finite) and every frame (how far its drawn extent, the box of its skin
+// along x and y, and its volume get from rest).
+class JellyWatch {
 public:
-    explicit SolidWatch(World& world) : world_(world) {}
-    ~SolidWatch() { Detach(); }
-    SolidWatch(const SolidWatch&) = delete;
-    SolidWatch& operator=(const SolidWatch&) = delete;
+    explicit JellyWatch(World& world) : world_(world) {}
+    ~JellyWatch() { Detach(); }
+    JellyWatch(const JellyWatch&) = delete;
+    JellyWatch& operator=(const JellyWatch&) = delete;
 
-    // Follows the player's solver, again after a scene load brought a new one.
-    void Follow(SoftBodySolver* solver) {
-        if (solver == solver_.get()) return;
+    // Follows the player's jelly, again after a scene load brought a new one.
+    void Follow(PlayerController& player) {
+        SoftBodyActor* body = player.softbody.get();
+        SoftBodySolver* solver = body != nullptr ? body->solver() : nullptr;
+        if (solver == solver_.get() && body == body_.get()) return;
         Detach();
         if (solver == nullptr) return;
         solver_ = solver;
+        body_ = body;
+        restExtent_ = JellyRestSize(player);
         solver->CollisionEvent.Subscribe(EventKey::Tagged(this, 1),
                                          [this](SoftBodySolver& s, const SoftBodyContactReport&) { Check(s); });
+    }
+
+    // The jelly as this frame draws it: its extent against its rest extent, and its volume.
+    void MeasureFrame(PlayerController& player) {
+        const SoftBodyActor* body = body_.get();
+        if (body == nullptr || body != player.softbody.get() || !(restExtent_.x > 0.0f) || !(restExtent_.y > 0.0f)) return;
+        const Vec2 e = JellyDrawnSize(player);
+        const float w = e.x / restExtent_.x, h = e.y / restExtent_.y;
+        if (w > widest) { widest = w; widestFrame = frame; }
+        if (h > tallest) { tallest = h; tallestFrame = frame; }
+        const float v = body->Volume() / body->RestVolume();
+        if (v < leastVolume) { leastVolume = v; leastVolumeFrame = frame; }
+        if (v > mostVolume) { mostVolume = v; mostVolumeFrame = frame; }
     }
 
     float worstDepth = 0.0f;  // deepest overlap seen, in radii (1: the centre on the surface)
@@ -82,11 +111,16 @@ public:
     std::string firstNonFinite;
     int steps = 0;
     int frame = 0;  // set by the run, for the messages
+    // The widest and the tallest the jelly was drawn, as multiples of its rest
+    // extent, and its smallest and largest volume as fractions of its rest volume.
+    float widest = 0.0f, tallest = 0.0f, leastVolume = 1e30f, mostVolume = 0.0f;
+    int widestFrame = -1, tallestFrame = -1, leastVolumeFrame = -1, mostVolumeFrame = -1;
 
 private:
     void Detach() {
         if (SoftBodySolver* s = solver_.get()) s->CollisionEvent.Unsubscribe(EventKey::Tagged(this, 1));
         solver_.reset();
+        body_.reset();
     }
 
     void Check(SoftBodySolver& s) {
@@ -130,33 +164,51 @@ private:
 
     World& world_;
     Ref<SoftBodySolver> solver_;
+    Ref<SoftBodyActor> body_;
+    Vec2 restExtent_{1, 1};
     std::vector<Vec3> positions_;
     std::vector<int> solids_;
 };
+
+// What every run asks of the jelly's shape, frame by frame: within twice its
+// rest extent in width and in height, its volume within a tenth of rest.
+constexpr float kMaxExtent = 2.0f;
+constexpr float kVolumeBand = 0.1f;
 
 struct Tally {
     int played = 0, won = 0, failed = 0, fell = 0, stillPlaying = 0;
     float worstDepth = 0.0f;
     std::string worstWhere;
+    float widest = 0.0f, tallest = 0.0f, leastVolume = 1e30f, mostVolume = 0.0f;
+    std::string widestWhere, tallestWhere;
+
+    void Print(int level, const char* what) const {
+        std::printf("level %d, %s: %d runs, %d won, %d lost to traps, %d lost by falling, %d still playing; deepest particle "
+                    "%.2f radii (%s); at most %.2f times its rest width (%s) and %.2f its rest height (%s); volume %.3f..%.3f of rest\n",
+                    level, what, played, won, failed, fell, stillPlaying, worstDepth, worstWhere.c_str(), widest,
+                    widestWhere.c_str(), tallest, tallestWhere.c_str(), leastVolume, mostVolume);
+    }
 };
 
-void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
-    auto t = testing::MakeEngine(kData);
-    Random::Shared().Seed(kProgramSeed);
+// One play of a level: `drive` moves the fingers before each frame while the
+// level runs (frame, platform); `release` lifts them when it ends. Plays up
+// to `seconds` of the running level and a second past its end.
+void PlayRun(int level, const std::string& how, float seconds, float maxExtent, const std::function<void(int)>& drive,
+             const std::function<void()>& release, Tally& tally, testing::TestEngine& t) {
     std::string err;
+    t.world().random().Seed(kProgramSeed);
     ASSERT_TRUE(t.engine->Boot(level, err)) << err;
     // Two frames hold a physics step: the level's shapes are in the physics cache.
     t.engine->RunFrame(1.0f / kFramesPerSecond);
     t.engine->RunFrame(1.0f / kFramesPerSecond);
-    SolidWatch watch(t.world());
-    RandomFingers fingers(*t.platform, seed);
+    JellyWatch watch(t.world());
     FingerRecorder recorder;
     const float courseBottom = CourseBottom(t.world()) - 1.0f;
 
     int frame = 2;
     int startFrame = -1, endFrame = -1, fellFrame = -1;
     bool stuckBelow = false;
-    const int maxFrames = static_cast<int>(kPlaySeconds * kFramesPerSecond) + 10 * kFramesPerSecond;
+    const int maxFrames = static_cast<int>(seconds * kFramesPerSecond) + 10 * kFramesPerSecond;
     for (; frame < maxFrames; ++frame) {
         GameManager* gm = GameManager::instance.get();
         PlayerController* player = PlayerController::instance.get();
@@ -164,11 +216,11 @@ void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
         if (startFrame < 0 && gm->isLevelActive) startFrame = frame;
         if (endFrame < 0 && gm->hasEnded()) {
             endFrame = frame;
-            fingers.ReleaseAll();
+            release();
         }
-        // A second past the end (the body falls and settles passively), or 20 s of play.
+        // A second past the end (the body falls and settles passively), or the run's time of play.
         if (endFrame >= 0 && frame - endFrame > kFramesPerSecond) break;
-        if (startFrame >= 0 && endFrame < 0 && frame - startFrame >= static_cast<int>(kPlaySeconds * kFramesPerSecond)) break;
+        if (startFrame >= 0 && endFrame < 0 && frame - startFrame >= static_cast<int>(seconds * kFramesPerSecond)) break;
         Vec3 centre = player->transform().position();
         if (fellFrame < 0 && centre.y < courseBottom) fellFrame = frame;
         // Fallen off the course for two seconds and still playing: the level never ends.
@@ -176,10 +228,11 @@ void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
             stuckBelow = true;
             break;
         }
-        if (endFrame < 0) fingers.Drive();
-        watch.Follow(player->solver());
+        if (endFrame < 0) drive(frame);
+        watch.Follow(*player);
         watch.frame = frame;
         t.engine->RunFrame(1.0f / kFramesPerSecond);
+        if (PlayerController* drawn = PlayerController::instance.get()) watch.MeasureFrame(*drawn);
         recorder.Observe(frame, t.platform->fingers());
     }
 
@@ -198,11 +251,19 @@ void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
     }
     if (watch.worstDepth > tally.worstDepth) {
         tally.worstDepth = watch.worstDepth;
-        tally.worstWhere = watch.worstWhere + ", seed " + std::to_string(seed);
+        tally.worstWhere = watch.worstWhere + ", " + how;
     }
+    if (watch.widest > tally.widest) {
+        tally.widest = watch.widest;
+        tally.widestWhere = how + " at frame " + std::to_string(watch.widestFrame);
+    }
+    if (watch.tallest > tally.tallest) {
+        tally.tallest = watch.tallest;
+        tally.tallestWhere = how + " at frame " + std::to_string(watch.tallestFrame);
+    }
+    tally.leastVolume = std::fmin(tally.leastVolume, watch.leastVolume);
+    tally.mostVolume = std::fmax(tally.mostVolume, watch.mostVolume);
 
-    const std::string how = "level " + std::to_string(level) + ", seed " + std::to_string(seed) + " (" +
-                            std::to_string(fingers.maxFingers()) + " fingers)";
     bool ok = true;
     EXPECT_GT(startFrame, 0) << how << ": the first press did not start the level";
     EXPECT_GT(watch.steps, 0) << how << ": the solver never stepped";
@@ -215,6 +276,17 @@ void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
         ADD_FAILURE() << how << ": a particle sank " << watch.worstDepth << " radii into a solid (" << watch.worstWhere << ")";
         ok = false;
     }
+    if (watch.widest > maxExtent || watch.tallest > maxExtent) {
+        ADD_FAILURE() << how << ": the jelly grew to " << watch.widest << " times its rest width (frame " << watch.widestFrame
+                      << ") and " << watch.tallest << " times its rest height (frame " << watch.tallestFrame << "), more than "
+                      << maxExtent;
+        ok = false;
+    }
+    if (watch.leastVolume < 1.0f - kVolumeBand || watch.mostVolume > 1.0f + kVolumeBand) {
+        ADD_FAILURE() << how << ": its volume went from " << watch.leastVolume << " (frame " << watch.leastVolumeFrame << ") to "
+                      << watch.mostVolume << " (frame " << watch.mostVolumeFrame << ") of rest";
+        ok = false;
+    }
     if (stuckBelow) {
         ADD_FAILURE() << how << ": the jelly fell below the course at frame " << fellFrame
                       << " and the level was still running two seconds later";
@@ -225,10 +297,22 @@ void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
         ok = false;
     }
     if (!ok) {
-        std::string file = ::testing::TempDir() + "offroute_level" + std::to_string(level) + "_seed" + std::to_string(seed) + ".txt";
+        std::string name = how;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        std::string file = ::testing::TempDir() + "offroute_" + name + ".txt";
         std::ofstream(file) << recorder.text();
         ADD_FAILURE() << how << ": its fingers are in " << file;
     }
+}
+
+void PlayOneRun(int level, std::uint64_t seed, Tally& tally) {
+    auto t = testing::MakeEngine(kData);
+    RandomFingers fingers(*t.platform, seed);
+    const std::string how = "level " + std::to_string(level) + ", seed " + std::to_string(seed) + " (" +
+                            std::to_string(fingers.maxFingers()) + " fingers)";
+    PlayRun(level, how, kPlaySeconds, kMaxExtent, [&](int) { fingers.Drive(); }, [&] { fingers.ReleaseAll(); }, tally, t);
 }
 
 class OffRouteTest : public ::testing::TestWithParam<int> {};
@@ -242,12 +326,101 @@ TEST_P(OffRouteTest, RandomFingersNeverSinkTheJellyIntoSolidsNorLoseItBelowTheCo
         PlayOneRun(level, seed, tally);
         if (HasFailure()) break;  // one failing run says enough; its script is written
     }
-    std::printf("level %d: %d runs, %d won, %d lost to traps, %d lost by falling, %d still playing; deepest particle %.2f radii (%s)\n",
-                level, tally.played, tally.won, tally.failed, tally.fell, tally.stillPlaying, tally.worstDepth,
-                tally.worstWhere.c_str());
+    tally.Print(level, "random fingers");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, OffRouteTest, ::testing::Range(1, testing::GameSceneCount()));
+
+// The joystick's full deflection in pixels (once a level has loaded its overlay).
+float StickRange(const HeadlessPlatform& platform) {
+    JoystickManager* joystick = JoystickManager::instance.get();
+    return (joystick != nullptr ? joystick->stickRange : 0.25f) * static_cast<float>(platform.screenWidth());
+}
+
+// One stick held from the start: a tap starts the level, then a finger goes
+// down at 50 % of the screen's width and 40 % of its height, moves by
+// `offset(platform)` pixels and stays there.
+void HoldOneStick(int level, const std::string& how, const std::function<Vec2(const HeadlessPlatform&)>& offset,
+                  float seconds, float maxExtent, Tally& tally) {
+    auto t = testing::MakeEngine(kData);
+    const Vec2 base{0.5f * static_cast<float>(t.platform->screenWidth()), 0.4f * static_cast<float>(t.platform->screenHeight())};
+    bool down = false;
+    PlayRun(
+        level, how, seconds, maxExtent,
+        [&](int frame) {
+            if (frame == 30) t.platform->Press(0, base);
+            if (frame == 31) t.platform->Release(0);
+            if (frame == 60) {
+                t.platform->Press(0, base);
+                down = true;
+            }
+            if (frame == 62) t.platform->Move(0, base + offset(*t.platform));
+        },
+        [&] {
+            if (down) t.platform->Release(0);
+            down = false;
+        },
+        tally, t);
+}
+
+// The stick directions held, in degrees (0 right, 90 up): every 22.5 degrees,
+// or under the sanitizers the four diagonals alone.
+std::vector<float> HeldDirections() {
+    std::vector<float> degrees;
+#if defined(WOBBLE_SANITIZED)
+    for (int d = 0; d < 4; ++d) degrees.push_back(45.0f + 90.0f * static_cast<float>(d));
+#else
+    for (int d = 0; d < 16; ++d) degrees.push_back(22.5f * static_cast<float>(d));
+#endif
+    return degrees;
+}
+float HeldSeconds() {
+#if defined(WOBBLE_SANITIZED)
+    return 10.0f;
+#else
+    return 60.0f;
+#endif
+}
+
+class HeldStickTest : public ::testing::TestWithParam<int> {};
+
+// Every direction held, pulled past the stick's range, for a minute (fewer
+// and shorter under the sanitizers).
+TEST_P(HeldStickTest, EveryDirectionHeldKeepsTheJellyAJelly) {
+    const int level = GetParam();
+    Tally tally;
+    for (float degrees : HeldDirections()) {
+        if (HasFailure()) break;
+        char how[96];
+        std::snprintf(how, sizeof how, "level %d, the stick held at %.1f degrees", level, degrees);
+        HoldOneStick(
+            level, how,
+            [degrees](const HeadlessPlatform& p) {
+                const float r = degrees * mathf::kDeg2Rad;
+                return Vec2{std::cos(r), std::sin(r)} * (1.2f * StickRange(p));
+            },
+            HeldSeconds(), kMaxExtent, tally);
+    }
+    tally.Print(level, "every direction held");
+}
+
+// A drag to the right with the thumb drifting a little down (20 % of the
+// screen's width right, 10 % of its height down), held for a minute: the play
+// in which the jelly once swelled until it filled the screen. It stays under
+// one and a half times its rest size.
+TEST_P(HeldStickTest, ADragRightDriftingDownKeepsTheJellyItsSize) {
+    const int level = GetParam();
+    Tally tally;
+    HoldOneStick(
+        level, "level " + std::to_string(level) + ", a drag right drifting down",
+        [](const HeadlessPlatform& p) {
+            return Vec2{0.2f * static_cast<float>(p.screenWidth()), -0.1f * static_cast<float>(p.screenHeight())};
+        },
+        HeldSeconds(), 1.5f, tally);
+    tally.Print(level, "drag right drifting down");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldStickTest, ::testing::Range(1, testing::GameSceneCount()));
 
 // A play of level 1 in which the jelly used to sink into the ground halfway
 // (it had drifted off the course's plane, over the front edge of the ground):
@@ -284,15 +457,15 @@ TEST(OffRouteScriptTest, TheStretchThenRollPlayKeepsTheJellyOnTheGround) {
     }
     testing::WriteScenes(dir, {{0, R"([{"components": [{"type": "EntrySceneHandler"}]}])"}, {1, kFlatRunCourse}}, 4);
     auto t = testing::MakeEngine(dir.path());
-    Random::Shared().Seed(kProgramSeed);
+    t.world().random().Seed(kProgramSeed);
     ASSERT_TRUE(t.engine->Boot(1, err)) << err;
-    SolidWatch watch(t.world());
+    JellyWatch watch(t.world());
     float lowest = 1e30f, deepest = 0.0f, furthest = 0.0f;
     for (int frame = 0; frame < 1200; ++frame) {
         fingers.Apply(frame, *t.platform);
         PlayerController* player = PlayerController::instance.get();
         ASSERT_NE(player, nullptr);
-        watch.Follow(player->solver());
+        watch.Follow(*player);
         watch.frame = frame;
         t.engine->RunFrame(1.0f / kFramesPerSecond);
         Vec3 c = player->transform().position();

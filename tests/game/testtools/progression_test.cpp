@@ -64,7 +64,7 @@ TEST(ProgressionTest, TheBotPlaysAllLevelsInOrderBuysSkinsAndGoesOnIntoTheRandom
     testing::TempDir save;
     auto t = testing::MakeEngine(testing::GameDataDir());
     t.engine->AttachSettings(std::make_unique<SettingsStore>(std::make_unique<FileStorage>(save.File("settings.json"))));
-    Random::Shared().Seed(0x5eed);
+    t.world().random().Seed(0x5eed);
     std::string err;
     ASSERT_TRUE(t.engine->Boot(0, err)) << err;
     RouteBot bot(t.world(), *t.platform);

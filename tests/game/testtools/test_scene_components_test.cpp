@@ -68,6 +68,7 @@ TEST(TestScenesTest, NoneIsInTheSceneList) {
     EXPECT_EQ(ss.str().find("scenes/tests/"), std::string::npos);
     int scenes = 0;
     for (const auto& e : std::filesystem::directory_iterator(kData + "/scenes/tests")) {
+        if (e.path().extension() != ".json") continue;  // the proofs/ of the scenes beside them
         SCOPED_TRACE(e.path().string());
         TestScene s(e.path().stem().string());
         s.Frames(30);
@@ -314,13 +315,15 @@ TEST(GizmoTesterTest, DrawsHandlesCircleArcAndMarkersInTheEditor) {
     ASSERT_NE(tester, nullptr);
     s.Frames(1);
     const DebugDraw& dd = s.t.engine->debugDraw();
-    const Mesh* arrow = BuiltinResources::Instance().LoadMesh("GizmoMesh/Arrow").get();
-    const Mesh* marker = BuiltinResources::Instance().LoadMesh(std::string("GizmoMesh/") + GizmoMeshName(tester->gizmoMesh)).get();
+    // Meshes by name: the gizmo cache may hold them from another engine's store.
+    auto nameOf = [&](std::size_t i) { return dd.shapes()[i].mesh != nullptr ? dd.shapes()[i].mesh->name : std::string(); };
+    const std::string arrow = "GizmoMesh/Arrow";
+    const std::string marker = std::string("GizmoMesh/") + GizmoMeshName(tester->gizmoMesh);
     // The other overlays are the editor's, not the engine's: only the tester draws here.
     ASSERT_EQ(dd.shapes().size(), 5u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(dd.shapes()[static_cast<std::size_t>(i)].mesh, arrow);
-    EXPECT_EQ(dd.shapes()[3].mesh, marker);
-    EXPECT_EQ(dd.shapes()[4].mesh, marker);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(nameOf(i), arrow);
+    EXPECT_EQ(nameOf(3), marker);
+    EXPECT_EQ(nameOf(4), marker);
     ASSERT_EQ(dd.lines().size(), static_cast<std::size_t>(tester->resolution + 16));
     for (const DebugLine& l : dd.lines()) EXPECT_EQ(l.color, Rgba(1, 0, 0, 1));
     const Vec3 centre = tester->transform().position();

@@ -7,6 +7,7 @@
 #include "engine/ui/event_dispatcher.h"
 #include "game/ui/canvas_visibility_controller.h"
 #include "tests/game/ui/overlay_rig.h"
+#include "tests/support/spies.h"
 
 namespace wobble {
 namespace {
@@ -83,9 +84,9 @@ TEST_F(CanvasManagerTest, ContinueCoversTheScreenBlockingPressesAndOnlyThenLoads
     rig.Frames(1);  // the tap lands on release
     EXPECT_TRUE(Fader().pressTarget);
     // A second tap during the fade is swallowed by the fader.
-    int taps = cont.GetComponent<Button>()->tapCount();
+    testing::TapSpy taps(*cont.GetComponent<Button>());
     rig.Tap(cont);
-    EXPECT_EQ(cont.GetComponent<Button>()->tapCount(), taps);
+    EXPECT_EQ(taps.count, 0);
     // The tap's frame and the swallowed tap's two frames count towards the 0.5 s.
     int frames = 3;
     while (rig.world().activeSceneIndex() == 1 && frames < 100) {
@@ -122,15 +123,20 @@ TEST_F(CanvasManagerTest, RetryFromTheFailPanelReloadsTheLevelAndKeepsTheLabel) 
     EXPECT_EQ(rig.store().GetInt("t_cumulativeStages", 0), 5);
 }
 
-TEST_F(CanvasManagerTest, TheGamePanelsRetryButtonReloadsAtOnce) {
+TEST_F(CanvasManagerTest, TheGamePanelsPauseLeadsToARestartAtOnce) {
+    // The retry of play sits in the pause menu now: pause, then restart.
     rig.Write();
     rig.Boot(1);
     rig.Seconds(1.0f);
     rig.gm().StartGame();
     rig.Seconds(0.8f);
-    rig.Tap(rig.At("GamePanel/RetryButton"));
+    rig.Tap(rig.At("GamePanel/PauseButton"));
+    ASSERT_EQ(rig.world().time().timeScale, 0.0f);
+    rig.Frames(10);  // the menu's fade runs on wall-clock time
+    rig.Tap(rig.At("PauseMenu/Card/RestartButton"));
     EXPECT_EQ(rig.world().activeSceneIndex(), 1);
     EXPECT_FALSE(rig.gm().isLevelActive);  // reloaded without a fade
+    EXPECT_EQ(rig.world().time().timeScale, 1.0f);  // and the clock runs again
 }
 
 TEST_F(CanvasManagerTest, ASecondEventDispatcherThatCameWithTheOverlayGoes) {

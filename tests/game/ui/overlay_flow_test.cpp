@@ -165,7 +165,7 @@ TEST_F(OverlayFlowTest, TheLayoutHoldsOnAnotherPortraitScreen) {
     EXPECT_NEAR(cont.y, 85.0f * s, 1e-3f);
     Vec2 progress = testing::OverlayRig::Centre(At("SuccessPanel/ProgressionGroup"));
     EXPECT_NEAR(progress.x, 540.0f + 125.0f * s, 1e-3f);  // centred, with its authored nudge
-    EXPECT_NEAR(progress.y, 1170.0f - 20.0f * s, 1e-3f);
+    EXPECT_NEAR(progress.y, 1170.0f - 40.0f * s, 1e-3f);
     // The joystick rests at its fractions of the screen, and the press
     // targets are where they are drawn.
     JoystickManager& js = *JoystickManager::instance;
@@ -175,10 +175,11 @@ TEST_F(OverlayFlowTest, TheLayoutHoldsOnAnotherPortraitScreen) {
     Tap(At("MainMenuPanel/StartArea"));
     EXPECT_TRUE(gm().isLevelActive);
     Seconds(0.8f);
-    Vec2 retry = testing::OverlayRig::Centre(At("GamePanel/RetryButton"));
-    EXPECT_GT(retry.x, 1080.0f - 150.0f * s);
-    EXPECT_GT(retry.y, 2340.0f - 150.0f * s);
-    EXPECT_EQ(t.engine->ui().PressTargetAt(t.world(), retry), At("GamePanel/RetryButton").GetComponent<Image>());
+    // The pause button sits top right, where a thumb finds it.
+    Vec2 pause = testing::OverlayRig::Centre(At("GamePanel/PauseButton"));
+    EXPECT_GT(pause.x, 1080.0f - 150.0f * s);
+    EXPECT_GT(pause.y, 2340.0f - 150.0f * s);
+    EXPECT_EQ(t.engine->ui().PressTargetAt(t.world(), pause), At("GamePanel/PauseButton").GetComponent<Image>());
 }
 
 }  // namespace

@@ -31,15 +31,29 @@ class OverlayRig {
 public:
     static constexpr float kDt = 1.0f / 60.0f;
 
+    // The success screen's unlockables as the economy tests count them: three
+    // skins at 150, 300 and 500 gold, whatever the game's own list holds.
+    static constexpr const char* kThreeUnlockables =
+        R"("unlockSprites": [{"sprite": "skins/skin_1", "cost": 150}, {"sprite": "skins/skin_2", "cost": 300},
+                             {"sprite": "skins/skin_3", "cost": 500}])";
+    // Overrides of the success screen's fields (JSON members, without braces), the three unlockables first.
+    static std::string SuccessOverrides(const std::string& fields = "") {
+        return R"([{"path": "SuccessPanel", "components": {"SuccessCanvasManager": {)" + std::string(kThreeUnlockables) +
+               (fields.empty() ? "" : ", " + fields) + "}}}]";
+    }
+
     // Levels 1..levels hold the managers and the overlay; `overrides` is a JSON
     // array of prefab overrides for the overlay, `extra` more objects (JSON
     // text without brackets) for every level.
     void Write(int levels = 3, const std::string& overrides = "[]", const std::string& extra = "") {
-        std::filesystem::create_directories(dir.File("prefabs"));
-        for (const char* p : {"overlay", "level_managers"}) {
-            std::filesystem::copy_file(std::string(WOBBLE_SOURCE_DIR) + "/data/prefabs/" + p + ".json",
-                                       dir.File(std::string("prefabs/") + p + ".json"),
-                                       std::filesystem::copy_options::overwrite_existing);
+        // Every prefab and material of the game: the overlay and the managers
+        // place prefabs of their own (the ghost, the pause menu, the level map).
+        for (const char* folder : {"prefabs", "materials"}) {
+            std::filesystem::create_directories(dir.File(folder));
+            for (const auto& entry : std::filesystem::directory_iterator(std::string(WOBBLE_SOURCE_DIR) + "/data/" + folder)) {
+                std::filesystem::copy_file(entry.path(), dir.File(std::string(folder) + "/" + entry.path().filename().string()),
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
         }
         std::map<int, std::string> scenes;
         scenes[0] = R"([{"name": "Entry", "components": [{"type": "EntrySceneHandler"}]}])";

@@ -25,7 +25,7 @@ nlohmann::json Saved(const testing::TempDir& save) {
 class ProgressionAcrossRunsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game.Write();
+        game.Write(3, testing::OverlayRig::SuccessOverrides());
         // Wait out the uncovering, then press the start element.
         save.Write("start.txt", "# start the level\n70 tap 0 50% 50%\n");
     }
@@ -49,7 +49,7 @@ TEST_F(ProgressionAcrossRunsTest, GoldProgressAndPurchasesSurviveAndAPurchaseDre
     // Each in-process run has its own rig, gone before the next run starts.
     {
         testing::OverlayRig rig;
-        rig.Write();
+        rig.Write(3, testing::OverlayRig::SuccessOverrides());
         rig.BootWithFile(0, save.File("settings.json"));
         rig.Seconds(0.3f);
         ASSERT_EQ(rig.world().activeSceneIndex(), 1);
@@ -94,7 +94,7 @@ TEST_F(ProgressionAcrossRunsTest, GoldProgressAndPurchasesSurviveAndAPurchaseDre
     // pays onto the kept gold.
     {
         testing::OverlayRig again;
-        again.Write();
+        again.Write(3, testing::OverlayRig::SuccessOverrides());
         again.BootWithFile(0, save.File("settings.json"));
         again.Seconds(0.3f);
         again.Frames(1);

@@ -171,7 +171,7 @@ TEST_F(ResourceTest, EverySetRaisesTheChangeEventEvenWithoutAChange) {
 TEST_F(ResourceTest, AScatteredPayoutCreditsIconByIconAndIsSavedSoonAfterTheLast) {
     Boot(R"({"t_Gold_count": 7})");
     t.Frames(1);
-    Random::Shared().Seed(42);
+    t.world().random().Seed(42);
     std::size_t before = Objects();
     std::vector<float> changeTimes;
     gold().ResourceChangedEvent.Subscribe(EventKey::Tagged(this, 3), [&](int, int) { changeTimes.push_back(t.world().time().time); });

@@ -11,8 +11,13 @@
 namespace wobble {
 namespace {
 
+// The tests' own economy (three unlockables at 150, 300 and 500) unless the
+// fields name another list.
 std::string Overrides(const std::string& fields) {
-    return R"([{"path": "SuccessPanel", "components": {"SuccessCanvasManager": {)" + fields + "}}}]";
+    if (fields.find("unlockSprites") != std::string::npos) {
+        return R"([{"path": "SuccessPanel", "components": {"SuccessCanvasManager": {)" + fields + "}}}]";
+    }
+    return testing::OverlayRig::SuccessOverrides(fields);
 }
 
 class SuccessTest : public ::testing::Test {
@@ -219,7 +224,7 @@ namespace {
 // and labels with them; the purchase and the filled bar are heard.
 TEST(SuccessFeelTest, APurchaseCountsTheGoldDownAndFadesTheButtonsWhole) {
     testing::OverlayRig rig;
-    rig.Write(2);
+    rig.Write(2, testing::OverlayRig::SuccessOverrides());
     rig.Boot(1, R"({"qm_unlockPercentage": 1.0, "t_Gold_count": 1000})");
     rig.Frames(1);
     rig.WinLevel();
@@ -257,7 +262,7 @@ TEST(SuccessFeelTest, APurchaseCountsTheGoldDownAndFadesTheButtonsWhole) {
 
 TEST(SuccessFeelTest, AWinThatFillsTheBarSoundsTheUnlockAndALossSoundsAfterItsHit) {
     testing::OverlayRig rig;
-    rig.Write(2);
+    rig.Write(2, testing::OverlayRig::SuccessOverrides());
     rig.Boot(1, R"({"qm_unlockPercentage": 0.8})");
     rig.Frames(1);
     rig.WinLevel();

@@ -100,19 +100,19 @@ TEST(UtilitiesTest, ClosestPointAndColourRamp) {
 }
 
 TEST(ExtensionsTest, ListHelpers) {
-    Random::Shared().Seed(3);
+    Random random(3);
     std::vector<int> empty;
-    EXPECT_EQ(TarvoExtensions::GetRandom(empty), 0);
-    EXPECT_EQ(TarvoExtensions::PopRandom(empty), 0);
-    TarvoExtensions::Shuffle(empty);
+    EXPECT_EQ(TarvoExtensions::GetRandom(random, empty), 0);
+    EXPECT_EQ(TarvoExtensions::PopRandom(random, empty), 0);
+    TarvoExtensions::Shuffle(random, empty);
     std::vector<int> one{9};
-    TarvoExtensions::Shuffle(one);
+    TarvoExtensions::Shuffle(random, one);
     EXPECT_EQ(one, std::vector<int>{9});
     std::vector<int> dup{4, 4, 4};
-    EXPECT_EQ(TarvoExtensions::PopRandom(dup), 4);
+    EXPECT_EQ(TarvoExtensions::PopRandom(random, dup), 4);
     EXPECT_EQ(dup.size(), 2u);
     std::vector<int> all{1, 2, 3, 4, 5, 6, 7, 8};
-    TarvoExtensions::Shuffle(all);
+    TarvoExtensions::Shuffle(random, all);
     std::vector<int> sorted = all;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
