@@ -42,6 +42,7 @@ void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
 bool Engine::LoadData(LoadError& error) {
     scenesToCheck_.clear();
     nextSceneToCheck_ = 0;
+    laterCheckFault_.clear();
     if (!LoadSceneList(dataDir_, sceneList_, error)) return false;
     for (const SceneEntry& e : sceneList_.scenes) {
         if (!loader_.Validate(e.file, error)) return false;
@@ -54,6 +55,7 @@ bool Engine::LoadDataCheckingLater(int first, LoadError& error) {
     if (!LoadSceneList(dataDir_, sceneList_, error)) return false;
     scenesToCheck_.clear();
     nextSceneToCheck_ = 0;
+    laterCheckFault_.clear();
     for (int i = 0; i < sceneList_.count(); ++i) {
         if (i == first) {
             if (!loader_.Validate(sceneList_.scenes[static_cast<std::size_t>(i)].file, error)) return false;
@@ -71,12 +73,17 @@ void Engine::CheckNextScene() {
     LoadError error;
     if (!loader_.Validate(sceneList_.scenes[static_cast<std::size_t>(index)].file, error)) {
         EngineLog(LogSeverity::Error, "level data: scene " + std::to_string(index) + " refused: " + error.ToString());
+        if (laterCheckFault_.empty()) laterCheckFault_ = error.ToString();
     }
     if (nextSceneToCheck_ == scenesToCheck_.size()) {
         scenesToCheck_.clear();
         scenesToCheck_.shrink_to_fit();
         nextSceneToCheck_ = 0;
     }
+}
+
+void Engine::CheckRemainingScenes() {
+    while (scenesLeftToCheck() > 0) CheckNextScene();
 }
 
 void Engine::InstallSceneBuilder() {

@@ -47,6 +47,11 @@ public:
     bool LoadDataCheckingLater(int first, LoadError& error);
     // Scenes still waiting for their check (LoadDataCheckingLater).
     std::size_t scenesLeftToCheck() const { return scenesToCheck_.size() - nextSceneToCheck_; }
+    // Checks every scene still waiting now (a run's end: a bad file is still
+    // reported, however few frames the run played).
+    void CheckRemainingScenes();
+    // The first fault the later checks found (file and place), empty if none.
+    const std::string& laterCheckFault() const { return laterCheckFault_; }
     // The settings store comes after the data checks, so a run refused for bad
     // data never touches the player's saved progress.
     void AttachSettings(std::unique_ptr<SettingsStore> settings);
@@ -135,6 +140,7 @@ private:
     std::vector<int> scenesToCheck_;  // checked one a frame, after the first frame
     std::size_t nextSceneToCheck_ = 0;
     bool firstFrameRun_ = false;
+    std::string laterCheckFault_;
     TweenSystem tweens_;
     PhysicsWorld physics_;
     SoftBodySystem softBodies_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -192,7 +193,7 @@ struct UniformCache {
 struct Program {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, invViewProj = -1, bias = -1;
-    GLint screenSize = -1, tex = -1, distanceRange = -1, textured = -1;
+    GLint screenSize = -1, tex = -1, distanceRange = -1;
     struct Slot {
         int property = -1;  // shader property identifier
         GLint location = -1;
@@ -353,7 +354,6 @@ void Introspect(GLuint prog, const Shader* shader, Program& out) {
     out.viewProj = loc("u_viewProj");
     out.cameraPos = loc("u_cameraPos");
     out.lightDir = loc("u_lightDir");
-    out.textured = loc("u_textured");
     out.invViewProj = loc("u_invViewProj");
     out.bias = loc("u_bias");
     out.screenSize = loc("u_screenSize");
@@ -397,7 +397,8 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
         const char* name;
         const char* defines;
     };
-    for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
+    for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", "#define TEXTURED 1\n#define GLOSS 1\n"},
+                             Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
                              Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""},
                              Variant{"silhouette", ""}}) {
         std::string source;
@@ -423,7 +424,7 @@ struct GlRenderer::Impl {
     // only for the programs it draws with.
     std::unordered_map<std::string, GLuint> linked;
     std::unordered_map<std::string, Program> programs;  // by file, variant and shader
-    std::unordered_map<const Shader*, Program*> byShader;
+    std::unordered_map<std::uint64_t, Program*> byShader;  // by shader and variant
     std::unordered_map<const Shader*, Program*> hullByShader;  // outline hulls
     std::unordered_map<const Shader*, Program*> silhouetteByShader;
     bool seeThroughPass = true;
@@ -468,7 +469,10 @@ struct GlRenderer::Impl {
     std::string lastBuildError;
 
     // The program of a shader (null when it does not build; the reason is logged once).
-    Program* ProgramFor(const Shader* shader);
+    // The program of a shader built with the switches `variant` (bit k: the
+    // shader's switch k, VariantOf) defined.
+    Program* ProgramFor(const Shader* shader, unsigned variant);
+    unsigned VariantOf(const Material& m, const PropertySheet* block) const;
     Program* HullProgramFor(const Shader* shader);
     Program* SilhouetteFor(const Shader* shader);
     Program* BuiltIn(Program*& slot, const char* name);
@@ -479,9 +483,6 @@ struct GlRenderer::Impl {
     // of texture bound, and pictures of both kinds would have it build the
     // overlay's twice. `uvScale` is then the part of the copy the picture fills.
     GLuint TextureFor(const Texture* t, bool padToPowerOfTwo = false, Vec2* uvScale = nullptr);
-    // White, sRGB, mipmapped and repeating, like the level's surface textures.
-    GLuint BlankRepeat();
-    GLuint blankRepeat = 0;
     GpuMesh* MeshFor(const Mesh* m);
     void UseProgram(const Program& p) {
         if (boundProgram != p.id) {
@@ -529,7 +530,6 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [k, t] : I.textures) glDeleteTextures(1, &t.id);
     for (auto& [k, t] : I.paddedTextures) glDeleteTextures(1, &t.id);
-    if (I.blankRepeat != 0) glDeleteTextures(1, &I.blankRepeat);
     glDeleteVertexArrays(1, &I.emptyVao);
     glDeleteVertexArrays(1, &I.particleVao);
     glDeleteBuffers(1, &I.particleVbo);
@@ -625,12 +625,38 @@ Program* GlRenderer::Impl::BuiltIn(Program*& slot, const char* name) {
     return slot;
 }
 
-Program* GlRenderer::Impl::ProgramFor(const Shader* shader) {
-    auto found = byShader.find(shader);
+Program* GlRenderer::Impl::ProgramFor(const Shader* shader, unsigned variant) {
+    const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(shader)) * 16u + variant;
+    auto found = byShader.find(key);
     if (found != byShader.end()) return found->second;
-    Program* result = Build(shader->desc().program, std::string(), shader);
-    byShader[shader] = result;
+    std::string defines;
+    const auto& switches = shader->desc().switches;
+    for (std::size_t k = 0; k < switches.size() && k < ShaderDesc::kMaxSwitches; ++k) {
+        if (variant & (1u << k)) defines += "#define " + switches[k].define + " 1\n";
+    }
+    Program* result = Build(shader->desc().program, defines, shader);
+    byShader[key] = result;
     return result;
+}
+
+unsigned GlRenderer::Impl::VariantOf(const Material& m, const PropertySheet* block) const {
+    const Shader* shader = m.shader();
+    const std::vector<int>& ids = shader->switchIds();
+    unsigned variant = 0;
+    for (std::size_t k = 0; k < ids.size() && k < ShaderDesc::kMaxSwitches; ++k) {
+        const int id = ids[k];
+        const PropertyValue* v = block != nullptr ? block->Find(id) : nullptr;
+        if (v == nullptr) v = m.values().Find(id);
+        const ShaderPropertyDecl* decl = shader->FindProperty(id);
+        bool on = false;
+        if (decl != nullptr && decl->kind == PropertyKind::Texture) {
+            on = v != nullptr && v->texture != nullptr;
+        } else {
+            on = (v != nullptr ? v->value.r : (decl != nullptr ? decl->defaultValue.r : 0.0f)) > 0.0f;
+        }
+        if (on) variant |= 1u << k;
+    }
+    return variant;
 }
 
 Program* GlRenderer::Impl::SilhouetteFor(const Shader* shader) {
@@ -776,22 +802,6 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t, bool padToPowerOfTwo, Vec2
     return g.id;
 }
 
-GLuint GlRenderer::Impl::BlankRepeat() {
-    if (blankRepeat != 0) return blankRepeat;
-    const std::uint8_t white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-    glGenTextures(1, &blankRepeat);
-    state.BindTexture(0, blankRepeat);
-    UploadWithMips(GL_SRGB8_ALPHA8, 4, 4, white, true);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return blankRepeat;
-}
-
 GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
     GpuMesh& g = meshes[m->uid()];
     g.lastUsed = frame;
@@ -881,7 +891,6 @@ void GlRenderer::Impl::SetGlobals(const Program& p) {
 
 void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const PropertySheet* block) {
     const Shader* shader = m.shader();
-    bool textured = false;
     // The same material again on this program in this frame: its values are
     // in place, only its textures may have been unbound by other draws.
     UniformCache& cache = *p.cache;
@@ -907,22 +916,11 @@ void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const Pr
             }
             case GL_SAMPLER_2D: {
                 const bool has = v != nullptr && v->texture != nullptr;
-                // A program that skips an absent texture still declares the
-                // sampler, and the driver builds its code for the kind of
-                // texture bound: a blank one like the level's textures keeps
-                // it to one build.
-                const GLuint id = has ? TextureFor(v->texture) : (p.textured >= 0 ? BlankRepeat() : TextureFor(nullptr));
-                state.BindTexture(s.unit, id);
-                textured = textured || has;
+                state.BindTexture(s.unit, TextureFor(has ? v->texture : nullptr));
                 break;
             }
             default: break;
         }
-    }
-    // Without a texture the sampler reads plain white: a program may skip it.
-    if (p.textured >= 0 && !again) {
-        const float on = textured ? 1.0f : 0.0f;
-        if (!cache.Same(p.textured, &on, 1)) glUniform1i(p.textured, textured ? 1 : 0);
     }
 }
 
@@ -1007,7 +1005,7 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
         const DrawItem& it = items[i];
         const Shader* shader = it.material->shader();
         const ShaderDesc& d = shader->desc();
-        Program* prog = ProgramFor(shader);
+        Program* prog = ProgramFor(shader, VariantOf(*it.material, it.block));
         if (prog == nullptr) continue;
         bool blend = transparent || d.blend != BlendMode::Opaque;
         Program* hull = OutlineThickness(it) > 0.0f ? HullProgramFor(shader) : nullptr;

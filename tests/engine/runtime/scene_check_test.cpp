@@ -1,7 +1,8 @@
 // A launch checks only the scene it starts with before the first frame; the
 // other scene files are checked one a frame from the second frame on. A bad
 // file found then is logged with its file and place, and still refused when
-// its scene is asked for; a bad first scene refuses the launch as before.
+// its scene is asked for; a bad first scene refuses the launch as before. The
+// program's run ends with the files still unchecked checked, and fails on a bad one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +115,11 @@ TEST_F(SceneCheckTest, ABadFirstSceneRefusesTheLaunch) {
     auto other = NewEngine();
     EXPECT_TRUE(other->LoadDataCheckingLater(1, err)) << err.ToString();
     EXPECT_EQ(other->scenesLeftToCheck(), 2u);
+    EXPECT_TRUE(other->laterCheckFault().empty());
+    // A run that ends before their turn came still checks them all at its end.
+    other->CheckRemainingScenes();
+    EXPECT_EQ(other->scenesLeftToCheck(), 0u);
+    EXPECT_NE(other->laterCheckFault().find("s0.json"), std::string::npos) << other->laterCheckFault();
 }
 
 }  // namespace
