@@ -450,6 +450,7 @@ struct GlRenderer::Impl {
     GLuint resolveFbo = 0, resolveRb = 0;
     GLuint resolveTex = 0;  // the resolved frame as a texture, for an encoded present
     int width = 0, height = 0, samples = 0;
+    bool targetStencil = false;  // the depth buffer has a stencil (only while the see-through items are measured)
     int presentWidth = 0, presentHeight = 0;
     std::uint64_t frame = 0;
     RenderScene scene;
@@ -678,7 +679,11 @@ Program* GlRenderer::Impl::HullProgramFor(const Shader* shader) {
 
 bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     if (w <= 0 || h <= 0) return false;
-    if (w == width && h == height && fbo != 0) return true;
+    // The stencil is there only while it is used: a depth buffer without one
+    // is cheaper to test and write for a driver that rasterises on the
+    // processor (level 1 at 1080x1920: about a tenth of the frame).
+    const bool stencil = measureSeeThrough;
+    if (w == width && h == height && stencil == targetStencil && fbo != 0) return true;
     if (fbo != 0) {
         glDeleteFramebuffers(1, &fbo);
         GLuint rbs[] = {colorRb, depthRb, resolveRb};
@@ -689,6 +694,7 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     }
     width = w;
     height = h;
+    targetStencil = stencil;
     auto storage = [&](GLuint rb, GLenum format, int s) {
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
         if (s > 1) {
@@ -704,8 +710,8 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
     glGenRenderbuffers(1, &depthRb);
     // With a stencil: measuring the see-through items counts each pixel once.
-    storage(depthRb, GL_DEPTH24_STENCIL8, samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    storage(depthRb, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24, samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         EngineLog(LogSeverity::Error, "the frame buffer is incomplete");
         return false;
