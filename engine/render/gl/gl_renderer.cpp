@@ -332,6 +332,8 @@ namespace {
 
 // The outline hull of a shader that has one is the same file built with this define.
 const char* const kOutlineDefine = "#define OUTLINE_PASS 1\n";
+// The overlay's text is the overlay's file built with this define.
+const char* const kTextDefine = "#define TEXT 1\n";
 
 // Compiles and links assets/shaders/<name>.glsl with the given variant defines; 0 with `error`.
 GLuint LinkProgramFile(const std::string& name, const std::string& defines, std::string& error) {
@@ -399,7 +401,7 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
     };
     for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", "#define TEXTURED 1\n#define GLOSS 1\n"},
                              Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
-                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""},
+                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"overlay", kTextDefine}, Variant{"debug", ""}, Variant{"present", ""},
                              Variant{"silhouette", ""}}) {
         std::string source;
         if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
@@ -435,7 +437,8 @@ struct GlRenderer::Impl {
     std::vector<std::uint8_t> inView;  // per item of the scene: may reach the screen
     Program* sky = nullptr;
     Program* particles = nullptr;
-    Program* overlay = nullptr;
+    Program* overlay = nullptr;      // the overlay's pictures
+    Program* overlayText = nullptr;  // and its text (overlay.glsl with TEXT)
     Program* present = nullptr;  // only with encodeOnPresent
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
@@ -568,7 +571,8 @@ bool GlRenderer::Init(std::string& error) {
     }
     // The programs every frame draws with: a broken one fails here, not later.
     // The particle program waits for the first particle.
-    if (I.BuiltIn(I.sky, "sky") == nullptr || I.BuiltIn(I.overlay, "overlay") == nullptr ||
+    if (I.overlayText == nullptr) I.overlayText = I.Build("overlay", kTextDefine, nullptr);
+    if (I.BuiltIn(I.sky, "sky") == nullptr || I.BuiltIn(I.overlay, "overlay") == nullptr || I.overlayText == nullptr ||
         (I.options.presentToWindow && I.options.encodeOnPresent && I.BuiltIn(I.present, "present") == nullptr)) {
         error = I.lastBuildError;
         return false;
@@ -1223,11 +1227,13 @@ void GlRenderer::Impl::DrawOverlay() {
             overlayVerts.insert(overlayVerts.end(), v, v + 10);
         }
     }
-    UseProgram(*overlay);
     const float screen[2] = {static_cast<float>(width), static_cast<float>(height)};
-    Uniform(*overlay, overlay->screenSize, screen, 2);
     Font* font = Font::Default();
-    Uniform(*overlay, overlay->distanceRange, font != nullptr ? font->distanceRange() : 0.1f);
+    for (Program* p : {overlayText, overlay}) {
+        UseProgram(*p);
+        Uniform(*p, p->screenSize, screen, 2);
+        Uniform(*p, p->distanceRange, font != nullptr ? font->distanceRange() : 0.1f);
+    }
     state.BindVao(overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVerts.size() * sizeof(float)), overlayVerts.data(), GL_STREAM_DRAW);
@@ -1241,9 +1247,10 @@ void GlRenderer::Impl::DrawOverlay() {
     state.DepthMask(false);
     state.Cull(false);
     state.SetBlend(StateCache::Blend::Alpha);
-    // Pictures on unit 0, text on unit 1: one draw per run of quads that
-    // needs neither unit changed. Both units are filled before the first
-    // draw, so every draw of the frame sees the same kinds of texture.
+    // Pictures on unit 0, text on unit 1, each kind by its own program: one
+    // draw per run of quads of one kind that needs its unit unchanged. Both
+    // units are filled before the first draw, so every draw of the frame
+    // sees the same kinds of texture.
     const Texture* picture = nullptr;
     const Texture* text = nullptr;
     for (const OverlayQuad& q : quads) {
@@ -1258,11 +1265,14 @@ void GlRenderer::Impl::DrawOverlay() {
     bind(0, picture != nullptr ? picture : Texture::White());
     std::size_t start = 0;
     while (start < quads.size()) {
+        const bool runIsText = quads[start].mode == OverlayMode::Text;
+        UseProgram(runIsText ? *overlayText : *overlay);
         std::size_t end = start;
         for (; end < quads.size(); ++end) {
             const OverlayQuad& q = quads[end];
             const Texture* t = q.texture != nullptr ? q.texture : Texture::White();
             const bool isText = q.mode == OverlayMode::Text;
+            if (isText != runIsText) break;
             const Texture*& held = isText ? text : picture;
             if (t == held) continue;
             if (end > start) break;  // draw what is gathered, then change the unit
