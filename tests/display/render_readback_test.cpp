@@ -3,6 +3,8 @@
 // the outline pass, and overlay pictures and labels covering the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/camera/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -10,7 +12,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/image_io.h"
 #include "engine/render/particle_effect.h"
+#include "engine/render/material_property_block.h"
 #include "engine/render/shader_globals.h"
+#include "engine/render/texture.h"
 #include "engine/core/asset_paths.h"
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
@@ -178,6 +182,70 @@ TEST_F(ReadbackTest, TheOverriddenToonTintAndItsTransparentVariantReachThePixels
     ov->SetAlpha(1.0f);
     img = Draw();
     EXPECT_TRUE(testing::Near(testing::At(img, px, py), c, 1));
+}
+
+// The toon shader's texture and gloss are built in only for the materials
+// that have them: each case must still reach the pixels, a texture set on the
+// material or on the item's block alike, and leaving them out changes nothing
+// else.
+TEST_F(ReadbackTest, TheToonShadersTextureAndGlossReachThePixelsOnlyWhereSet) {
+    ImageRgba8 red;
+    red.width = red.height = 4;
+    red.pixels.assign(4 * 4 * 4, 0);
+    for (int i = 0; i < 16; ++i) red.pixels[static_cast<std::size_t>(i) * 4] = red.pixels[static_cast<std::size_t>(i) * 4 + 3] = 255;
+    const Texture* redTex = Texture::Create("test_red", red);
+    const int texId = Shader::PropertyToID("_tex");
+    enum class Where { None, Material, Block };
+    struct Case {
+        Where texture;
+        bool red;  // the face shows the texture's red, not the white tint
+    } cases[] = {{Where::None, false}, {Where::Material, true}, {Where::Block, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.texture));
+        Material* m = NewMaterial("Shader Graphs/Toon-v5");
+        m->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+        if (c.texture == Where::Material) m->SetTexture(texId, redTex);
+        MeshRenderer* r = Object("Box", m, {0, 0, 0}, {3, 3, 3});
+        if (c.texture == Where::Block) {
+            MaterialPropertyBlock block;
+            block.SetTexture(texId, redTex);
+            r->SetPropertyBlock(block);
+        }
+        testing::Pixel p = testing::At(Draw(), kW / 2, kH / 2);
+        EXPECT_GT(p.r, 120);
+        if (c.red) {
+            EXPECT_LT(p.g, 10);
+            EXPECT_LT(p.b, 10);
+        } else {
+            EXPECT_GT(p.g, 120);
+            EXPECT_GT(p.b, 120);
+        }
+        t.world().Destroy(&r->gameObject());  // gone before the next frame draws
+    }
+
+    // Gloss: a highlight somewhere on a sphere, brighter than anything on the
+    // same sphere without it.
+    auto brightest = [&](float gloss) {
+        Material* m = NewMaterial("Shader Graphs/Toon-v5");
+        m->SetColor(Shader::PropertyToID("_tint"), {0.4f, 0.4f, 0.4f, 1.0f});
+        m->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+        m->SetFloat(Shader::PropertyToID("_gloss"), gloss);
+        MeshRenderer* r = Object("Sphere", m, {0, 0, 0}, {4, 4, 4});
+        ImageRgba8 img = Draw();
+        int most = 0;
+        for (int y = kH / 2 - 25; y <= kH / 2 + 25; ++y) {
+            for (int x = kW / 2 - 25; x <= kW / 2 + 25; ++x) {
+                testing::Pixel p = testing::At(img, x, y);
+                if (p.b > p.r + 40 || p.r > p.b + 40) continue;  // sky, not the grey sphere
+                most = std::max(most, static_cast<int>(p.r) + p.g + p.b);
+            }
+        }
+        t.world().Destroy(&r->gameObject());  // gone before the next frame draws
+        return most;
+    };
+    const int plain = brightest(0.0f), glossy = brightest(1.0f);
+    EXPECT_GT(plain, 150) << "the sphere is drawn";
+    EXPECT_GT(glossy, plain + 60);
 }
 
 TEST_F(ReadbackTest, TheOutlinePassDrawsAHullInTheOutlineColour) {

@@ -401,8 +401,8 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
     };
     for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", "#define TEXTURED 1\n#define GLOSS 1\n"},
                              Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
-                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"overlay", kTextDefine}, Variant{"debug", ""}, Variant{"present", ""},
-                             Variant{"silhouette", ""}}) {
+                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"overlay", kTextDefine}, Variant{"debug", ""},
+                             Variant{"present", ""}, Variant{"silhouette", ""}}) {
         std::string source;
         if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
             error = std::string(v.name) + ".glsl cannot be read";
@@ -472,10 +472,11 @@ struct GlRenderer::Impl {
     std::unordered_map<GLuint, UniformCache> uniformCaches;  // by linked program
     std::string lastBuildError;
 
-    // The program of a shader (null when it does not build; the reason is logged once).
     // The program of a shader built with the switches `variant` (bit k: the
-    // shader's switch k, VariantOf) defined.
+    // shader's switch k, VariantOf) defined; null when it does not build (the
+    // reason is logged once).
     Program* ProgramFor(const Shader* shader, unsigned variant);
+    // Which of its shader's switches a material (with its item's block) turns on.
     unsigned VariantOf(const Material& m, const PropertySheet* block) const;
     Program* HullProgramFor(const Shader* shader);
     Program* SilhouetteFor(const Shader* shader);
@@ -631,7 +632,7 @@ Program* GlRenderer::Impl::BuiltIn(Program*& slot, const char* name) {
 }
 
 Program* GlRenderer::Impl::ProgramFor(const Shader* shader, unsigned variant) {
-    const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(shader)) * 16u + variant;
+    const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(shader)) * (1u << ShaderDesc::kMaxSwitches) + variant;
     auto found = byShader.find(key);
     if (found != byShader.end()) return found->second;
     std::string defines;
