@@ -32,7 +32,8 @@ bool AllFinite(const std::vector<float>& v) {
     return true;
 }
 
-bool Finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Read only by an assertion, which a release build leaves out.
+[[maybe_unused]] bool Finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
