@@ -54,7 +54,7 @@ int RunScreenshot(const Options& options, FingerScript& replay, LaunchTimings& t
     engine->SetRenderer(std::make_unique<NullRenderer>());
     lastFrameRenderer.reset();
     gl = nullptr;
-    egl.Destroy();
+    egl.CloseDisplay();
     if (!read || !WritePngFile(options.screenshotFile, shot)) {
         return Fail("the screenshot could not be written to " + options.screenshotFile);
     }
