@@ -516,7 +516,7 @@ Program* GlRenderer::Impl::HullProgramFor(const Shader* shader) {
 
 bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     if (w <= 0 || h <= 0) return false;
-    if (w == width && h == height && fbo != 0) return true;
+    if (w == width && h == height && fbo != 0 && depthRb != 0) return true;
     if (fbo != 0) {
         glDeleteFramebuffers(1, &fbo);
         GLuint rbs[] = {colorRb, depthRb, resolveRb};
@@ -1200,6 +1200,24 @@ void GlRenderer::SetOverlayPass(bool on) { impl_->overlayPass = on; }
 
 void GlRenderer::Finish() {
     if (impl_->ready) glFinish();
+}
+
+void GlRenderer::ReleaseFrameDepth() {
+    Impl& I = *impl_;
+    if (!I.ready || I.depthRb == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &I.depthRb);
+    I.depthRb = 0;
+    // The driver holds the frame it last drew into, depth and all, until it
+    // next takes up a frame: a clear of no pixels hands it the frame without
+    // depth, and the wait lets it free the depth before the readback.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
 }
 
 bool GlRenderer::ReadPixels(ImageRgba8& out) {
