@@ -602,6 +602,7 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
     GLint wrap = t->wrap == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    t->ReleasePixels();  // the driver has its copy; a picture from a file is read again if ever needed
     return g.id;
 }
 
