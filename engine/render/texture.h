@@ -24,8 +24,8 @@ public:
     const std::string& name() const { return name_; }
     int width() const;
     int height() const;
-    // RGBA8, row 0 at the bottom. A picture whose pixels were let go reads
-    // its file again here.
+    // RGBA8, row 0 at the bottom; one byte a pixel for a single-channel
+    // texture. A picture whose pixels were let go reads its file again here.
     const std::vector<std::uint8_t>& pixels() const;
     // Lets the pixels of a picture read from its file go, keeping its size,
     // border and wrap: the renderer does once its own copy is made, and the
@@ -37,7 +37,7 @@ public:
     bool HasBorder() const;
 
     bool srgb = true;  // colour data (decoded to linear when sampled), not masks or distances
-    bool singleChannel = false;  // the red channel alone carries the data (the font atlas)
+    bool singleChannel = false;  // one byte a pixel, sampled as red (the font atlas); set before the pixels are made
     Filter filter = Filter::Linear;
     // Read from the sidecar ("wrap": "repeat") when the picture is first used.
     mutable Wrap wrap = Wrap::Clamp;

@@ -581,11 +581,9 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
     const auto& px = t->pixels();
     GLenum internal = t->singleChannel ? GL_R8 : (t->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8);
     if (t->singleChannel) {
-        // Only the red channel carries data: pack it tightly.
-        std::vector<std::uint8_t> red(static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()));
-        for (std::size_t i = 0; i < red.size(); ++i) red[i] = px[i * 4];
+        // One byte a pixel, rows packed tightly.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     bool mips = !t->singleChannel && t->filter == Texture::Filter::Linear;
