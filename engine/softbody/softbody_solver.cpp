@@ -443,6 +443,10 @@ void SoftBodySolver::Step(float dt, PhysicsWorld* physics) {
     WOBBLE_ASSERT(Finite3(gravity) && std::isfinite(damping) && std::isfinite(internalDamping) && std::isfinite(maxSpeed) &&
                       std::isfinite(staticFriction) && std::isfinite(dynamicFriction) && std::isfinite(contactMargin),
                   "a soft-body solver setting that is not a finite number");
+    // A step keeps the particles finite, so one that is not came from outside
+    // (a caller setting a position): caught here, before the step's clamps
+    // quietly mend it and hide where it came from.
+    WOBBLE_ASSERT(ParticlesFinite(*s_), "a soft-body particle's position or velocity is not a finite number entering a step");
     const int S = std::clamp(substeps, 1, 64);
     const int I = std::clamp(iterations, 1, 64);
     const float h = dt / static_cast<float>(S);

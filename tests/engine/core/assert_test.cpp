@@ -42,7 +42,7 @@ TEST(AssertDeathTest, TheSolverChecksItsParticlesAndIndices) {
             scene.solver->LocalParticlePosition(scene.solver->particleCount());
         },
         "a solver particle index out of range");
-    // A particle put where no number is: the step ends with it not finite.
+    // A particle put where no number is: the next step stops on it.
     EXPECT_DEATH(
         {
             testing::SoftBodyScene scene;
@@ -51,7 +51,7 @@ TEST(AssertDeathTest, TheSolverChecksItsParticlesAndIndices) {
             scene.solver->SetParticlePosition(0, {nan, 0, 0});
             scene.Step();
         },
-        "not a finite number after a step");
+        "not a finite number entering a step");
 }
 
 }  // namespace
