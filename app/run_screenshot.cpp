@@ -47,6 +47,8 @@ int RunScreenshot(const Options& options, FingerScript& replay, LaunchTimings& t
     engine->Shutdown();
     ImageRgba8 shot;
     // Read only if the last frame was drawn (a stop before it leaves none).
+    // The depth goes first: the picture read back takes its place in memory.
+    if (!lastFrameRenderer) gl->ReleaseFrameDepth();
     const bool read = !lastFrameRenderer && gl->ReadPixels(shot);
     // The picture is out: the frame, the level's GPU copies and the driver's
     // context go before the PNG is made, so they and the encoder's buffers

@@ -156,6 +156,25 @@ TEST_F(ReadbackTest, AnUnlitObjectShowsItsExactTint) {
     EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH - 2), {0, 0, 255, 255}, 3));  // sky around it
 }
 
+// A screenshot frees the frame's depth before its readback: the picture read
+// is the one drawn, and a frame drawn after it has its depth again (the near
+// box still hides the far one).
+TEST_F(ReadbackTest, FreeingTheDepthKeepsThePictureAndTheNextFrameMakesItAgain) {
+    Material* nearM = NewMaterial("Unlit/Color");
+    nearM->SetColor(Shader::PropertyToID("_Color"), {1.0f, 0.0f, 0.0f, 1.0f});
+    Material* farM = NewMaterial("Unlit/Color");
+    farM->SetColor(Shader::PropertyToID("_Color"), {0.0f, 1.0f, 0.0f, 1.0f});
+    Object("Box", nearM, {0, 0, 0}, {2, 2, 2});
+    Object("Box", farM, {0, 0, 6}, {8, 8, 8});
+    const ImageRgba8 drawn = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(drawn, kW / 2, kH / 2), testing::FromColor(1.0f, 0.0f, 0.0f), 2));
+    gl->ReleaseFrameDepth();
+    ImageRgba8 read;
+    ASSERT_TRUE(gl->ReadPixels(read));
+    EXPECT_EQ(read.pixels, drawn.pixels);
+    EXPECT_EQ(Draw().pixels, drawn.pixels);
+}
+
 TEST_F(ReadbackTest, TheOverriddenToonTintAndItsTransparentVariantReachThePixels) {
     Material* m = NewMaterial("Shader Graphs/Toon-v5");
     m->SetFloat(Shader::PropertyToID("_rim"), 0.0f);

@@ -686,9 +686,10 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     if (w <= 0 || h <= 0) return false;
     // The stencil is there only while it is used: a depth buffer without one
     // is cheaper to test and write for a driver that rasterises on the
-    // processor (level 1 at 1080x1920: about a tenth of the frame).
+    // processor (level 1 at 1080x1920: about a tenth of the frame). A depth
+    // buffer let go of after a frame (ReleaseFrameDepth) is made again.
     const bool stencil = measureSeeThrough;
-    if (w == width && h == height && stencil == targetStencil && fbo != 0) return true;
+    if (w == width && h == height && stencil == targetStencil && fbo != 0 && depthRb != 0) return true;
     if (fbo != 0) {
         glDeleteFramebuffers(1, &fbo);
         GLuint rbs[] = {colorRb, depthRb, resolveRb};
@@ -771,17 +772,19 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t, bool padToPowerOfTwo, Vec2
     const auto* px = t->pixels().data();
     int w = t->width(), h = t->height();
     std::vector<std::uint8_t> padded;
+    // Pixels come four bytes each, or one for a single-channel picture.
+    const std::size_t bpp = t->singleChannel ? 1 : 4;
     if (pad) {
         // The picture in the lower left corner, its last column and row
         // repeated out to the edges: sampled within the picture's own part,
         // clamped at its edge, it reads as the picture alone.
         const int pw = NextPowerOfTwo(w), ph = NextPowerOfTwo(h);
-        padded.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 4);
+        padded.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * bpp);
         for (int y = 0; y < ph; ++y) {
-            const std::uint8_t* row = px + static_cast<std::size_t>(std::min(y, h - 1)) * static_cast<std::size_t>(w) * 4;
-            std::uint8_t* out = &padded[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw) * 4];
-            std::memcpy(out, row, static_cast<std::size_t>(w) * 4);
-            for (int x = w; x < pw; ++x) std::memcpy(out + static_cast<std::size_t>(x) * 4, row + static_cast<std::size_t>(w - 1) * 4, 4);
+            const std::uint8_t* row = px + static_cast<std::size_t>(std::min(y, h - 1)) * static_cast<std::size_t>(w) * bpp;
+            std::uint8_t* out = &padded[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw) * bpp];
+            std::memcpy(out, row, static_cast<std::size_t>(w) * bpp);
+            for (int x = w; x < pw; ++x) std::memcpy(out + static_cast<std::size_t>(x) * bpp, row + static_cast<std::size_t>(w - 1) * bpp, bpp);
         }
         px = padded.data();
         w = pw;
@@ -789,11 +792,9 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t, bool padToPowerOfTwo, Vec2
     }
     GLenum internal = t->singleChannel ? GL_R8 : (t->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8);
     if (t->singleChannel) {
-        // Only the red channel carries data: pack it tightly.
-        std::vector<std::uint8_t> red(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        for (std::size_t i = 0; i < red.size(); ++i) red[i] = px[i * 4];
+        // One byte a pixel, rows packed tightly.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RED, GL_UNSIGNED_BYTE, px);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     bool mips = !t->singleChannel && t->filter == Texture::Filter::Linear;
@@ -810,6 +811,7 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t, bool padToPowerOfTwo, Vec2
     GLint wrap = t->wrap == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    t->ReleasePixels();  // the driver has its copy; a picture from a file is read again if ever needed
     return g.id;
 }
 
@@ -1430,6 +1432,24 @@ void GlRenderer::SetOverlayPass(bool on) { impl_->overlayPass = on; }
 
 void GlRenderer::Finish() {
     if (impl_->ready) glFinish();
+}
+
+void GlRenderer::ReleaseFrameDepth() {
+    Impl& I = *impl_;
+    if (!I.ready || I.depthRb == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &I.depthRb);
+    I.depthRb = 0;
+    // The driver holds the frame it last drew into, depth and all, until it
+    // next takes up a frame: a clear of no pixels hands it the frame without
+    // depth, and the wait lets it free the depth before the readback.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
 }
 
 bool GlRenderer::ReadPixels(ImageRgba8& out) {

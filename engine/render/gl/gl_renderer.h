@@ -63,6 +63,11 @@ public:
     void Render(World& world) override;
     // The last frame, RGBA8, row 0 at the bottom.
     bool ReadPixels(ImageRgba8& out);
+    // Frees the frame's depth and stencil (as large as the picture) once the
+    // last frame is drawn and only read back: the readback then takes their
+    // place in memory instead of adding to it. The next Render makes the
+    // frame again.
+    void ReleaseFrameDepth();
     // Waits until the GPU has finished every frame handed to it (timings).
     void Finish();
     // Size of the window's framebuffer when presenting (pixels).
