@@ -465,37 +465,31 @@ std::vector<int> EveryLevelNumber() {
     for (int level = 1; level < testing::GameSceneCount(); ++level) levels.push_back(level);
     return levels;
 }
-std::vector<int> EveryHeldStickCase() {
-    std::vector<int> cases;
-    for (int i = 0; i < static_cast<int>(HeldStickCases().size()); ++i) cases.push_back(i);
-    return cases;
-}
+class HeldStickTest : public ::testing::TestWithParam<int> {};
 
-class HeldStickTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
-
-// One stick held from the start for a minute and a half (ten seconds under the
-// sanitizers): the jelly stays a jelly, and from level 2 on (level 1 is the
-// tutorial, which walks the player through) the level is not won, since every
-// level asks for more than a direction: a squeeze, a stretch, a wait for a
-// hammer, a spike or a lift, a turn against the air of a fan.
-TEST_P(HeldStickTest, NeitherWinsTheLevelNorMisshapesTheJelly) {
-    const int level = std::get<0>(GetParam());
-    const HeldStickCase& held = HeldStickCases()[static_cast<std::size_t>(std::get<1>(GetParam()))];
-    const std::string how = "level " + std::to_string(level) + ", the stick held " + held.name;
-    Tally tally;
-    HoldOneStick(level, how, held.offset, HeldSeconds(), held.maxExtent, tally);
-    tally.Print(level, held.name);
-    if (level >= 2) {
-        EXPECT_EQ(tally.won, 0) << how << " wins the level";
+// Each stick of the table held from the start for a minute and a half (ten
+// seconds under the sanitizers): the jelly stays a jelly, and from level 2 on
+// (level 1 is the tutorial, which walks the player through) the level is not
+// won, since every level asks for more than a direction: a squeeze, a
+// stretch, a wait for a hammer, a spike or a lift, a turn against the air of
+// a fan. The sticks of one level share a test so a level's table is one
+// program's run, not one start of the test program per stick.
+TEST_P(HeldStickTest, NoStickHeldWinsTheLevelNorMisshapesTheJelly) {
+    const int level = GetParam();
+    for (const HeldStickCase& held : HeldStickCases()) {
+        const std::string how = "level " + std::to_string(level) + ", the stick held " + held.name;
+        SCOPED_TRACE(how);
+        Tally tally;
+        HoldOneStick(level, how, held.offset, HeldSeconds(), held.maxExtent, tally);
+        tally.Print(level, held.name);
+        if (level >= 2) {
+            EXPECT_EQ(tally.won, 0) << how << " wins the level";
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldStickTest,
-                         ::testing::Combine(::testing::ValuesIn(EveryLevelNumber()), ::testing::ValuesIn(EveryHeldStickCase())),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-                             return "level" + std::to_string(std::get<0>(info.param)) + "_" +
-                                    HeldStickCases()[static_cast<std::size_t>(std::get<1>(info.param))].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldStickTest, ::testing::ValuesIn(EveryLevelNumber()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); });
 
 // A play of level 1 in which the jelly used to sink into the ground halfway
 // (it had drifted off the course's plane, over the front edge of the ground):
