@@ -20,10 +20,24 @@ void EglOffscreen::Destroy() {
     // The display is shared by every context on it and stays initialised.
 }
 
+// Under the address sanitizer the display stays open to the end: closing it
+// unloads the driver's library, and the leak checker can then no longer name
+// the few allocations the driver keeps for the life of a process (the test
+// suppressions list them by library), so they would read as the game's own.
+#if defined(__SANITIZE_ADDRESS__)
+#define WOBBLE_KEEP_DRIVER_LOADED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WOBBLE_KEEP_DRIVER_LOADED 1
+#endif
+#endif
+
 void EglOffscreen::CloseDisplay() {
     Destroy();
     if (display_ == nullptr) return;
+#if !defined(WOBBLE_KEEP_DRIVER_LOADED)
     eglTerminate(static_cast<EGLDisplay>(display_));
+#endif
     display_ = nullptr;
 }
 
