@@ -301,11 +301,6 @@ def L32():
     return lv
 
 
-def camera_offset(lv, x, y, z):
-    """Where the game camera follows the jelly from, for this level."""
-    lv.cmd("select Cameras/CameraAnchor", "set GameCamController.offset [%g, %g, %g]" % (x, y, z))
-
-
 @level
 def L28():
     """Cling: each sticky wall climbs to a ledge whose edge a hammer sweeps;
@@ -313,11 +308,10 @@ def L28():
     then climbs out behind it."""
     lv = Level(28, "Yellow")
     lv.head()
-    # The walls are short climbs and the camera rides a little higher than
-    # usual, so the hammer over a wall and its mount show below the counters
-    # while the jelly is still at the wall's foot.
-    camera_offset(lv, 3.6, 4.8, -20.0)
-    rise = 3.5
+    # The walls are short climbs, so the hammer over a wall and its mount
+    # show below the counters while the jelly is still at the wall's foot
+    # (the game camera is every level's own).
+    rise = 3.0
     tops = [rise, 2 * rise, 3 * rise]
     lv.walls(-5.0, 104.0, 0.0, tops[2] - 2.4)
     lv.bounds(-5.5, 104.5)
