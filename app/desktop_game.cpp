@@ -79,6 +79,10 @@ int EndRun(Engine& engine, int frames, const Options& options, LaunchTimings& ti
     }
     std::printf("%s\n", RunSummaryLine(engine, frames).c_str());
     if (options.timings) std::fputs(timings.Report().c_str(), stderr);
+    // The level files not checked before the first frame are checked by now:
+    // a bad one fails the run as a bad file at launch would (scripts see it).
+    engine.CheckRemainingScenes();
+    if (!engine.laterCheckFault().empty()) return Fail("level data refused: " + engine.laterCheckFault());
     return 0;
 }
 

@@ -33,7 +33,9 @@ bool StartGame(Engine& engine, const Options& options, LaunchTimings& timings, s
 bool StopRequested();
 
 // After the last frame and the engine's Shutdown: a warning when progress
-// could not be saved, the summary line, the launch timings if asked for. 0.
+// could not be saved, the summary line, the launch timings if asked for; then
+// the level files still unchecked are checked. 0, or 2 when a level file was
+// refused (at launch the starting scene alone is checked).
 int EndRun(Engine& engine, int frames, const Options& options, LaunchTimings& timings);
 // The program's message for a run that cannot go on; 2.
 int Fail(const std::string& message);

@@ -10,7 +10,9 @@ namespace wobble {
 
 bool LoadGameData(Engine& engine, int level, std::string& error) {
     LoadError loadError;
-    if (!engine.LoadData(loadError)) {
+    // The scene the game starts with is checked now; the others from the
+    // second frame on, one a frame, so the first frame does not wait for them.
+    if (!engine.LoadDataCheckingLater(level < 0 ? 0 : level, loadError)) {
         error = "level data refused: " + loadError.ToString();
         return false;
     }

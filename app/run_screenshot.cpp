@@ -47,6 +47,8 @@ int RunScreenshot(const Options& options, FingerScript& replay, LaunchTimings& t
     engine->Shutdown();
     ImageRgba8 shot;
     // Read only if the last frame was drawn (a stop before it leaves none).
+    // The depth goes first: the picture read back takes its place in memory.
+    if (!lastFrameRenderer) gl->ReleaseFrameDepth();
     const bool read = !lastFrameRenderer && gl->ReadPixels(shot);
     // The picture is out: the frame, the level's GPU copies and the driver's
     // context go before the PNG is made, so they and the encoder's buffers
@@ -54,7 +56,7 @@ int RunScreenshot(const Options& options, FingerScript& replay, LaunchTimings& t
     engine->SetRenderer(std::make_unique<NullRenderer>());
     lastFrameRenderer.reset();
     gl = nullptr;
-    egl.Destroy();
+    egl.CloseDisplay();
     if (!read || !WritePngFile(options.screenshotFile, shot)) {
         return Fail("the screenshot could not be written to " + options.screenshotFile);
     }

@@ -217,6 +217,10 @@ void PrintTable(const RecordingReporter& rec) {
     atMost("peak memory, a minute of headless play", "BM_HeadlessAutoplayPeakMemory/iterations:1/real_time", "peak_rss_MB", 100.0, "MB");
     atMost("peak memory, screenshot run (software GL driver included)", "BM_LaunchScreenshotRun_WarmShaders/iterations:5/real_time",
            "peak_rss_MB", 100.0, "MB");
+    atMost("peak memory, level 19 at 1080x1920, drawn (GL driver included)", "BM_PeakMemory_DrawnRun_1080x1920/iterations:3/real_time",
+           "peak_rss_MB", 100.0, "MB");
+    atMost("peak memory, level 19 at 1080x1920, headless", "BM_PeakMemory_HeadlessRun_1080x1920/iterations:3/real_time",
+           "peak_rss_MB", 100.0, "MB");
     if (auto ms = get("BM_LevelRestart/level:1", "ms_per_restart"), a = get("BM_LevelRestart/level:1", "allocs_per_restart"); ms && a) {
         rows.push_back({"level restart, level 1", Num(*ms, "ms"), Num(*a, "allocations"), "-"});
     }

@@ -5,7 +5,8 @@
 // through the levels for the peak memory. Counters: wall-clock and
 // processor milliseconds of the whole run, its peak resident memory and, for
 // drawn runs, the milliseconds from main to the first frame read back and
-// the steps of that (the program's --timings).
+// the steps of that (the program's --timings). Then the peak memory of a
+// longer run at a phone's size, drawn and headless.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -109,6 +111,27 @@ void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
     RunEach(state, "autoplay", {"--autoplay", "--frames", "3600", "--data-dir", "{dir}"}, {}, false);
 }
 BENCHMARK(BM_HeadlessAutoplayPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peak memory the bar counts, drawn and headless: level 19 (the busiest
+// scene) played for ten seconds at a phone's 1080x1920, its last frame drawn
+// offscreen and written out as a PNG, and the same run with nothing drawn.
+// The drawn run's peak is the driver's (its code and buffers) plus the game's;
+// the headless one is the game's alone. The warm-up fills the shader cache.
+const std::vector<std::string> kPeakRunArgs = {"--level", "19", "--frames", "600", "--size", "1080x1920", "--data-dir", "{dir}"};
+
+std::vector<std::string> WithArgs(std::vector<std::string> args, std::initializer_list<std::string> more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+void BM_PeakMemory_DrawnRun_1080x1920(benchmark::State& state) {
+    RunEach(state, "peak_drawn", WithArgs(kPeakRunArgs, {"--screenshot", "{dir}/shot.png"}), {}, true);
+}
+void BM_PeakMemory_HeadlessRun_1080x1920(benchmark::State& state) {
+    RunEach(state, "peak_headless", kPeakRunArgs, {}, false);
+}
+BENCHMARK(BM_PeakMemory_DrawnRun_1080x1920)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeakMemory_HeadlessRun_1080x1920)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace wobble

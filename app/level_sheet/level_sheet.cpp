@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/camera/camera.h"
 #include "engine/camera/virtual_camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -169,6 +170,9 @@ bool DrawOverview(const std::string& dataDir, int index, const std::string& titl
     const float underCaption = 1.0f - kCaptionHeight / static_cast<float>(stripHeight);
     const float distance = std::fmax(halfWidth / (tanHalf * aspect), (hi.y - lo.y) * 0.5f / (tanHalf * underCaption));
     const float viewHalf = distance * tanHalf;
+    // A tall course on a small picture is framed from further back than the
+    // game's own camera ever looks: its far plane must reach the course.
+    for (Camera* c : world.FindComponents<Camera>()) c->farClip = std::fmax(c->farClip, distance + 100.0f);
     world.BeginBuild();
     GameObject* camObj = world.CreateObject("OverviewCamera");
     auto* cam = camObj->AddComponent<VirtualCamera>();

@@ -5,7 +5,12 @@
 // darkest ground alike. Both are measured in atlas pixels, so they grow with
 // the text. Pictures and text read from two units, each keeping its texture
 // while the other kind draws: the driver sees the same kinds of texture all
-// frame long, and a run of quads is not cut where text meets a picture.
+// frame long.
+//
+// Built twice: for pictures, and with TEXT defined for text. One program for
+// both would have the software driver run both kinds' work on every pixel
+// (it runs both sides of a branch); the quads keep their order, a run of
+// quads is cut where text meets a picture.
 uniform vec2 u_screenSize;
 uniform sampler2D u_tex;   // pictures
 uniform sampler2D u_font;  // the text's distance-field atlas
@@ -32,11 +37,10 @@ in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_mode;
 out vec4 o_color;
+#ifndef TEXT
+void main() { o_color = texture(u_tex, v_uv) * v_color; }
+#else
 void main() {
-    if (v_mode.x < 0.5) {
-        o_color = texture(u_tex, v_uv) * v_color;
-        return;
-    }
     float d = texture(u_font, v_uv).r;
     // One screen pixel in distance units.
     float px = u_distanceRange / max(v_mode.y, 1e-3);
@@ -52,4 +56,5 @@ void main() {
     vec4 c = mix(vec4(rim, max(0.94 * outline, halo)), vec4(v_color.rgb, 1.0), fill);
     o_color = vec4(c.rgb, c.a * v_color.a);
 }
+#endif
 #endif

@@ -5,15 +5,21 @@
 // Built a second time with OUTLINE_PASS defined: the outline hull. It pushes
 // the mesh out along its outline normals and draws the back faces in the
 // outline colour, fogged like the body.
+//
+// TEXTURED and GLOSS are defined only for the materials that have a texture
+// and a gloss above 0 (the shader's switches): the software driver runs both
+// sides of a branch, so a pixel that skipped them behind a uniform would still
+// pay for a texture read and the highlight.
 
 uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraPos;
 uniform vec3 u_lightDir;     // towards the light, world space
-uniform int u_textured;      // 1 when the material has a texture; without one the texture is white
 
 uniform vec4 _tint;
+#ifdef TEXTURED
 uniform sampler2D _tex;
+#endif
 uniform vec4 _alphaOverride;
 uniform float _exposure;
 uniform float _alpha;
@@ -49,6 +55,8 @@ layout(location = 3) in vec3 a_outlineNormal;
 out vec3 v_worldPos;
 #ifndef OUTLINE_PASS
 out vec3 v_normal;
+#endif
+#if defined(TEXTURED) && !defined(OUTLINE_PASS)
 out vec2 v_uv;
 #endif
 
@@ -67,6 +75,8 @@ void main() {
     if (_worldUV > 0.5) world.xyz += normalize(world.xyz - u_cameraPos) * (4.0 * _outlineThickness);
 #else
     v_normal = normalize(normalMatrix * a_normal);
+#endif
+#if defined(TEXTURED) && !defined(OUTLINE_PASS)
     v_uv = a_uv;
 #endif
     v_worldPos = world.xyz;
@@ -78,6 +88,8 @@ void main() {
 in vec3 v_worldPos;
 #ifndef OUTLINE_PASS
 in vec3 v_normal;
+#endif
+#if defined(TEXTURED) && !defined(OUTLINE_PASS)
 in vec2 v_uv;
 #endif
 out vec4 o_color;
@@ -102,15 +114,15 @@ void main() {
     vec3 n = normalize(v_normal);
     vec3 v = normalize(u_cameraPos - v_worldPos);
     vec3 base = _tint.rgb;
-    if (u_textured != 0) {
-        vec2 uv = v_uv;
-        if (_worldUV > 0.5) {
-            // Level surfaces: the texture is laid on in world units along the face's main axis.
-            vec3 an = abs(n);
-            uv = an.y > an.x && an.y > an.z ? v_worldPos.xz : (an.x > an.z ? v_worldPos.zy : v_worldPos.xy);
-        }
-        base *= texture(_tex, uv * _texScale).rgb;
+#ifdef TEXTURED
+    vec2 uv = v_uv;
+    if (_worldUV > 0.5) {
+        // Level surfaces: the texture is laid on in world units along the face's main axis.
+        vec3 an = abs(n);
+        uv = an.y > an.x && an.y > an.z ? v_worldPos.xz : (an.x > an.z ? v_worldPos.zy : v_worldPos.xy);
     }
+    base *= texture(_tex, uv * _texScale).rgb;
+#endif
     // Two-tone surfaces: faces that do not look up take the side colour.
     base *= mix(_sideColor.rgb, vec3(1.0), smoothstep(0.35, 0.75, n.y));
 
@@ -126,7 +138,8 @@ void main() {
     float edge = 1.0 - clamp(dot(n, v), 0.0, 1.0);
     float fres = edge * edge * edge;
     col += vec3(_rim * fres * (0.35 + 0.65 * lit)) * mix(vec3(1.0), base, 0.4);
-    if (_gloss > 0.0) {
+#ifdef GLOSS
+    {
         vec3 h = normalize(u_lightDir + v);
         float s = max(dot(n, h), 0.0);
         float s2 = s * s;
@@ -135,6 +148,7 @@ void main() {
         float highlight = smoothstep(0.82, 0.86, s8 * s8 * s8);  // s^24
         col += vec3(_gloss * highlight * lit);
     }
+#endif
 
     col = mix(col, _alphaOverride.rgb, _alphaOverride.a);
     col *= _exposure;

@@ -111,15 +111,11 @@ Font* Font::FromAtlas(FontAtlas atlas) {
     font->bakedLineHeight_ = atlas.lineHeight;
     font->distanceRange_ = atlas.distanceRange;
     font->glyphs_ = std::move(atlas.glyphs);
+    // The distances as they are, one byte a pixel (a quarter of an RGBA copy).
     ImageRgba8 img;
     img.width = atlas.width;
     img.height = atlas.height;
-    img.pixels.resize(atlas.pixels.size() * 4);
-    for (std::size_t i = 0; i < atlas.pixels.size(); ++i) {
-        const std::uint8_t v = atlas.pixels[i];
-        img.pixels[i * 4] = img.pixels[i * 4 + 1] = img.pixels[i * 4 + 2] = v;
-        img.pixels[i * 4 + 3] = 255;
-    }
+    img.pixels = std::move(atlas.pixels);
     Texture* t = Texture::Create("font atlas", std::move(img));
     t->srgb = false;
     t->singleChannel = true;

@@ -58,6 +58,8 @@ const Shader* Shader::Register(ShaderDesc desc) {
     s->desc_ = std::move(desc);
     s->ids_.clear();
     for (const ShaderPropertyDecl& p : s->desc_.properties) s->ids_.push_back(PropertyToID(p.name));
+    s->switchIds_.clear();
+    for (const ShaderSwitch& w : s->desc_.switches) s->switchIds_.push_back(PropertyToID(w.property));
     return s;
 }
 

@@ -5,6 +5,7 @@
 // Property names map to small integer identifiers once (PropertyToID).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ struct ShaderPropertyDecl {
     std::string defaultTexture = "white";  // only "white" is known today
 };
 
+// A part of a shader's program built in only for the materials that use it:
+// `define` is set when the material (or its property block) has the texture
+// `property`, or, for a number, a value above 0. A software GL runs both sides
+// of a branch, so code a material skips behind a uniform still costs every
+// pixel it draws; left out of the build, it costs nothing.
+struct ShaderSwitch {
+    std::string define;    // e.g. "TEXTURED"
+    std::string property;  // a declared property of the shader
+};
+
 struct ShaderDesc {
     std::string name;     // e.g. "Unlit/Color"
     std::string program;  // file under assets/shaders/, without ".glsl"
@@ -44,6 +55,9 @@ struct ShaderDesc {
     CullMode cull = CullMode::Back;
     // Draws a second, inverted-hull pass fed by _outlineColor, _outlineThickness, _outlineAlpha.
     bool outlinePass = false;
+    // At most kMaxSwitches; each program variant is built when first drawn with.
+    std::vector<ShaderSwitch> switches;
+    static constexpr std::size_t kMaxSwitches = 4;
 };
 
 class Shader {
@@ -65,10 +79,13 @@ public:
     const ShaderPropertyDecl* FindProperty(int id) const;
     // The declared properties' identifiers, in declaration order.
     const std::vector<int>& propertyIds() const { return ids_; }
+    // The identifiers of the switches' properties, in the switches' order.
+    const std::vector<int>& switchIds() const { return switchIds_; }
 
 private:
     ShaderDesc desc_;
     std::vector<int> ids_;
+    std::vector<int> switchIds_;
 };
 
 }  // namespace wobble

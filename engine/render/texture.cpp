@@ -49,6 +49,7 @@ void Texture::EnsureLoaded(bool tell) const {
     loaded_ = true;
     std::string bytes;
     if (!file_.empty() && ReadAssetFile(file_, bytes) && DecodePng(bytes, image_)) {
+        fromFile_ = true;
         std::string meta;
         std::string metaFile = file_.substr(0, file_.size() - 4) + ".json";
         if (ReadAssetFile(metaFile, meta)) {
@@ -84,7 +85,26 @@ int Texture::height() const {
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
     EnsureLoaded();
+    if (released_) {
+        released_ = false;
+        std::string bytes;
+        ImageRgba8 again;
+        if (ReadAssetFile(file_, bytes) && DecodePng(bytes, again) && again.width == image_.width && again.height == image_.height) {
+            image_ = std::move(again);
+        } else {
+            // Gone or changed since it was first read: drawn as plain white, its size kept.
+            EngineLog(LogSeverity::Warning, "texture " + file_ + " cannot be read again");
+            image_ = SolidImage(image_.width, image_.height, 255, 255, 255, 255);
+            fromFile_ = false;
+        }
+    }
     return image_.pixels;
+}
+
+void Texture::ReleasePixels() const {
+    if (!loaded_ || !fromFile_ || released_) return;
+    std::vector<std::uint8_t>().swap(image_.pixels);
+    released_ = true;
 }
 
 const float* Texture::border() const {
@@ -100,6 +120,8 @@ bool Texture::HasBorder() const {
 void Texture::SetPixels(ImageRgba8 image) {
     image_ = std::move(image);
     loaded_ = true;
+    released_ = false;
+    fromFile_ = false;
     ++version_;
 }
 
@@ -144,7 +166,11 @@ bool Texture::Probe(const std::string& name, std::string& why) {
     // Read as it is for drawing, with its sidecar; a bad one is the loader's
     // to report (with the level's file and place), not the log's.
     t->EnsureLoaded(false);
-    if (t->problem_.empty()) return true;
+    if (t->problem_.empty()) {
+        // Known good: its pixels are read again when a frame draws it.
+        t->ReleasePixels();
+        return true;
+    }
     why = "assets/" + t->file_ + " " + t->problem_;
     return false;
 }

@@ -3,7 +3,8 @@
 // assets/images/, decoded on first use; an optional NAME.json beside the PNG
 // gives a sprite's nine-slice border in pixels and how it wraps:
 // {"border": [left, bottom, right, top], "wrap": "repeat"}.
-// Textures are assets: they live until the program ends.
+// Textures are assets: they live until the program ends (the pixels of a
+// picture read from a file only while something needs them).
 #pragma once
 
 #include <cstdint>
@@ -23,14 +24,20 @@ public:
     const std::string& name() const { return name_; }
     int width() const;
     int height() const;
-    // RGBA8, row 0 at the bottom.
+    // RGBA8, row 0 at the bottom; one byte a pixel for a single-channel
+    // texture. A picture whose pixels were let go reads its file again here.
     const std::vector<std::uint8_t>& pixels() const;
+    // Lets the pixels of a picture read from its file go, keeping its size,
+    // border and wrap: the renderer does once its own copy is made, and the
+    // probe of a picture a level names but may never draw (the skins not
+    // picked). Pixels made or set in code stay.
+    void ReleasePixels() const;
     // Nine-slice insets in pixels: left, bottom, right, top (all 0: a plain picture).
     const float* border() const;
     bool HasBorder() const;
 
     bool srgb = true;  // colour data (decoded to linear when sampled), not masks or distances
-    bool singleChannel = false;  // the red channel alone carries the data (the font atlas)
+    bool singleChannel = false;  // one byte a pixel, sampled as red (the font atlas); set before the pixels are made
     Filter filter = Filter::Linear;
     // Read from the sidecar ("wrap": "repeat") when the picture is first used.
     mutable Wrap wrap = Wrap::Clamp;
@@ -64,6 +71,8 @@ private:
     mutable bool loaded_ = false;
     mutable std::string problem_;  // why the file could not be used, once loaded; empty when it could
     mutable ImageRgba8 image_;
+    mutable bool released_ = false;  // image_ keeps the size; its pixels are read again when asked
+    mutable bool fromFile_ = false;  // the pixels are the file's (not made or set in code)
     mutable float border_[4] = {0, 0, 0, 0};
     std::uint64_t uid_;
     std::uint32_t version_ = 1;

@@ -40,12 +40,50 @@ void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
 }
 
 bool Engine::LoadData(LoadError& error) {
+    scenesToCheck_.clear();
+    nextSceneToCheck_ = 0;
+    laterCheckFault_.clear();
     if (!LoadSceneList(dataDir_, sceneList_, error)) return false;
     for (const SceneEntry& e : sceneList_.scenes) {
         if (!loader_.Validate(e.file, error)) return false;
     }
     InstallSceneBuilder();
     return true;
+}
+
+bool Engine::LoadDataCheckingLater(int first, LoadError& error) {
+    if (!LoadSceneList(dataDir_, sceneList_, error)) return false;
+    scenesToCheck_.clear();
+    nextSceneToCheck_ = 0;
+    laterCheckFault_.clear();
+    for (int i = 0; i < sceneList_.count(); ++i) {
+        if (i == first) {
+            if (!loader_.Validate(sceneList_.scenes[static_cast<std::size_t>(i)].file, error)) return false;
+        } else {
+            scenesToCheck_.push_back(i);
+        }
+    }
+    InstallSceneBuilder();
+    return true;
+}
+
+void Engine::CheckNextScene() {
+    if (nextSceneToCheck_ >= scenesToCheck_.size()) return;
+    const int index = scenesToCheck_[nextSceneToCheck_++];
+    LoadError error;
+    if (!loader_.Validate(sceneList_.scenes[static_cast<std::size_t>(index)].file, error)) {
+        EngineLog(LogSeverity::Error, "level data: scene " + std::to_string(index) + " refused: " + error.ToString());
+        if (laterCheckFault_.empty()) laterCheckFault_ = error.ToString();
+    }
+    if (nextSceneToCheck_ == scenesToCheck_.size()) {
+        scenesToCheck_.clear();
+        scenesToCheck_.shrink_to_fit();
+        nextSceneToCheck_ = 0;
+    }
+}
+
+void Engine::CheckRemainingScenes() {
+    while (scenesLeftToCheck() > 0) CheckNextScene();
 }
 
 void Engine::InstallSceneBuilder() {
@@ -110,6 +148,11 @@ void Engine::RunFrame(float unscaledDelta) {
     Time& t = world_.time();
     if (unscaledDelta < 0.0f) unscaledDelta = 0.0f;
     if (unscaledDelta > kMaxFrameDelta) unscaledDelta = kMaxFrameDelta;
+
+    // 0. From the second frame on, the check of one scene file not checked
+    // at launch (LoadDataCheckingLater).
+    if (firstFrameRun_) CheckNextScene();
+    firstFrameRun_ = true;
 
     // 1. Platform events: fingers and screen size.
     platform_->PollEvents();

@@ -38,6 +38,20 @@ public:
     // Reads the scene list and checks every scene file; false with the error
     // (naming file and place) when the level data cannot be used.
     bool LoadData(LoadError& error);
+    // The same for a launch: reads the scene list and checks now only scene
+    // `first` (the one it starts with), then one more scene at the start of
+    // each frame after the first, so the first frame waits for one file's
+    // check rather than all of them. A fault found later is logged with its
+    // file and place; that scene is refused when it is asked for, as any
+    // scene that does not load is.
+    bool LoadDataCheckingLater(int first, LoadError& error);
+    // Scenes still waiting for their check (LoadDataCheckingLater).
+    std::size_t scenesLeftToCheck() const { return scenesToCheck_.size() - nextSceneToCheck_; }
+    // Checks every scene still waiting now (a run's end: a bad file is still
+    // reported, however few frames the run played).
+    void CheckRemainingScenes();
+    // The first fault the later checks found (file and place), empty if none.
+    const std::string& laterCheckFault() const { return laterCheckFault_; }
     // The settings store comes after the data checks, so a run refused for bad
     // data never touches the player's saved progress.
     void AttachSettings(std::unique_ptr<SettingsStore> settings);
@@ -65,7 +79,8 @@ public:
     // reads them again (the editor's hot reload).
     void ForgetCachedData();
 
-    // One frame, in order: platform events, physics steps, UI dispatch, start
+    // One frame, in order: (from the second frame on, while any is left, one
+    // scene file's check), platform events, physics steps, UI dispatch, start
     // and update, routines and frame tweens, late update, destroys and scene
     // load, drawing, then the frame's sound goes out. unscaledDelta is the
     // wall-clock length of the frame.
@@ -112,6 +127,7 @@ public:
 private:
     void RunPhysicsSteps();
     void InstallSceneBuilder();
+    void CheckNextScene();
 
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<SettingsStore> settings_;
@@ -121,6 +137,10 @@ private:
     LoadedScene loadedScene_;
     std::map<int, std::string> sceneTexts_;
     std::vector<BuiltObject>* buildRecord_ = nullptr;
+    std::vector<int> scenesToCheck_;  // checked one a frame, after the first frame
+    std::size_t nextSceneToCheck_ = 0;
+    bool firstFrameRun_ = false;
+    std::string laterCheckFault_;
     TweenSystem tweens_;
     PhysicsWorld physics_;
     SoftBodySystem softBodies_;

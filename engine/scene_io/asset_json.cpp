@@ -158,6 +158,11 @@ bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext
     if (j.is_null()) return true;
     if (j.is_string()) return SetByName(j, type, &out, ctx, path);
     if (!j.is_object()) return ctx.Fail(path, "expected a mesh name, a shape {\"shape\": ...} or null, got " + JsonKindName(j));
+    // A file that is only checked keeps no shape: no key to make and look up.
+    if (ctx.checkOnly) {
+        out = BuildShape(j, ctx, path);
+        return out != nullptr;
+    }
     auto& cache = ShapeCache();
     std::string key = j.dump();
     auto it = cache.find(key);
@@ -167,10 +172,6 @@ bool ReadMesh(const Json& j, const AssetType& type, MeshHandle& out, LoadContext
     }
     MeshHandle m = BuildShape(j, ctx, path);
     if (!m) return false;
-    if (ctx.checkOnly) {
-        out = m;  // not kept: a load to play builds it
-        return true;
-    }
     m->name = j["shape"].get<std::string>();
     cache.emplace(key, m);
     out = m;

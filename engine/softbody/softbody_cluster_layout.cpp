@@ -160,14 +160,13 @@ void ClusterLayout::AddLanes(const std::vector<ClusterSource>& clusters, const s
         for (int l = 0; l < kClusterLanes; ++l) {
             g.rot[3][l] = 1.0f;
             g.turn[3][l] = 1.0f;
-            g.R[0][l] = g.R[4][l] = g.R[8][l] = 1.0f;
         }
         slots.resize(slots.size() + static_cast<std::size_t>(g.slotCount));
         for (int k = 0; k < g.slotCount; ++k) {
             ClusterSlot& s = slots[static_cast<std::size_t>(g.slotBegin + k)];
             for (int l = 0; l < kClusterLanes; ++l) {
                 s.at[l] = Offset(zero_);
-                s.mass[l] = s.share[l] = s.rx[l] = s.ry[l] = s.rz[l] = 0.0f;
+                s.mass[l] = s.share[l] = s.rx[l] = s.ry[l] = s.rz[l] = s.gx[l] = s.gy[l] = s.gz[l] = 0.0f;
             }
         }
         const int index = static_cast<int>(groups.size());
@@ -183,6 +182,9 @@ void ClusterLayout::AddLanes(const std::vector<ClusterSource>& clusters, const s
                 s.rx[l] = src.rx[m];
                 s.ry[l] = src.ry[m];
                 s.rz[l] = src.rz[m];
+                s.gx[l] = src.rx[m];
+                s.gy[l] = src.ry[m];
+                s.gz[l] = src.rz[m];
             }
             out.home[static_cast<std::size_t>(k)] = index * kClusterLanes + l;
         }

@@ -33,6 +33,9 @@ struct alignas(32) ClusterSlot {
     float mass[kClusterLanes];
     float share[kClusterLanes];  // 1 / clusters the particle is in (0: pinned, padding)
     float rx[kClusterLanes], ry[kClusterLanes], rz[kClusterLanes];  // rest offset from the cluster's rest centre
+    // The rest offset turned by the cluster's rotation in this substep, set by
+    // the substep's first pass (which finds the rotation) for the later ones.
+    float gx[kClusterLanes], gy[kClusterLanes], gz[kClusterLanes];
 };
 
 // Eight clusters that share no particle, each in its lane.
@@ -40,7 +43,6 @@ struct alignas(32) ClusterGroup {
     float invMass[kClusterLanes];  // 0 in a lane without a cluster
     float rot[4][kClusterLanes];   // x, y, z, w: warm start of the polar decomposition
     float turn[4][kClusterLanes];  // its change over the last substep
-    float R[9][kClusterLanes];     // the current substep's rotation, by columns
     int slotBegin = 0, slotCount = 0;
     int lanes = 0;                 // lanes with a cluster (the first ones)
 };

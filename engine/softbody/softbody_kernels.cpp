@@ -34,10 +34,10 @@ float SumEight(const float* p) { return ((p[0] + p[4]) + (p[2] + p[6])) + ((p[1]
 // so the compiler keeps what it can in registers; the operations and their
 // order are the same for every pass.
 template <ShapePass mode>
-void ReferenceGroupsIn(ClusterGroup* groups, int count, const ClusterSlot* __restrict slots, float* __restrict q, float alpha) {
+void ReferenceGroupsIn(ClusterGroup* groups, int count, ClusterSlot* __restrict slots, float* __restrict q, float alpha) {
     for (int gi = 0; gi < count; ++gi) {
         ClusterGroup& g = groups[gi];
-        const ClusterSlot* s = slots + g.slotBegin;
+        ClusterSlot* s = slots + g.slotBegin;
         for (int l = 0; l < g.lanes; ++l) {
             const Quat start{g.rot[0][l], g.rot[1][l], g.rot[2][l], g.rot[3][l]};
             Quat rot = start;
@@ -70,24 +70,28 @@ void ReferenceGroupsIn(ClusterGroup* groups, int count, const ClusterSlot* __res
                 g.rot[0][l] = rot.x; g.rot[1][l] = rot.y; g.rot[2][l] = rot.z; g.rot[3][l] = rot.w;
                 g.turn[0][l] = turn.x; g.turn[1][l] = turn.y; g.turn[2][l] = turn.z; g.turn[3][l] = turn.w;
                 softbody_detail::QuatToColumns(rot, R);
-                for (int c = 0; c < 9; ++c) g.R[c][l] = R[c];
-            } else {
-                for (int c = 0; c < 9; ++c) R[c] = g.R[c][l];
             }
-            // Each member moves straight to its share of the goal.
+            // Each member moves straight to its share of the goal: the centre
+            // plus its rest offset turned, which the later passes of the
+            // substep (the rotation kept) take as the first one left it.
             for (int k = 0; k < g.slotCount; ++k) {
                 float* p = q + s[k].at[l];
-                const float rx = s[k].rx[l], ry = s[k].ry[l], rz = s[k].rz[l];
+                if (mode != ShapePass::Recentre) {
+                    const float rx = s[k].rx[l], ry = s[k].ry[l], rz = s[k].rz[l];
+                    s[k].gx[l] = R[0] * rx + R[3] * ry + R[6] * rz;
+                    s[k].gy[l] = R[1] * rx + R[4] * ry + R[7] * rz;
+                    s[k].gz[l] = R[2] * rx + R[5] * ry + R[8] * rz;
+                }
                 const float kk = s[k].share[l] * alpha;
-                p[0] += (cx + R[0] * rx + R[3] * ry + R[6] * rz - p[0]) * kk;
-                p[1] += (cy + R[1] * rx + R[4] * ry + R[7] * rz - p[1]) * kk;
-                p[2] += (cz + R[2] * rx + R[5] * ry + R[8] * rz - p[2]) * kk;
+                p[0] += (cx + s[k].gx[l] - p[0]) * kk;
+                p[1] += (cy + s[k].gy[l] - p[1]) * kk;
+                p[2] += (cz + s[k].gz[l] - p[2]) * kk;
             }
         }
     }
 }
 
-void ReferenceGroups(ClusterGroup* groups, int count, const ClusterSlot* slots, float* q, float alpha, ShapePass mode) {
+void ReferenceGroups(ClusterGroup* groups, int count, ClusterSlot* slots, float* q, float alpha, ShapePass mode) {
     switch (mode) {
         case ShapePass::Refine: ReferenceGroupsIn<ShapePass::Refine>(groups, count, slots, q, alpha); break;
         case ShapePass::Turn: ReferenceGroupsIn<ShapePass::Turn>(groups, count, slots, q, alpha); break;
@@ -137,9 +141,13 @@ void ReferenceMembers(MemberCluster* clusters, int count, const MemberArrays& m,
             float* p = q + m.at[at];
             const float rx = m.rx[at], ry = m.ry[at], rz = m.rz[at];
             const float kk = m.share[at] * alpha;
-            p[0] += (cx + R[0] * rx + R[3] * ry + R[6] * rz - p[0]) * kk;
-            p[1] += (cy + R[1] * rx + R[4] * ry + R[7] * rz - p[1]) * kk;
-            p[2] += (cz + R[2] * rx + R[5] * ry + R[8] * rz - p[2]) * kk;
+            // The goal as the lane groups have it: the centre plus the turned rest offset.
+            const float gx = R[0] * rx + R[3] * ry + R[6] * rz;
+            const float gy = R[1] * rx + R[4] * ry + R[7] * rz;
+            const float gz = R[2] * rx + R[5] * ry + R[8] * rz;
+            p[0] += (cx + gx - p[0]) * kk;
+            p[1] += (cy + gy - p[1]) * kk;
+            p[2] += (cz + gz - p[2]) * kk;
         }
     }
 }
@@ -282,7 +290,7 @@ __attribute__((weak)) const WasmSimdLanes* LinkedWasmSimdLanes() { return nullpt
     }
 #endif
 
-void SolveGroups(ClusterGroup* groups, int count, const ClusterSlot* slots, float* q, float alpha, ShapePass pass) {
+void SolveGroups(ClusterGroup* groups, int count, ClusterSlot* slots, float* q, float alpha, ShapePass pass) {
     WOBBLE_ON_PATH(ReferenceGroups(groups, count, slots, q, alpha, pass), SolveGroups(groups, count, slots, q, alpha, pass))
 }
 

@@ -21,13 +21,13 @@ namespace softbody_kernels {
 
 // One shape-matching pass over lane groups and over member clusters; q holds
 // the predicted positions, four floats a particle.
-void SolveGroups(ClusterGroup* groups, int count, const ClusterSlot* slots, float* q, float alpha, ShapePass pass);
+void SolveGroups(ClusterGroup* groups, int count, ClusterSlot* slots, float* q, float alpha, ShapePass pass);
 void SolveMembers(MemberCluster* clusters, int count, const MemberArrays& m, float* q, float alpha, ShapePass pass);
 
 // The faces of blocks [0, count): returns 24 times the volume they enclose
 // (corners taken relative to origin, three floats) and writes each face
-// corner's part of 24 times the volume's gradient, four floats (x, y, z, 0) at
-// corners + FaceCornerAt(block, lane, corner).
+// corner's part of 24 times the volume's gradient, four floats (x, y, z and
+// one that nothing reads) at corners + FaceCornerAt(block, lane, corner).
 float VolumeFaces(const FaceBlock* blocks, int count, const float* q, const float* origin, float* corners);
 constexpr std::uint32_t FaceCornerAt(int block, int lane, int corner) {
     return static_cast<std::uint32_t>(((block * kClusterLanes + lane) * 4 + corner) * 4);

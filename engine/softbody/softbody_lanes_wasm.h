@@ -13,7 +13,7 @@ namespace wobble::softbody_kernels {
 
 // The hot loops of softbody_kernels.h, each giving the scalar reference's bits.
 struct WasmSimdLanes {
-    void (*SolveGroups)(ClusterGroup* groups, int count, const ClusterSlot* slots, float* q, float alpha, ShapePass pass);
+    void (*SolveGroups)(ClusterGroup* groups, int count, ClusterSlot* slots, float* q, float alpha, ShapePass pass);
     void (*SolveMembers)(MemberCluster* clusters, int count, const MemberArrays& m, float* q, float alpha, ShapePass pass);
     float (*VolumeFaces)(const FaceBlock* blocks, int count, const float* q, const float* origin, float* corners);
 };

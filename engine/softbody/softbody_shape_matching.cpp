@@ -21,7 +21,7 @@ void SoftBodySolver::ProjectShapes(const ActorRange& r, ShapePass pass) {
     const int groupCount = r.groupEnd - r.groupBegin;
     MemberCluster* members = s_->clusters.memberClusters.data() + r.memberBegin;
     const int memberCount = r.memberEnd - r.memberBegin;
-    const ClusterSlot* slots = s_->clusters.slots.data();
+    ClusterSlot* slots = s_->clusters.slots.data();
     const MemberArrays arrays = s_->clusters.members();
     softbody_kernels::SolveGroups(groups, groupCount, slots, q, r.alpha, pass);
     softbody_kernels::SolveMembers(members, memberCount, arrays, q, r.alpha, pass);

@@ -32,7 +32,8 @@ bool AllFinite(const std::vector<float>& v) {
     return true;
 }
 
-bool Finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Only the assertions use it (compiled out of release builds).
+[[maybe_unused]] bool Finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -539,8 +540,19 @@ void SoftBodySolver::UpdateGrip(const ActorRange& r, float far) {
     const int b = r.begin, e = r.end;
     if (e == b) return;
     const float ox = s_->px[Idx(b)], oy = s_->py[Idx(b)], oz = s_->pz[Idx(b)];
-    float m = 0.0f, sx = 0.0f, sy = 0.0f, sz = 0.0f;
-    for (int i = b; i < e; ++i) {
+    // Four lanes of sums, then the rest one by one (as FinishStep sums).
+    const int e4 = b + (e - b) / 4 * 4;
+    const F4 ox4 = Splat(ox), oy4 = Splat(oy), oz4 = Splat(oz);
+    F4 m4{}, sx4{}, sy4{}, sz4{};
+    for (int i = b; i < e4; i += 4) {
+        const F4 w = Load4(&s_->mass[Idx(i)]);
+        m4 += w;
+        sx4 += (Load4(&s_->px[Idx(i)]) - ox4) * w;
+        sy4 += (Load4(&s_->py[Idx(i)]) - oy4) * w;
+        sz4 += (Load4(&s_->pz[Idx(i)]) - oz4) * w;
+    }
+    float m = Sum4(m4), sx = Sum4(sx4), sy = Sum4(sy4), sz = Sum4(sz4);
+    for (int i = e4; i < e; ++i) {
         const auto s = Idx(i);
         m += s_->mass[s];
         sx += (s_->px[s] - ox) * s_->mass[s];
@@ -552,18 +564,31 @@ void SoftBodySolver::UpdateGrip(const ActorRange& r, float far) {
     float R[9];
     QuatToColumns(r.actor->fitRotation_, R);
     const float reach2 = r.gripReach * r.gripReach;
-    for (int i = b; i < e; ++i) {
-        const auto s = Idx(i);
+    const float far2 = far * far;
+    // A particle pulled further than the speed limit lets it go in a step
+    // (or not a number: a body gone wrong) counts as that far.
+    const auto one = [&](std::size_t s) {
         const float rx = s_->restX[s], ry = s_->restY[s], rz = s_->restZ[s];
         const float dx = s_->px[s] - (cx + R[0] * rx + R[3] * ry + R[6] * rz);
         const float dy = s_->py[s] - (cy + R[1] * rx + R[4] * ry + R[7] * rz);
         const float dz = s_->pz[s] - (cz + R[2] * rx + R[5] * ry + R[8] * rz);
         const float d2 = dx * dx + dy * dy + dz * dz;
-        // A particle pulled further than the speed limit lets it go in a step
-        // (or not a number: a body gone wrong) counts as that far.
         s_->grip[s] = d2 <= reach2 ? 1.0f : 0.0f;
-        s_->pull[s] = d2 <= far * far ? std::sqrt(d2) : far;
+        s_->pull[s] = d2 <= far2 ? std::sqrt(d2) : far;
+    };
+    const F4 cx4 = Splat(cx), cy4 = Splat(cy), cz4 = Splat(cz), reach4 = Splat(reach2), far4 = Splat(far), farSq4 = Splat(far2);
+    const F4 R0 = Splat(R[0]), R1 = Splat(R[1]), R2 = Splat(R[2]), R3 = Splat(R[3]), R4 = Splat(R[4]), R5 = Splat(R[5]),
+             R6 = Splat(R[6]), R7 = Splat(R[7]), R8 = Splat(R[8]);
+    for (int i = b; i < e4; i += 4) {
+        const F4 rx = Load4(&s_->restX[Idx(i)]), ry = Load4(&s_->restY[Idx(i)]), rz = Load4(&s_->restZ[Idx(i)]);
+        const F4 dx = Load4(&s_->px[Idx(i)]) - (cx4 + R0 * rx + R3 * ry + R6 * rz);
+        const F4 dy = Load4(&s_->py[Idx(i)]) - (cy4 + R1 * rx + R4 * ry + R7 * rz);
+        const F4 dz = Load4(&s_->pz[Idx(i)]) - (cz4 + R2 * rx + R5 * ry + R8 * rz);
+        const F4 d2 = dx * dx + dy * dy + dz * dz;
+        Store4(&s_->grip[Idx(i)], Select4(d2 <= reach4, Splat(1.0f), F4{}));
+        Store4(&s_->pull[Idx(i)], Select4(d2 <= farSq4, Sqrt4(d2), far4));
     }
+    for (int i = e4; i < e; ++i) one(Idx(i));
 }
 
 void SoftBodySolver::FinishStep(const Quat& solverRot, const Vec3& solverPos) {

@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "engine/math/quat.h"
 #include "engine/math/vec3.h"
 
@@ -61,6 +67,19 @@ inline F4 Max4(F4 a, F4 b) {
     return reinterpret_cast<F4>((reinterpret_cast<I4>(a) & m) | (reinterpret_cast<I4>(b) & ~m));
 }
 inline float Sum4(F4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+// r ? a : b, lane by lane (r from a comparison of four lanes).
+inline F4 Select4(I4 r, F4 a, F4 b) { return reinterpret_cast<F4>((reinterpret_cast<I4>(a) & r) | (reinterpret_cast<I4>(b) & ~r)); }
+// The square root of each lane (IEEE-exact on every target, as the scalar one is).
+inline F4 Sqrt4(F4 v) {
+#if defined(__SSE__)
+    return reinterpret_cast<F4>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#elif defined(__wasm_simd128__)
+    return reinterpret_cast<F4>(wasm_f32x4_sqrt(reinterpret_cast<v128_t>(v)));
+#else
+    for (int l = 0; l < 4; ++l) v[l] = std::sqrt(v[l]);
+    return v;
+#endif
+}
 
 // Four particles stored four floats each (x, y, z, unused) from q, as x, y
 // and z of four lanes, and back (the unused float written as 0).

@@ -42,14 +42,27 @@ void SoftBodySolver::ProjectVolume(ActorRange& r) {
     float* __restrict grad = s_->surfGradient.data();
     const float* __restrict im = s_->invMass.data();
     const float* __restrict held = s_->held.data();
-    float denom = 0.0f;
-    for (int k = sb; k < se; ++k) {
+    const auto slotDenom = [&](int k) {
         F4 g{};
         for (int e = entryStart[k]; e < entryStart[k + 1]; ++e) g += Load4(corners + entry[e]);
         Store4(grad + 4 * k, g);
         const int i = sp[k];
-        denom += im[i] * (1.0f - held[i]) * (g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        return im[i] * (1.0f - held[i]) * (g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+    };
+    // Four running sums, slot k into sum k % 4 (counted from the body's first
+    // slot): one sum would make every slot wait for the one before it.
+    float d0 = 0.0f, d1 = 0.0f, d2 = 0.0f, d3 = 0.0f;
+    int k = sb;
+    for (; k + 4 <= se; k += 4) {
+        d0 += slotDenom(k);
+        d1 += slotDenom(k + 1);
+        d2 += slotDenom(k + 2);
+        d3 += slotDenom(k + 3);
     }
+    if (k < se) d0 += slotDenom(k++);
+    if (k < se) d1 += slotDenom(k++);
+    if (k < se) d2 += slotDenom(k++);
+    float denom = (d0 + d1) + (d2 + d3);
     // The gradients above are 24 times dV/dx.
     denom *= 1.0f / 576.0f;
     denom += r.volumeAlpha;
@@ -57,7 +70,7 @@ void SoftBodySolver::ProjectVolume(ActorRange& r) {
     const float dLambda = (-C - r.volumeAlpha * r.volumeLambda) / denom;
     r.volumeLambda += dLambda;
     const float k24 = dLambda * (1.0f / 24.0f);
-    for (int k = sb; k < se; ++k) {
+    for (k = sb; k < se; ++k) {
         const int i = sp[k];
         const float w = im[i] * (1.0f - held[i]) * k24;
         Store4(q + 4 * i, Load4(q + 4 * i) + Load4(grad + 4 * k) * w);

@@ -37,6 +37,8 @@ const bool kRegistered = [] {
     opaque.properties = ToonProperties();
     opaque.renderQueue = render_queue::kGeometry;
     opaque.outlinePass = true;
+    // Most materials have no texture and no gloss: their pixels skip both.
+    opaque.switches = {{"TEXTURED", "_tex"}, {"GLOSS", "_gloss"}};
     Shader::Register(opaque);
 
     ShaderDesc transparent = opaque;

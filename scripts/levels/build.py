@@ -635,6 +635,579 @@ def L31():
     lv.route(42, steps)
     return lv
 
+
+
+# ------------------------------------------------- levels 37-40 (the hardest)
+
+
+def stepped_decor(lv, floors, seed):
+    """Hills and trees behind a course that climbs or falls: each stands at the
+    height of the floor in front of it (floors: (x0, x1, top) each), so none
+    hangs in the sky over a course that has gone down a shaft."""
+    rnd = random.Random(seed)
+
+    def top_at(x):
+        best = None
+        for x0, x1, top in floors:
+            if x0 - 6 <= x <= x1 + 6:
+                best = top if best is None else min(best, top)
+        return best if best is not None else floors[0][2]
+
+    left, right = min(f[0] for f in floors), max(f[1] for f in floors)
+    x, n = left - 12, 0
+    while x < right + 12:
+        n += 1
+        lv.add("decor_hill", round(x, 2), round(top_at(x) + rnd.uniform(-0.6, 1.4), 2), "Hill%d" % n, z=round(rnd.uniform(14, 25), 2))
+        lv.cmd("scale %.2f %.2f 3" % (rnd.uniform(5, 8), rnd.uniform(3.3, 7.3)))
+        lv.cmd('set MeshRenderer.material "deco_%s"' % lv.suffix)
+        x += rnd.uniform(5, 7.5)
+    x, n = left - 4, 0
+    while x < right + 4:
+        n += 1
+        s = rnd.uniform(0.7, 1.15)
+        lv.add("decor_tree", round(x, 2), round(top_at(x) + 1.5 + s, 3), "Tree%d" % n, z=round(rnd.uniform(4.7, 7.9), 2))
+        lv.cmd("scale %.3f %.3f %.3f" % (s, s, s), 'set MeshRenderer.material "block_%s"' % lv.suffix)
+        x += rnd.uniform(3.6, 6.0)
+
+
+def fog_below(lv, lowest):
+    """The ground's fog starts under the lowest floor, not under the first:
+    a course that goes down a shaft stays clear to its gate."""
+    start = lowest - 4.9
+    lv.cmd("select Ambiance", "set AmbianceManager.verticalFogStart %g" % start)
+
+
+def crack_down(lv, x, top, right, n=""):
+    """The way down to the gate through a crack, as Cling ends: a lip from x
+    to x + 3 at `top`, a slit 0.7 wide, a wall over a passage 1.4 high, the
+    gate's floor 2.4 below `top` from x to `right`. Squeezed through with the
+    stick held down: no stick held one way for the whole level gets both up
+    to a key and down this. Returns the route's steps and the floor's top."""
+    floor = top - 2.4
+    lv.block("CrackLip" + n, x + 1.5, top, 3.0, 1.0, material="ground_" + lv.suffix)
+    lv.block("CrackWall" + n, x + 5.85, top + 6.0, 4.3, 7.0, material="ground_" + lv.suffix)
+    lv.ground("CrackFloor" + n, (x + right) / 2, floor, right - x, depth=12.0 + (top - floor))
+    steps = [walk(x + 2.8, tol=0.3), hold((0.4, -0.9), 0.2), hold((0.2, -1), 1.3)]
+    return steps, floor
+
+
+def shaft_lips(first, count, keys):
+    """Where the lips of a shaft of hammer drops stand: 12 apart, 14 after a
+    landing with a key, whose stretch stands far enough past the hammer that
+    its next blow is not struck just behind the jelly, out of sight."""
+    lips = [first]
+    for n in range(1, count):
+        lips.append(lips[-1] + (14.0 if n in keys else 12.0))
+    return lips
+
+
+def hammer_drops(lv, lips, last, top, keys, drop=3.0, tag=""):
+    """Down a shaft from a floor at `top`: off each lip (x in `lips`) a drop of
+    `drop` to a landing that a hammer sweeps where the jelly comes down, the
+    hammers in turn half a beat (3.4 s) apart; the last landing ends at
+    `last`. keys: {landing number: key name}, hung over that landing's far
+    end. Returns the route's steps (ending on the last landing), the floors
+    (for the decor) and the last landing's top."""
+    floors, steps = [], []
+    y = top
+    for k, lip in enumerate(lips):
+        n = k + 1
+        y = top - drop * n
+        end = lips[k + 1] if k + 1 < len(lips) else last
+        lv.ground("%sLanding%d" % (tag, n), (lip + end) / 2, y, end - lip, depth=12.0 + (top - y) + max(0.0, -top))
+        floors.append((lip, end, y))
+        # Over where a jelly rolling off the lip comes down.
+        hx, hy = lip + 4.0, y + 3.35
+        # In turn half a beat apart: each lip waits a different time.
+        lv.hammer("%sHammer%d" % (tag, n), hx, hy, 1.7 * (k % 2), swing_delay=1.2)
+        left_end = (round(hx - 2.294, 3), round(hy - 1.606, 3))
+        steps += [
+            walk(lip - 0.6, tol=0.35, stop=True),
+            # The blow has passed when the head reaches the far end of its
+            # swing: 2.8 s to drop in and roll clear before the next.
+            wait("%sHammer%d/Head/HammerHead" % (tag, n), *left_end, within=(0.5, 0.5)),
+            walk(lip + 3.0, tol=0.5),
+        ]
+        if n in keys:
+            # A key over the landing's far end, clear of the hammer: a stretch for it.
+            lv.key(keys[n], end - 2.0, y + 2.5)
+            steps += [walk(end - 2.0, tol=0.3, stop=True), hold((0, 1), 1.0)]
+        elif n < len(lips):
+            steps.append(walk(end - 1.0, tol=0.4, stop=True))
+    return steps, floors, y
+
+
+@level
+def L37():
+    """Hammerfall: down a shaft of eight drops, each landing swept by a
+    hammer, the hammers in turn half a beat apart. The jelly waits on each lip
+    for the hammer below to strike, drops in behind the blow and is off the
+    landing before the next; two keys hang over landings, and the gate lies
+    down a crack."""
+    lv = Level(37, "Blue")
+    lv.head()
+    keys = {3: "Key1", 7: "Key2"}
+    lips = shaft_lips(16.0, 8, keys)                 # 16, 28, 40, 54, ..., 104
+    crack_x = lips[-1] + 14.0                        # the last landing ends at 118
+    right = crack_x + 21.0
+    lv.ground("Ground0", (-5.0 + lips[0]) / 2, 0.0, lips[0] + 5.0)
+    steps, floors, low = hammer_drops(lv, lips, crack_x, 0.0, keys)
+    floors.insert(0, (-5.0, lips[0], 0.0))
+    lv.hint("Hint1", lips[0] - 3.0, 0.5, "DROP IN BEHIND THE HAMMER'S BLOW", show=4.0)
+    crack, floor = crack_down(lv, crack_x, low, right)
+    floors.append((crack_x, right, floor))
+    steps += [walk(crack_x + 1.0, tol=0.4)] + crack
+    lv.walls(-5.0, right, 0.0, floor)
+    lv.bounds(-5.5, right + 0.5, bottom=floor - 3.0)
+    lv.gate(crack_x + 12.0, floor)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 37)
+    fog_below(lv, floor)
+    lv.route(36, steps)
+    return lv
+
+def fan_lift(lv, n, fan_x, floor, top, gap=3.0, band=3.0, spikes=False):
+    """A fan on the floor at fan_x under a roof, and `gap` to its right a wall
+    up to `top` that is sticky only over its last `band` metres: the jelly
+    rides the wind up to the roof and only leaving it up there lands it on the
+    sticky band (lower, it falls past the bare wall: to the floor, or onto the
+    spikes between fan and wall). Returns the wall's x and the route's steps,
+    from standing on the fan to over the top."""
+    wall = fan_x + gap
+    # The roof stops the wind's ride below the wall's top and short of the
+    # wall, so the way over is up the band, not across.
+    roof = top - 0.4
+    height = roof - floor - 0.2
+    lv.add("element_fan", fan_x, floor, "Fan%d" % n)
+    lv.cmd("set BoxCollider.center [0, %g, 0]" % (0.2 + height / 2), "set BoxCollider.size [1.8, %g, 2]" % height)
+    lv.block("Roof%d" % n, (fan_x - 2.0 + wall - 1.8) / 2, roof + 0.6, wall - 1.8 - fan_x + 2.0, 0.6)
+    # The band stands out of the wall's face, where it is seen.
+    face = wall - 0.5
+    lv.add("level_sticky_wall", face, top - band, "StickyWall%d" % n)
+    lv.cmd("scale 1 %g 1" % (band / 4.0))
+    lv.cmd("select StickyWall%d/Wall" % n, 'set MeshRenderer.material "sticky"')
+    if spikes:
+        lv.spikes("Spikes%d_" % n, fan_x + 1.6, face - 0.5, floor)
+    steps = [
+        walk(fan_x, tol=0.3, stop=True),
+        # Held still in the wind until up under the roof.
+        walk(fan_x, tol=0.6, y=roof - 1.0, checkY=True, stick=[0, 0], timeout=15),
+        walk(face - 0.45, tol=0.5, timeout=10),
+        walk(face - 0.45, tol=0.5, y=top + 0.3, checkY=True, stick=[0, 1], timeout=15),
+        walk(wall + 4.0, tol=0.8, stick=[0, 0.6], timeout=15),
+    ]
+    return wall, steps
+
+
+@level
+def L39():
+    """Thermals: five fans under roofs, each beside a wall that is sticky only
+    near its top. The jelly rides the wind up to the roof, leaves it for the
+    sticky band and climbs over; from the second pit on there are spikes
+    between fan and wall, and the walls stand further off. A key over the
+    third storey, and the gate down a crack from the top."""
+    lv = Level(39, "Orange")
+    lv.head()
+    rise = 6.0
+    steps = [walk(8.0)]
+    fans = [(14.0, 3.0), (31.0, 3.0), (48.0, 3.3), (65.5, 3.5), (83.0, 3.5)]
+    start, floor = -5.0, 0.0
+    floors = []
+    for k, (fan_x, gap) in enumerate(fans):
+        n = k + 1
+        wall, lift = fan_lift(lv, n, fan_x, floor, floor + rise, gap=gap, spikes=n > 1)
+        lv.ground("Floor%d" % n, (start + wall) / 2, floor, wall - start, depth=12.0 + floor)
+        floors.append((start, wall, floor))
+        if n == 3:
+            # A key over the third storey's floor, before its fan: a stretch for it.
+            lv.key("Key", fan_x - 5.0, floor + 2.5)
+            lift = [walk(fan_x - 5.0, tol=0.3, stop=True), hold((0, 1), 1.0)] + lift
+        steps += lift
+        start, floor = wall, floor + rise
+    lv.hint("Hint1", 10.0, 0.5, "RIDE THE WIND UP, THEN PUSH ONTO THE STICKY BAND", show=4.0)
+    # The top storey: down the crack to the gate.
+    crack_x = start + 9.0
+    right = crack_x + 21.0
+    lv.ground("Floor%d" % (len(fans) + 1), (start + crack_x) / 2, floor, crack_x - start, depth=12.0 + floor)
+    floors.append((start, crack_x, floor))
+    steps += [walk(crack_x + 1.0, tol=0.4)]
+    crack, bottom = crack_down(lv, crack_x, floor, right)
+    floors.append((crack_x, right, bottom))
+    steps += crack
+    lv.walls(-5.0, right, 0.0, bottom)
+    lv.bounds(-5.5, right + 0.5)
+    lv.gate(crack_x + 12.0, bottom)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 39)
+    lv.route(34, steps)
+    return lv
+
+
+def lamp_spikes(lv, name, x, y, start_delay, down=2.0, up=1.0):
+    """Spikes that rise and fall (up `up` s, down `down` s), with their lamp."""
+    lv.add("element_spikes", x, y, name)
+    lv.cmd("set SpikeMover.startDelay %g" % start_delay, "set SpikeMover.spikeDownDelay %g" % down,
+           "set SpikeMover.spikeUpDelay %g" % up, "set SpikeMover.spikeMovementDuration 0.35")
+    lv.add("element_spike_warning", x, y, name + "Warning")
+    lv.cmd("reparent %s" % name, "move 0 0 0")
+
+
+def crawl_rooms(lv, x, keys, spikes_from=1, gap=0.7, crawl=10.0, room=9.0, tag=""):
+    """Along a floor at 0 from x: a low run (its ceiling `gap` over the floor:
+    only a squashed jelly gets through), then for each key in `keys` a high
+    room with the key hung 2.5 up, and another low run. From room number
+    `spikes_from` on (counted from 0), rising spikes guard the next run's
+    mouth. Returns the route's steps (from before the first run) and the x
+    where the last run ends."""
+    steps = [walk(x - 1.5, tol=0.3, stop=True)]
+    for k in range(len(keys) + 1):
+        n = k + 1
+        # A low run: the ceiling a block four deep, its underside `gap` over the floor.
+        # In the blocks' colour, not the ground's: the slit under it reads as a way through.
+        lv.block("%sCeiling%d" % (tag, n), x + crawl / 2, gap + 4.0, crawl, 4.0)
+        steps.append(walk(x + crawl + 0.8, tol=0.4, stick=[0, -0.8], timeout=20))
+        x += crawl
+        if k == len(keys):
+            break
+        # A high room: its roof 4 over the floor, a key hung 2.5 up near its start.
+        lv.block("%sRoof%d" % (tag, n), x + room / 2, 8.0, room, 4.0, material="ground_" + lv.suffix)
+        key_x = x + 3.0
+        lv.key(keys[k], key_x, 2.5)
+        steps += [walk(key_x, tol=0.3, stop=True), hold((0, 1), 1.0)]
+        if k >= spikes_from:
+            sx = x + room - 1.4
+            lamp_spikes(lv, "%sSpikes%d" % (tag, n), sx, 0.0, 0.8 * k)
+            steps += [walk(sx - 1.9, tol=0.3, stop=True),
+                      wait("%sSpikes%d/SpikeBed" % (tag, n), sx, -0.8, within=(0, 0.3))]
+        x += room
+    return steps, x
+
+
+@level
+def L38():
+    """Crawlspace: a course under a ceiling that is low and high by turns. In
+    the low runs (0.6 high) only a jelly squashed flat gets through; in the
+    high rooms between, a key hangs that only a jelly stretched tall reaches,
+    and from the second room on the next crawl opens past rising spikes, to be
+    crossed while they are down."""
+    lv = Level(38, "Green")
+    lv.head()
+    steps, x = crawl_rooms(lv, 10.0, ["Key1", "Key2", "Key3", "Key4"])
+    right = x + 16.0
+    lv.ground("Ground0", (-5.0 + right) / 2, 0.0, right + 5.0)
+    lv.hint("Hint1", 6.0, 0.5, "HOLD DOWN TO SQUASH FLAT, UP TO STRETCH TALL", show=4.0)
+    lv.walls(-5.0, right, 0.0, 0.0)
+    lv.bounds(-5.5, right + 0.5)
+    lv.gate(right - 9.0, 0.0)
+    steps.append(walk(right - 7.0))
+    lv.decor(-5, right, 38)
+    lv.route(42, steps)
+    return lv
+
+
+@level
+def L40():
+    """The Long Way Down, the finale: three keys, each behind an idea of the
+    three levels before it. The first in a high room between crawls (the
+    second crawl past rising spikes), the second up two fan lifts whose walls
+    are sticky only near the top, the third over a landing of the hammers'
+    shaft back down; the gate lies down a crack."""
+    lv = Level(40, "Yellow")
+    lv.head()
+    steps, x = crawl_rooms(lv, 10.0, ["Key1"], spikes_from=0, tag="Crawl")
+    floors = [(-5.0, x, 0.0)]
+    lifts = [(x + 6.0, 3.3), (x + 23.0, 3.5)]
+    start, floor, rise = -5.0, 0.0, 6.0
+    for k, (fan_x, gap) in enumerate(lifts):
+        n = k + 1
+        wall, lift = fan_lift(lv, n, fan_x, floor, floor + rise, gap=gap, spikes=True)
+        lv.ground("Floor%d" % n, (start + wall) / 2, floor, wall - start, depth=12.0 + floor)
+        floors.append((start, wall, floor))
+        steps += lift
+        start, floor = wall, floor + rise
+    lv.key("Key2", start + 4.0, floor + 2.5)
+    steps += [walk(start + 4.0, tol=0.3, stop=True), hold((0, 1), 1.0)]
+    keys = {3: "Key3"}
+    lips = shaft_lips(start + 10.0, 4, keys)
+    lv.ground("Floor%d" % (len(lifts) + 1), (start + lips[0]) / 2, floor, lips[0] - start, depth=12.0 + floor)
+    floors.append((start, lips[0], floor))
+    crack_x = lips[-1] + 14.0
+    right = crack_x + 21.0
+    drops, dfloors, low = hammer_drops(lv, lips, crack_x, floor, keys)
+    steps += drops
+    floors += dfloors
+    crack, bottom = crack_down(lv, crack_x, low, right)
+    floors.append((crack_x, right, bottom))
+    steps += [walk(crack_x + 1.0, tol=0.4)] + crack
+    lv.hint("Hint1", 6.0, 0.5, "THREE KEYS: CRAWL, RIDE THE WIND, DROP PAST THE HAMMERS", show=4.0)
+    lv.walls(-5.0, right, 0.0, bottom)
+    lv.bounds(-5.5, right + 0.5, bottom=bottom - 3.0)
+    lv.gate(crack_x + 12.0, bottom)
+    steps.append(walk(crack_x + 14.0))
+    stepped_decor(lv, floors, 40)
+    fog_below(lv, bottom)
+    lv.route(46, steps)
+    return lv
+
+
+# ---------------------------------------------------------- levels 33-36
+
+
+def b_platform(lv, name, x, y, dx, dy, travel, width=4.0):
+    """A moving platform whose top is at y, centred on x at the start of its
+    trip, travelling (dx, dy) and back, each leg `travel` seconds."""
+    lv.add("element_moving_platform", x, y - 0.25, name)
+    lv.cmd("set MovablePlatform.travelTime %g" % travel)
+    lv.cmd("select %s/Platform" % name, "set BoxCollider.size [%g, 0.5, 2.4]" % width,
+           'set MeshFilter.mesh {"shape": "RoundedBox", "size": [%g, 0.5, 2.4], "radius": 0.12, "segments": 3}' % width)
+    lv.cmd("select %s/EndPoint" % name, "set transform.position [%g, %g, 0]" % (dx, dy))
+
+
+def b_vent(lv, name, x, y, start, on=1.2, off=2.3):
+    """A gas vent on the ground at (x, y): it puffs from the start for
+    `start` + `on` seconds, then pauses `off` and puffs `on`, for ever."""
+    lv.add("element_gas_vent", x, y, name)
+    lv.cmd("set GasController.startDelay %g" % start, "set GasController.onDelay %g" % on,
+           "set GasController.offDelay %g" % off)
+
+
+def b_pad(lv, name, x, y, tx, ty):
+    """A jump pad at (x, y) throwing the jelly to (tx, ty) (its centre), and the mark where it lands."""
+    lv.add("element_jump_pad", x, y, name)
+    lv.cmd("select %s/JumpTarget" % name, "set transform.position [%g, %g, 0]" % (tx - x, ty - y))
+    lv.add("level_jump_target", tx, ty - 0.08, name + "Target")
+
+
+def b_gas_off(vent, x, y):
+    """Wait for the vent's puff to end (its volume parked along z)."""
+    return {"action": "wait", "object": "%s/GasVolume" % vent, "target": [x, y + 1.4, 10], "within": [0, 0, 0.5], "timeout": 30}
+
+
+@level
+def L33():
+    """Wave: rows of gas vents whose pauses run along the row at the jelly's
+    rolling speed; the jelly sets off as the first falls quiet and rolls with
+    the wave without stopping. Each row's pauses are shorter than the last."""
+    lv = Level(33, "Orange")
+    lv.head()
+    lv.walls(-5.0, 146.0, 0.0, 2.0)
+    lv.bounds(-5.5, 146.5)
+    # A rolling jelly covers a vent's 3 m in 0.58 s: each vent falls quiet
+    # that much after the one before it.
+    step, lag = 3.0, 0.58
+    rows = [  # first vent, vents, floor, puff, pause
+        (14.0, 6, 0.0, 1.4, 2.0),
+        (58.0, 8, 1.0, 1.7, 1.7),
+        (103.0, 10, 2.0, 2.0, 1.45),
+    ]
+    lv.ground("Ground1", 20.0, 0.0, 50.0)                # -5 .. 45
+    lv.ramp("Ramp1", 45.0, 0.0, 49.0, 1.0)
+    lv.ground("Ground2", 69.0, 1.0, 42.0)                # 48 .. 90
+    lv.ramp("Ramp2", 90.0, 1.0, 94.0, 2.0)
+    lv.ground("Ground3", 120.5, 2.0, 53.0)               # 94 .. 146
+    lv.hint("Hint1", 9.0, 0.5, "ROLL WITH THE WAVE: GO AS THE FIRST VENT STOPS", show=3.5)
+    steps = []
+    for r, (x0, n, y, on, off) in enumerate(rows):
+        for k in range(n):
+            b_vent(lv, "Vent%d_%d" % (r + 1, k + 1), x0 + step * k, y, round(lag * k, 3), on=on, off=off)
+        first = "Vent%d_1" % (r + 1)
+        steps += [walk(x0 - 2.1, tol=0.3, stop=True, y=y), b_gas_off(first, x0, y),
+                  walk(x0 + step * (n - 1) + 3.0, tol=0.5, y=y)]
+        if r == 0:
+            lv.key("Key", 38.0, 3.0)
+            steps += [walk(38.0, tol=0.25, stop=True), hold((0, 1), 1.5)]
+    lv.gate(134.0, 2.0)
+    steps.append(walk(136.0, y=2.0))
+    lv.decor(-5, 146, 33)
+    lv.route(38, steps)
+    return lv
+
+
+@level
+def L34():
+    """Crossover, a breather: two platforms over a spike pit travel in
+    opposite phase, one from each bank; they meet in the middle, and the
+    jelly steps from the first to the second there, twice over."""
+    lv = Level(34, "Yellow")
+    lv.head()
+    lv.walls(-5.0, 92.0, 0.0, 0.0)
+    lv.bounds(-5.5, 92.5)
+    steps = []
+    lv.ground("Ground1", 4.5, 0.0, 19.0)                 # -5 .. 14
+    lv.hint("Hint1", 9.0, 0.5, "CHANGE PLATFORMS WHERE THEY MEET", show=3.5)
+    pairs = [(14.0, 3.0, "1"), (50.0, 2.6, "2")]
+    right_of = {}
+    for left, travel, tag in pairs:
+        # A from the left bank right, B from the right bank left; at the end
+        # of each first leg they meet in the middle. Half a metre stays open
+        # between them there and between each platform and its bank, so
+        # nothing caught in a seam is pinched as it closes.
+        gap, trip = 0.5, 4.75
+        ax = left + gap + 2.0
+        bx = ax + 2.0 + trip + gap + trip + 2.0
+        bank = bx + 2.0 + gap
+        lv.spikes("Pit%sSpikes" % tag, left + 0.6, bank - 0.6, -2.0)
+        lv.block("Pit%sFloor" % tag, (left + bank) / 2, -2.0, bank - left, 10.0, material="ground_yellow")
+        b_platform(lv, "Platform%sA" % tag, ax, 0.0, trip, 0.0, travel)
+        b_platform(lv, "Platform%sB" % tag, bx, 0.0, -trip, 0.0, travel)
+        right_of[tag] = bank
+        steps += [
+            walk(left - 1.4, tol=0.3, stop=True),
+            wait("Platform%sA/Platform" % tag, ax, -0.25, within=(0.3, 0.3)),
+            ride("Platform%sA/Platform" % tag, ax + trip, -0.25, within=(0.3, 0.3)),
+            ride("Platform%sB/Platform" % tag, bx, -0.25, within=(0.3, 0.3)),
+            walk(bx + 4.0, tol=0.5),
+        ]
+    lv.ground("Ground2", (right_of["1"] + 50.0) / 2, 0.0, 50.0 - right_of["1"])
+    lv.key("Key", 44.0, 3.0)
+    steps.insert(5, walk(44.0, tol=0.25, stop=True))
+    steps.insert(6, hold((0, 1), 1.5))
+    lv.ground("Ground3", (right_of["2"] + 92.0) / 2, 0.0, 92.0 - right_of["2"])
+    lv.gate(84.0, 0.0)
+    steps.append(walk(86.0))
+    lv.decor(-5, 92, 34)
+    lv.route(32, steps)
+    return lv
+
+
+def b_hammer_left(x, y):
+    """Where a hammer's head waits before a swing: raised to the left of its
+    mount (its swing runs left to right, and it rests on the right after it)."""
+    return (round(x - 2.294, 3), round(y - 1.606, 3))
+
+
+def b_guard(lv, name, x, y, delay, beat):
+    """A hammer over a landing: it waits raised on the left for `beat` s,
+    sweeps right in 0.6 s, stays raised on the right 1.6 s (while the jelly
+    rolls out under it) and comes back in 0.6 s."""
+    lv.hammer(name, x, y, delay, swing_delay=beat)
+    lv.cmd("select %s" % name, "set HammerController.afterSwingDelay 1.6", "set HammerController.returnDuration 0.6")
+
+
+@level
+def L35():
+    """Guarded Landing: each jump pad throws the jelly onto a ledge whose
+    landing a hammer sweeps. The flight takes a second and a half: the jelly
+    jumps just before the hammer swings, follows the head down and lands
+    behind it. The gate lies down a crack past the last landing: squeezed
+    through with the stick held down, which no stick that jumps the pads is."""
+    lv = Level(35, "Blue2")
+    lv.head()
+    lv.walls(-5.0, 126.0, 0.0, 9.6)
+    lv.bounds(-5.5, 126.5)
+    lv.ground("Ground1", 6.5, 0.0, 23.0)                 # -5 .. 18
+    lv.hint("Hint1", 9.0, 0.5, "JUMP JUST BEFORE THE HAMMER SWINGS: LAND BEHIND IT", show=3.5)
+    # pad x, pad floor, landing x, ledge top, ledge from .. to, ledge depth, hammer's delay and beat
+    jumps = [
+        (13.0, 0.0, 21.0, 4.0, 18.0, 40.0, 16.0, 0.0, 1.6),
+        (46.0, 1.0, 54.0, 6.0, 50.0, 70.0, 18.0, 1.0, 1.4),
+        (66.0, 6.0, 74.0, 9.0, 72.0, 100.0, 21.0, 2.0, 1.2),
+        (94.0, 9.0, 102.0, 12.0, 100.0, 110.0, 24.0, 0.5, 1.4),
+    ]
+    lv.ground("Floor2", 45.0, 1.0, 10.0, depth=13.0)     # 40 .. 50 at 1
+    steps = []
+    for i, (px, pfloor, lx, top, a, b, depth, delay, beat) in enumerate(jumps):
+        n = i + 1
+        lv.ground("Ledge%d" % n, (a + b) / 2, top, b - a, depth=depth)
+        b_pad(lv, "JumpPad%d" % n, px, pfloor, lx, top + 0.55)
+        hy = top + 3.35
+        b_guard(lv, "Hammer%d" % n, lx, hy, delay, beat)
+        if lx > px:
+            # Jumping right: off a third of a second before the swing, the
+            # jelly comes down behind the head, lands as it rises on the right
+            # and rolls out under it before it swings back.
+            go = [wait("Hammer%d/Head/HammerHead" % n, *b_hammer_left(lx, hy)),
+                  {"action": "wait", "seconds": round(beat - 0.35, 2)}]
+        else:
+            # Jumping back left: off 0.8 s into the head's rest on the right;
+            # the jelly follows it back and lands as it rests on the left.
+            go = [wait("Hammer%d/Head/HammerHead" % n, *hammer_rest(lx, hy)),
+                  {"action": "wait", "seconds": 0.8}]
+        steps += [walk(px, tol=0.25, stop=True, y=pfloor)] + go + [
+            hold((0, 1), 0.35),
+            {"action": "release", "seconds": 1.5},
+        ]
+        if n == 1:
+            steps.append(walk(41.0, tol=0.5))
+        if n == 3:
+            lv.key("Key", 86.0, 9.0 + 3.0)
+            steps += [walk(86.0, tol=0.25, stop=True, y=9.0), hold((0, 1), 1.5)]
+    # The gap between the second ledge and the third: spikes below.
+    lv.ground("PitFloor", 71.0, 3.0, 2.0, depth=15.0)
+    lv.spikes("PitSpikes", 71.0, 71.0, 3.0)
+    # Down a crack to the gate's floor, as at the end of Cling.
+    lv.block("CrackLip", 111.5, 12.0, 3.0, 1.0, material="ground_blue2")       # 110 .. 113
+    lv.block("CrackWall", 115.85, 18.0, 4.3, 7.0, material="ground_blue2")     # 113.7 .. 118, over the passage
+    lv.ground("GateFloor", 118.0, 9.6, 16.0, depth=21.6)                       # 110 .. 126 at 9.6
+    lv.gate(120.0, 9.6)
+    steps += [walk(112.8, tol=0.3, y=12.0), hold((0.4, -0.9), 0.2), hold((0.2, -1), 1.3), walk(122.0, y=9.6)]
+    lv.decor(-5, 126, 35)
+    lv.route(46, steps)
+    return lv
+
+
+@level
+def L36():
+    """First Things First: two keys, and the order matters. The first sits on
+    a shelf over the start, reached by a pad that throws the jelly back; the
+    second lies in a pit that the jelly cannot climb out of but by the pad
+    that throws it on to the gate's ledge. A jelly that drops into the pit
+    first finds the gate shut, and a pad at the ledge's edge throws it back
+    over the pit to the start. A vent in the pit, two fast hammers on the
+    ledge and three vents with short pauses before the gate keep the way
+    busy."""
+    lv = Level(36, "Yellow2")
+    lv.head()
+    lv.walls(-5.0, 98.0, 0.0, 3.0)
+    lv.bounds(-5.5, 98.5, bottom=-7.0)
+    lv.ground("Ground1", 10.5, 0.0, 31.0)                # -5 .. 26
+    lv.block("Shelf", 6.0, 3.6, 10.0, 0.9)               # 1 .. 11, its underside at 2.7
+    b_pad(lv, "JumpPad1", 16.0, 0.0, 6.5, 4.15)          # back up onto the shelf
+    lv.hint("Hint1", 12.5, 0.5, "THE SHELF'S KEY FIRST: THE PIT HAS NO WAY BACK", show=4.0)
+    lv.ground("PitFloor", 33.0, -4.0, 14.0, depth=8.0)   # 26 .. 40 at -4
+    b_vent(lv, "PitVent", 34.5, -4.0, 0.0, on=1.8, off=1.8)
+    b_pad(lv, "JumpPad2", 38.0, -4.0, 46.0, 3.55)        # out of the pit
+    lv.ground("Ledge", 69.0, 3.0, 58.0, depth=10.0)      # 40 .. 98 at 3
+    b_pad(lv, "ReturnPad", 42.0, 3.0, 24.5, 0.55)        # back over the pit to the start
+    lv.hint("Hint2", 43.0, 3.5, "A KEY MISSING? THIS PAD THROWS YOU BACK", show=2.0)
+    lv.hammer("Hammer1", 54.0, 6.35, 0.8, swing_delay=0.9)
+    lv.hammer("Hammer2", 65.0, 6.35, 2.35, swing_delay=0.9)
+    b_vent(lv, "Vent1", 76.0, 3.0, 0.0, on=1.8, off=1.6)
+    b_vent(lv, "Vent2", 80.0, 3.0, 1.7, on=1.8, off=1.6)
+    b_vent(lv, "Vent3", 84.0, 3.0, 0.0, on=1.8, off=1.6)
+    lv.key("Key1", 2.5, 4.1)
+    lv.key("Key2", 31.5, -3.5)
+    lv.gate(89.5, 3.0)
+    lv.decor(-5, 98, 36)
+    lv.route(48, [
+        walk(16.0, tol=0.25, stop=True),
+        hold((0, 1), 0.35),
+        {"action": "release", "seconds": 1.7},
+        walk(2.5, tol=0.4, y=3.6),
+        # Off the shelf's end and down to the floor, braking on the way: a
+        # jelly steered in the air gathers speed.
+        walk(20.0, tol=0.5, stop=True),
+        walk(24.0, tol=0.4, stop=True),
+        walk(31.9, tol=0.3, stop=True, y=-4.0),
+        b_gas_off("PitVent", 34.5, -4.0),
+        walk(38.0, tol=0.25, stop=True, y=-4.0),
+        hold((0, 1), 0.35),
+        {"action": "release", "seconds": 1.7},
+        walk(49.6, tol=0.35, stop=True, y=3.0),
+        wait("Hammer1/Head/HammerHead", *hammer_rest(54.0, 6.35)),
+        walk(60.6, tol=0.3, stop=True, y=3.0),
+        wait("Hammer2/Head/HammerHead", *hammer_rest(65.0, 6.35)),
+        walk(73.9, tol=0.3, stop=True, y=3.0),
+        b_gas_off("Vent1", 76.0, 3.0),
+        walk(78.0, tol=0.25, stop=True, y=3.0),
+        b_gas_off("Vent2", 80.0, 3.0),
+        walk(82.0, tol=0.25, stop=True, y=3.0),
+        b_gas_off("Vent3", 84.0, 3.0),
+        walk(91.5, y=3.0),
+    ])
+    return lv
+
+
 def build(number):
     """Builds a level from nothing in a scratch copy of the data (where the
     scene list does not name it yet, since the game refuses a list that

@@ -3,13 +3,19 @@
 // the outline pass, and overlay pictures and labels covering the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/camera/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/image_io.h"
 #include "engine/render/particle_effect.h"
+#include "engine/render/material_property_block.h"
 #include "engine/render/shader_globals.h"
+#include "engine/render/texture.h"
+#include "engine/core/asset_paths.h"
 #include "engine/ui/image.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/text.h"
@@ -150,6 +156,25 @@ TEST_F(ReadbackTest, AnUnlitObjectShowsItsExactTint) {
     EXPECT_TRUE(testing::Near(testing::At(img, kW / 2, kH - 2), {0, 0, 255, 255}, 3));  // sky around it
 }
 
+// A screenshot frees the frame's depth before its readback: the picture read
+// is the one drawn, and a frame drawn after it has its depth again (the near
+// box still hides the far one).
+TEST_F(ReadbackTest, FreeingTheDepthKeepsThePictureAndTheNextFrameMakesItAgain) {
+    Material* nearM = NewMaterial("Unlit/Color");
+    nearM->SetColor(Shader::PropertyToID("_Color"), {1.0f, 0.0f, 0.0f, 1.0f});
+    Material* farM = NewMaterial("Unlit/Color");
+    farM->SetColor(Shader::PropertyToID("_Color"), {0.0f, 1.0f, 0.0f, 1.0f});
+    Object("Box", nearM, {0, 0, 0}, {2, 2, 2});
+    Object("Box", farM, {0, 0, 6}, {8, 8, 8});
+    const ImageRgba8 drawn = Draw();
+    EXPECT_TRUE(testing::Near(testing::At(drawn, kW / 2, kH / 2), testing::FromColor(1.0f, 0.0f, 0.0f), 2));
+    gl->ReleaseFrameDepth();
+    ImageRgba8 read;
+    ASSERT_TRUE(gl->ReadPixels(read));
+    EXPECT_EQ(read.pixels, drawn.pixels);
+    EXPECT_EQ(Draw().pixels, drawn.pixels);
+}
+
 TEST_F(ReadbackTest, TheOverriddenToonTintAndItsTransparentVariantReachThePixels) {
     Material* m = NewMaterial("Shader Graphs/Toon-v5");
     m->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
@@ -178,6 +203,70 @@ TEST_F(ReadbackTest, TheOverriddenToonTintAndItsTransparentVariantReachThePixels
     EXPECT_TRUE(testing::Near(testing::At(img, px, py), c, 1));
 }
 
+// The toon shader's texture and gloss are built in only for the materials
+// that have them: each case must still reach the pixels, a texture set on the
+// material or on the item's block alike, and leaving them out changes nothing
+// else.
+TEST_F(ReadbackTest, TheToonShadersTextureAndGlossReachThePixelsOnlyWhereSet) {
+    ImageRgba8 red;
+    red.width = red.height = 4;
+    red.pixels.assign(4 * 4 * 4, 0);
+    for (int i = 0; i < 16; ++i) red.pixels[static_cast<std::size_t>(i) * 4] = red.pixels[static_cast<std::size_t>(i) * 4 + 3] = 255;
+    const Texture* redTex = Texture::Create("test_red", red);
+    const int texId = Shader::PropertyToID("_tex");
+    enum class Where { None, Material, Block };
+    struct Case {
+        Where texture;
+        bool red;  // the face shows the texture's red, not the white tint
+    } cases[] = {{Where::None, false}, {Where::Material, true}, {Where::Block, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.texture));
+        Material* m = NewMaterial("Shader Graphs/Toon-v5");
+        m->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+        if (c.texture == Where::Material) m->SetTexture(texId, redTex);
+        MeshRenderer* r = Object("Box", m, {0, 0, 0}, {3, 3, 3});
+        if (c.texture == Where::Block) {
+            MaterialPropertyBlock block;
+            block.SetTexture(texId, redTex);
+            r->SetPropertyBlock(block);
+        }
+        testing::Pixel p = testing::At(Draw(), kW / 2, kH / 2);
+        EXPECT_GT(p.r, 120);
+        if (c.red) {
+            EXPECT_LT(p.g, 10);
+            EXPECT_LT(p.b, 10);
+        } else {
+            EXPECT_GT(p.g, 120);
+            EXPECT_GT(p.b, 120);
+        }
+        t.world().Destroy(&r->gameObject());  // gone before the next frame draws
+    }
+
+    // Gloss: a highlight somewhere on a sphere, brighter than anything on the
+    // same sphere without it.
+    auto brightest = [&](float gloss) {
+        Material* m = NewMaterial("Shader Graphs/Toon-v5");
+        m->SetColor(Shader::PropertyToID("_tint"), {0.4f, 0.4f, 0.4f, 1.0f});
+        m->SetFloat(Shader::PropertyToID("_rim"), 0.0f);
+        m->SetFloat(Shader::PropertyToID("_gloss"), gloss);
+        MeshRenderer* r = Object("Sphere", m, {0, 0, 0}, {4, 4, 4});
+        ImageRgba8 img = Draw();
+        int most = 0;
+        for (int y = kH / 2 - 25; y <= kH / 2 + 25; ++y) {
+            for (int x = kW / 2 - 25; x <= kW / 2 + 25; ++x) {
+                testing::Pixel p = testing::At(img, x, y);
+                if (p.b > p.r + 40 || p.r > p.b + 40) continue;  // sky, not the grey sphere
+                most = std::max(most, static_cast<int>(p.r) + p.g + p.b);
+            }
+        }
+        t.world().Destroy(&r->gameObject());  // gone before the next frame draws
+        return most;
+    };
+    const int plain = brightest(0.0f), glossy = brightest(1.0f);
+    EXPECT_GT(plain, 150) << "the sphere is drawn";
+    EXPECT_GT(glossy, plain + 60);
+}
+
 TEST_F(ReadbackTest, TheOutlinePassDrawsAHullInTheOutlineColour) {
     Material* m = NewMaterial("Shader Graphs/Toon-v5");
     m->SetColor(Shader::PropertyToID("_outlineColor"), {1, 0, 0, 1});
@@ -194,6 +283,32 @@ TEST_F(ReadbackTest, TheOutlinePassDrawsAHullInTheOutlineColour) {
     img = Draw();
     EXPECT_TRUE(testing::Near(testing::At(img, edgeX, kH / 2), {255, 0, 0, 255}, 8));
     EXPECT_EQ(gl->lastFrameStats().drawCalls, callsWithout + 1);
+}
+
+// What lies wholly outside the view is not drawn at all; an item whose body
+// is just off screen but whose outline hull reaches in is still drawn.
+TEST_F(ReadbackTest, ItemsWhollyOutsideTheViewAreLeftOutButAHullReachingInIsDrawn) {
+    Material* m = NewMaterial("Shader Graphs/Toon-v5");
+    m->SetColor(Shader::PropertyToID("_outlineColor"), {1, 0, 0, 1});
+    m->SetFloat(Shader::PropertyToID("_outlineThickness"), 0.0f);
+    // The view's half width at the sphere's depth (10 units, 60 degrees tall).
+    const float halfWidth = 10.0f * std::tan(0.5236f) * kW / kH;
+    // A sphere of radius 0.5 whose near edge lies 0.2 beyond the right edge of the view.
+    MeshRenderer* edge = Object("Sphere", m, {halfWidth + 0.7f, 0, 0});
+    Object("Sphere", m, {30.0f, 0, 0});
+    Object("Sphere", m, {0, 0, -20.0f});  // behind the camera
+    ImageRgba8 img = Draw();
+    EXPECT_EQ(gl->lastFrameStats().items, 0);
+    EXPECT_EQ(gl->lastFrameStats().culled, 3);
+    EXPECT_TRUE(testing::Near(testing::At(img, kW - 1, kH / 2), {255, 255, 0, 255}, 40)) << "only the horizon at the edge";
+    // An outline 0.4 thick reaches 0.2 into the view: that sphere is drawn and its hull shows.
+    MaterialPropertyBlock block;
+    block.SetFloat(Shader::PropertyToID("_outlineThickness"), 0.4f);
+    edge->SetPropertyBlock(block);
+    img = Draw();
+    EXPECT_EQ(gl->lastFrameStats().items, 1);
+    EXPECT_EQ(gl->lastFrameStats().culled, 2);
+    EXPECT_TRUE(testing::Near(testing::At(img, kW - 1, kH / 2), {255, 0, 0, 255}, 8)) << "the hull at the edge";
 }
 
 // The hull program is built on the first outlined item, which may come in
@@ -384,6 +499,63 @@ TEST_F(ReadbackTest, ParticleEffectsOfBothBlendingsDrawInOneBatch) {
     testing::Pixel dust = testing::At(img, kW * 3 / 4, y);
     EXPECT_GT(dust.r, 150);
     EXPECT_LT(dust.g, 80) << "the blended cards cover what is behind";
+}
+
+}  // namespace
+}  // namespace wobble
+
+namespace wobble {
+namespace {
+
+// An overlay picture whose sides are not powers of two is drawn from a
+// padded copy: drawn at its own size in the screen's corner it still shows
+// every texel as the file has it, edges included (over black, blended in
+// linear light).
+TEST(OverlayPictureTest, APictureOfAnySizeDrawnAtItsOwnSizeShowsItsTexels) {
+    WOBBLE_REQUIRE_GL();
+    ShaderGlobals::Clear();
+    testing::TempDir dir;
+    testing::WriteScenes(dir, {}, 2);
+    constexpr int kSize = 128;
+    testing::TestEngine t = testing::MakeEngine(dir.path(), "", kSize, kSize);
+    GlRenderer* gl = testing::InstallRenderer(*t.engine);
+    ImageRgba8 file;
+    ASSERT_TRUE(ReadPngFile(AssetRoot() + "/images/ui/joystick_knob.png", file));
+    ASSERT_EQ(file.width, 100);  // not a power of two
+    ASSERT_EQ(file.height, 100);
+    auto element = [&](const char* name, Vec2 size) {
+        GameObject* o = t.world().CreateObject(name);
+        auto* e = o->AddComponent<UiElement>();
+        e->anchorMin = e->anchorMax = {0, 0};
+        e->pivot = {0, 0};
+        e->sizeDelta = size;
+        if (size.x == 0) e->anchorMax = {1, 1};
+        UiElement::LayoutTree(*o, {static_cast<float>(kSize), static_cast<float>(kSize)});
+        return o->AddComponent<Image>();
+    };
+    element("Cover", {0, 0})->color = {0, 0, 0, 1};
+    element("Knob", {100, 100})->sprite.name = "ui/joystick_knob";
+    t.Frames(1);
+    ImageRgba8 img;
+    ASSERT_TRUE(gl->ReadPixels(img));
+    auto toLinear = [](int v) { return Rgba::GammaToLinear(static_cast<float>(v) / 255.0f); };
+    auto toByte = [](float l) {
+        float c = l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
+        return static_cast<int>(std::lround(std::fmin(std::fmax(c, 0.0f), 1.0f) * 255.0f));
+    };
+    int worst = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 100 + static_cast<std::size_t>(x)) * 4;
+            const float a = file.pixels[i + 3] / 255.0f;
+            const testing::Pixel want{toByte(toLinear(file.pixels[i]) * a), toByte(toLinear(file.pixels[i + 1]) * a),
+                                      toByte(toLinear(file.pixels[i + 2]) * a), 255};
+            const testing::Pixel got = testing::At(img, x, y);
+            worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+        }
+    }
+    EXPECT_LE(worst, 3) << "every texel where the file has it";
+    ShaderGlobals::Clear();
 }
 
 }  // namespace

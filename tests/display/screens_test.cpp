@@ -83,7 +83,11 @@ TEST_F(ScreensTest, StartScreen) {
     EXPECT_GT(Brightness(img, 0, 960), 120.0f);
     // The start camera shows the jelly up close.
     EXPECT_EQ(t.engine->cameraBrain().activeCamera(), CameraManager::instance->startCam.get());
-    EXPECT_GT(gl->lastFrameStats().items, 20);
+    // The level is there, most of it out of this close view and left undrawn.
+    const RenderStats& stats = gl->lastFrameStats();
+    EXPECT_GT(stats.items + stats.culled, 20);
+    EXPECT_GT(stats.items, 5);
+    EXPECT_GT(stats.culled, stats.items);
     EXPECT_GT(gl->lastFrameStats().overlayQuads, 5);
 }
 

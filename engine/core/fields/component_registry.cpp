@@ -10,17 +10,13 @@ ComponentRegistry& ComponentRegistry::Instance() {
 }
 
 const ComponentTypeInfo* ComponentRegistry::Find(const std::string& name) const {
-    for (const auto& t : types_) {
-        if (t->name == name) return t.get();
-    }
-    return nullptr;
+    auto it = byName_.find(name);
+    return it != byName_.end() ? it->second : nullptr;
 }
 
 const ComponentTypeInfo* ComponentRegistry::Find(std::type_index type) const {
-    for (const auto& t : types_) {
-        if (t->type == type) return t.get();
-    }
-    return nullptr;
+    auto it = byType_.find(type);
+    return it != byType_.end() ? it->second : nullptr;
 }
 
 Component* ComponentRegistry::Clone(const Component& source, GameObject& target) const {

@@ -26,6 +26,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,9 @@ public:
                                 }});
         ComponentTypeBuilder<T> b(*info);
         describe(b);
+        // The first type registered under a name or a C++ type is the one found.
+        byName_.emplace(info->name, info.get());
+        byType_.emplace(info->type, info.get());
         types_.push_back(std::move(info));
         return true;
     }
@@ -144,6 +148,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<ComponentTypeInfo>> types_;
+    // Looked up for every component of every scene checked or loaded.
+    std::unordered_map<std::string, const ComponentTypeInfo*> byName_;
+    std::unordered_map<std::type_index, const ComponentTypeInfo*> byType_;
 };
 
 }  // namespace wobble

@@ -20,6 +20,13 @@ void EglOffscreen::Destroy() {
     // The display is shared by every context on it and stays initialised.
 }
 
+void EglOffscreen::CloseDisplay() {
+    Destroy();
+    if (display_ == nullptr) return;
+    eglTerminate(static_cast<EGLDisplay>(display_));
+    display_ = nullptr;
+}
+
 bool EglOffscreen::MakeCurrent() {
     if (display_ == nullptr || context_ == nullptr) return false;
     return eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,

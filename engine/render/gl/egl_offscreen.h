@@ -22,6 +22,11 @@ public:
     // Releases the context (and the driver's memory for it) before the end;
     // nothing may draw after it. The destructor does the same.
     void Destroy();
+    // Closes the driver for this display (after Destroy, and after every other
+    // context on it is gone): the driver finishes writing the shader code it
+    // built to its disk cache, which a process that simply exits can cut
+    // short, so the next launch finds all of it.
+    void CloseDisplay();
     // The GL implementation's own description ("llvmpipe ...").
     std::string RendererName() const;
 

@@ -1,7 +1,9 @@
 #include "engine/render/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -118,6 +120,33 @@ constexpr std::uint64_t kEvictAfterFrames = 240;
 
 Rgba Linear(const Rgba& c) { return c.ToLinear(); }
 
+// Whether a box in the world, grown by `margin` on every side, may reach the
+// view of `viewProj`: false only when all its corners lie beyond one of the
+// six planes of the view's clip volume.
+bool BoxInView(const Mat4& viewProj, Vec3 lo, Vec3 hi, float margin) {
+    lo = lo - Vec3{margin, margin, margin};
+    hi = hi + Vec3{margin, margin, margin};
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    const float* m = viewProj.Data();
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 p{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z};
+        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        outside[0] += x < -w;
+        outside[1] += x > w;
+        outside[2] += y < -w;
+        outside[3] += y > w;
+        outside[4] += z < -w;
+        outside[5] += z > w;
+    }
+    for (int n : outside) {
+        if (n == 8) return false;
+    }
+    return true;
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::uint32_t version = 0;
@@ -132,11 +161,39 @@ struct GpuTexture {
     std::uint64_t lastUsed = 0;
 };
 
+// The values last given to one linked program's uniforms, by location, so a
+// draw sends only what changed: every GL call is work for the driver, and on
+// the web a call out into the browser. Also which material it was last set
+// up for in this frame (materials do not change while a frame is drawn).
+struct UniformCache {
+    std::vector<std::array<float, 16>> values;
+    std::vector<std::uint8_t> known;
+    const void* material = nullptr;
+    const void* block = nullptr;
+    const void* program = nullptr;
+    std::uint64_t frame = 0;
+
+    // True when `v` (n floats) is what the location already holds; else
+    // remembers it and answers false.
+    bool Same(GLint location, const float* v, int n) {
+        const auto at = static_cast<std::size_t>(location);
+        if (at >= values.size()) {
+            values.resize(at + 1);
+            known.resize(at + 1, 0);
+        }
+        const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(float);
+        if (known[at] != 0 && std::memcmp(values[at].data(), v, bytes) == 0) return true;
+        std::memcpy(values[at].data(), v, bytes);
+        known[at] = 1;
+        return false;
+    }
+};
+
 // A compiled program and where its uniforms are.
 struct Program {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, cameraPos = -1, lightDir = -1, invViewProj = -1, bias = -1;
-    GLint screenSize = -1, tex = -1, distanceRange = -1, textured = -1;
+    GLint screenSize = -1, tex = -1, distanceRange = -1;
     struct Slot {
         int property = -1;  // shader property identifier
         GLint location = -1;
@@ -146,6 +203,69 @@ struct Program {
         int declIndex = -1;
     };
     std::vector<Slot> slots;
+    UniformCache* cache = nullptr;  // shared by every Program over the same linked program
+};
+
+// What the GL state is known to be, so a run of draws changes only what
+// differs from one to the next. Forgotten at the start of every frame and
+// after passes that set state behind its back.
+struct StateCache {
+    enum class Blend : signed char { Unknown, Off, Alpha, Additive, Premultiplied };
+    static constexpr int kUnits = 8;
+    signed char depthTest = -1, cull = -1, depthMask = -1;
+    GLenum depthFunc = 0, cullFace = 0;
+    Blend blend = Blend::Unknown;
+    GLuint vao = 0;
+    bool vaoKnown = false;
+    GLenum activeUnit = 0;  // 0: unknown
+    GLuint textures[kUnits] = {};
+    bool textureKnown[kUnits] = {};
+
+    void Forget() { *this = StateCache{}; }
+    static void Switch(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+    void DepthTest(bool on) {
+        if (depthTest != static_cast<signed char>(on)) Switch(GL_DEPTH_TEST, on), depthTest = static_cast<signed char>(on);
+    }
+    void DepthMask(bool on) {
+        if (depthMask != static_cast<signed char>(on)) glDepthMask(on ? GL_TRUE : GL_FALSE), depthMask = static_cast<signed char>(on);
+    }
+    void DepthFunc(GLenum f) {
+        if (depthFunc != f) glDepthFunc(f), depthFunc = f;
+    }
+    // Culling off, or on for the given faces.
+    void Cull(bool on, GLenum faces = GL_BACK) {
+        if (cull != static_cast<signed char>(on)) Switch(GL_CULL_FACE, on), cull = static_cast<signed char>(on);
+        if (on && cullFace != faces) glCullFace(faces), cullFace = faces;
+    }
+    void SetBlend(Blend b) {
+        if (blend == b) return;
+        const bool wasOn = blend != Blend::Off && blend != Blend::Unknown;
+        if (b == Blend::Off) {
+            glDisable(GL_BLEND);
+        } else {
+            if (!wasOn) glEnable(GL_BLEND);
+            switch (b) {
+                case Blend::Alpha: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+                case Blend::Additive: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+                case Blend::Premultiplied: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+                default: break;
+            }
+        }
+        blend = b;
+    }
+    void BindVao(GLuint v) {
+        if (!vaoKnown || vao != v) glBindVertexArray(v), vao = v, vaoKnown = true;
+    }
+    void ActiveUnit(int unit) {
+        const GLenum u = GL_TEXTURE0 + static_cast<GLenum>(unit);
+        if (activeUnit != u) glActiveTexture(u), activeUnit = u;
+    }
+    void BindTexture(int unit, GLuint id) {
+        if (unit < kUnits && textureKnown[unit] && textures[unit] == id) return;
+        ActiveUnit(unit);
+        glBindTexture(GL_TEXTURE_2D, id);
+        if (unit < kUnits) textures[unit] = id, textureKnown[unit] = true;
+    }
 };
 
 // `defines` are extra lines after the stage's own define (a variant of the program).
@@ -212,6 +332,8 @@ namespace {
 
 // The outline hull of a shader that has one is the same file built with this define.
 const char* const kOutlineDefine = "#define OUTLINE_PASS 1\n";
+// The overlay's text is the overlay's file built with this define.
+const char* const kTextDefine = "#define TEXT 1\n";
 
 // Compiles and links assets/shaders/<name>.glsl with the given variant defines; 0 with `error`.
 GLuint LinkProgramFile(const std::string& name, const std::string& defines, std::string& error) {
@@ -234,7 +356,6 @@ void Introspect(GLuint prog, const Shader* shader, Program& out) {
     out.viewProj = loc("u_viewProj");
     out.cameraPos = loc("u_cameraPos");
     out.lightDir = loc("u_lightDir");
-    out.textured = loc("u_textured");
     out.invViewProj = loc("u_invViewProj");
     out.bias = loc("u_bias");
     out.screenSize = loc("u_screenSize");
@@ -278,9 +399,10 @@ bool GlRenderer::CheckPrograms(bool gles, std::string& error) {
         const char* name;
         const char* defines;
     };
-    for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
-                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"debug", ""}, Variant{"present", ""},
-                             Variant{"silhouette", ""}}) {
+    for (const Variant& v : {Variant{"toon", ""}, Variant{"toon", "#define TEXTURED 1\n#define GLOSS 1\n"},
+                             Variant{"toon", kOutlineDefine}, Variant{"unlit", ""}, Variant{"sky", ""},
+                             Variant{"particle", ""}, Variant{"overlay", ""}, Variant{"overlay", kTextDefine}, Variant{"debug", ""},
+                             Variant{"present", ""}, Variant{"silhouette", ""}}) {
         std::string source;
         if (!ReadAssetFile(std::string("shaders/") + v.name + ".glsl", source)) {
             error = std::string(v.name) + ".glsl cannot be read";
@@ -304,7 +426,7 @@ struct GlRenderer::Impl {
     // only for the programs it draws with.
     std::unordered_map<std::string, GLuint> linked;
     std::unordered_map<std::string, Program> programs;  // by file, variant and shader
-    std::unordered_map<const Shader*, Program*> byShader;
+    std::unordered_map<std::uint64_t, Program*> byShader;  // by shader and variant
     std::unordered_map<const Shader*, Program*> hullByShader;  // outline hulls
     std::unordered_map<const Shader*, Program*> silhouetteByShader;
     bool seeThroughPass = true;
@@ -312,12 +434,15 @@ struct GlRenderer::Impl {
     bool overlayPass = true;
     GLuint seeThroughQueries[2] = {0, 0};
     std::vector<std::size_t> hulls;  // opaque items whose hulls follow the opaque pass
+    std::vector<std::uint8_t> inView;  // per item of the scene: may reach the screen
     Program* sky = nullptr;
     Program* particles = nullptr;
-    Program* overlay = nullptr;
+    Program* overlay = nullptr;      // the overlay's pictures
+    Program* overlayText = nullptr;  // and its text (overlay.glsl with TEXT)
     Program* present = nullptr;  // only with encodeOnPresent
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::unordered_map<std::uint64_t, GpuTexture> paddedTextures;  // the overlay's pictures of other sizes
     GLuint emptyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
     std::size_t particleCapacity = 0;  // in particles
@@ -328,6 +453,7 @@ struct GlRenderer::Impl {
     GLuint resolveFbo = 0, resolveRb = 0;
     GLuint resolveTex = 0;  // the resolved frame as a texture, for an encoded present
     int width = 0, height = 0, samples = 0;
+    bool targetStencil = false;  // the depth buffer has a stencil (only while the see-through items are measured)
     int presentWidth = 0, presentHeight = 0;
     std::uint64_t frame = 0;
     RenderScene scene;
@@ -342,19 +468,26 @@ struct GlRenderer::Impl {
     RenderStats* stats = nullptr;
     // Render state shadows, so repeated draws change nothing.
     GLuint boundProgram = 0;
+    StateCache state;
+    std::unordered_map<GLuint, UniformCache> uniformCaches;  // by linked program
     std::string lastBuildError;
 
-    // The program of a shader (null when it does not build; the reason is logged once).
-    Program* ProgramFor(const Shader* shader);
+    // The program of a shader built with the switches `variant` (bit k: the
+    // shader's switch k, VariantOf) defined; null when it does not build (the
+    // reason is logged once).
+    Program* ProgramFor(const Shader* shader, unsigned variant);
+    // Which of its shader's switches a material (with its item's block) turns on.
+    unsigned VariantOf(const Material& m, const PropertySheet* block) const;
     Program* HullProgramFor(const Shader* shader);
     Program* SilhouetteFor(const Shader* shader);
     Program* BuiltIn(Program*& slot, const char* name);
     Program* Build(const std::string& file, const std::string& defines, const Shader* shader);
     bool EnsureTarget(int w, int h);
-    GLuint TextureFor(const Texture* t);
-    // White, sRGB, mipmapped and repeating, like the level's surface textures.
-    GLuint BlankRepeat();
-    GLuint blankRepeat = 0;
+    // The GPU copy of a texture (null: plain white). The overlay asks for its
+    // pictures in power-of-two sizes: the driver builds its code for the kind
+    // of texture bound, and pictures of both kinds would have it build the
+    // overlay's twice. `uvScale` is then the part of the copy the picture fills.
+    GLuint TextureFor(const Texture* t, bool padToPowerOfTwo = false, Vec2* uvScale = nullptr);
     GpuMesh* MeshFor(const Mesh* m);
     void UseProgram(const Program& p) {
         if (boundProgram != p.id) {
@@ -362,12 +495,19 @@ struct GlRenderer::Impl {
             boundProgram = p.id;
         }
     }
+    // Uniform setters that skip a value the program already holds.
+    void Uniform(const Program& p, GLint location, const float* v, int n);
+    void Uniform(const Program& p, GLint location, float x) { Uniform(p, location, &x, 1); }
+    void Uniform(const Program& p, GLint location, const Mat4& m) { Uniform(p, location, m.Data(), 16); }
     void SetGlobals(const Program& p);
     void SetMaterial(const Program& p, const Material& m, const PropertySheet* block);
     void DrawSky(const Mat4& invViewProj);
     void DrawItems(std::size_t begin, std::size_t end, bool transparent);
     void BeginProgram(const Program& p);
     float OutlineThickness(const DrawItem& it) const;
+    // Marks the items that lie wholly outside the view, so none of their
+    // vertices is run only to be clipped away.
+    void CullItems();
     void DrawHull(const DrawItem& it, Program& hull, bool blend);
     void DrawParticles(const Camera& cam);
     // The see-through items where something hides them, and (when asked) how much that is.
@@ -394,7 +534,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [k, t] : I.textures) glDeleteTextures(1, &t.id);
-    if (I.blankRepeat != 0) glDeleteTextures(1, &I.blankRepeat);
+    for (auto& [k, t] : I.paddedTextures) glDeleteTextures(1, &t.id);
     glDeleteVertexArrays(1, &I.emptyVao);
     glDeleteVertexArrays(1, &I.particleVao);
     glDeleteBuffers(1, &I.particleVbo);
@@ -432,7 +572,8 @@ bool GlRenderer::Init(std::string& error) {
     }
     // The programs every frame draws with: a broken one fails here, not later.
     // The particle program waits for the first particle.
-    if (I.BuiltIn(I.sky, "sky") == nullptr || I.BuiltIn(I.overlay, "overlay") == nullptr ||
+    if (I.overlayText == nullptr) I.overlayText = I.Build("overlay", kTextDefine, nullptr);
+    if (I.BuiltIn(I.sky, "sky") == nullptr || I.BuiltIn(I.overlay, "overlay") == nullptr || I.overlayText == nullptr ||
         (I.options.presentToWindow && I.options.encodeOnPresent && I.BuiltIn(I.present, "present") == nullptr)) {
         error = I.lastBuildError;
         return false;
@@ -480,6 +621,7 @@ Program* GlRenderer::Impl::Build(const std::string& file, const std::string& def
     // Introspection binds the new program; a build in the middle of a run of
     // draws must leave the one they are using bound.
     Introspect(l->second, shader, p);
+    p.cache = &uniformCaches[l->second];
     glUseProgram(boundProgram);
     return &p;
 }
@@ -489,12 +631,38 @@ Program* GlRenderer::Impl::BuiltIn(Program*& slot, const char* name) {
     return slot;
 }
 
-Program* GlRenderer::Impl::ProgramFor(const Shader* shader) {
-    auto found = byShader.find(shader);
+Program* GlRenderer::Impl::ProgramFor(const Shader* shader, unsigned variant) {
+    const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(shader)) * (1u << ShaderDesc::kMaxSwitches) + variant;
+    auto found = byShader.find(key);
     if (found != byShader.end()) return found->second;
-    Program* result = Build(shader->desc().program, std::string(), shader);
-    byShader[shader] = result;
+    std::string defines;
+    const auto& switches = shader->desc().switches;
+    for (std::size_t k = 0; k < switches.size() && k < ShaderDesc::kMaxSwitches; ++k) {
+        if (variant & (1u << k)) defines += "#define " + switches[k].define + " 1\n";
+    }
+    Program* result = Build(shader->desc().program, defines, shader);
+    byShader[key] = result;
     return result;
+}
+
+unsigned GlRenderer::Impl::VariantOf(const Material& m, const PropertySheet* block) const {
+    const Shader* shader = m.shader();
+    const std::vector<int>& ids = shader->switchIds();
+    unsigned variant = 0;
+    for (std::size_t k = 0; k < ids.size() && k < ShaderDesc::kMaxSwitches; ++k) {
+        const int id = ids[k];
+        const PropertyValue* v = block != nullptr ? block->Find(id) : nullptr;
+        if (v == nullptr) v = m.values().Find(id);
+        const ShaderPropertyDecl* decl = shader->FindProperty(id);
+        bool on = false;
+        if (decl != nullptr && decl->kind == PropertyKind::Texture) {
+            on = v != nullptr && v->texture != nullptr;
+        } else {
+            on = (v != nullptr ? v->value.r : (decl != nullptr ? decl->defaultValue.r : 0.0f)) > 0.0f;
+        }
+        if (on) variant |= 1u << k;
+    }
+    return variant;
 }
 
 Program* GlRenderer::Impl::SilhouetteFor(const Shader* shader) {
@@ -516,7 +684,12 @@ Program* GlRenderer::Impl::HullProgramFor(const Shader* shader) {
 
 bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     if (w <= 0 || h <= 0) return false;
-    if (w == width && h == height && fbo != 0) return true;
+    // The stencil is there only while it is used: a depth buffer without one
+    // is cheaper to test and write for a driver that rasterises on the
+    // processor (level 1 at 1080x1920: about a tenth of the frame). A depth
+    // buffer let go of after a frame (ReleaseFrameDepth) is made again.
+    const bool stencil = measureSeeThrough;
+    if (w == width && h == height && stencil == targetStencil && fbo != 0 && depthRb != 0) return true;
     if (fbo != 0) {
         glDeleteFramebuffers(1, &fbo);
         GLuint rbs[] = {colorRb, depthRb, resolveRb};
@@ -527,6 +700,7 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     }
     width = w;
     height = h;
+    targetStencil = stencil;
     auto storage = [&](GLuint rb, GLenum format, int s) {
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
         if (s > 1) {
@@ -542,8 +716,8 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
     glGenRenderbuffers(1, &depthRb);
     // With a stencil: measuring the see-through items counts each pixel once.
-    storage(depthRb, GL_DEPTH24_STENCIL8, samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    storage(depthRb, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24, samples);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         EngineLog(LogSeverity::Error, "the frame buffer is incomplete");
         return false;
@@ -570,30 +744,65 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     return true;
 }
 
-GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
+namespace {
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+int NextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+}  // namespace
+
+GLuint GlRenderer::Impl::TextureFor(const Texture* t, bool padToPowerOfTwo, Vec2* uvScale) {
     if (t == nullptr) t = Texture::White();
-    GpuTexture& g = textures[t->uid()];
+    const bool pad = padToPowerOfTwo && !t->singleChannel && t->wrap == Texture::Wrap::Clamp &&
+                     !(PowerOfTwo(t->width()) && PowerOfTwo(t->height()));
+    GpuTexture& g = (pad ? paddedTextures : textures)[t->uid()];
     g.lastUsed = frame;
+    if (uvScale != nullptr) *uvScale = pad ? Vec2{static_cast<float>(t->width()) / static_cast<float>(NextPowerOfTwo(t->width())),
+                                                  static_cast<float>(t->height()) / static_cast<float>(NextPowerOfTwo(t->height()))}
+                                           : Vec2{1.0f, 1.0f};
     if (g.id != 0 && g.version == t->version()) return g.id;
     if (g.id == 0) glGenTextures(1, &g.id);
     g.version = t->version();
-    glBindTexture(GL_TEXTURE_2D, g.id);
-    const auto& px = t->pixels();
+    state.BindTexture(0, g.id);
+    const auto* px = t->pixels().data();
+    int w = t->width(), h = t->height();
+    std::vector<std::uint8_t> padded;
+    // Pixels come four bytes each, or one for a single-channel picture.
+    const std::size_t bpp = t->singleChannel ? 1 : 4;
+    if (pad) {
+        // The picture in the lower left corner, its last column and row
+        // repeated out to the edges: sampled within the picture's own part,
+        // clamped at its edge, it reads as the picture alone.
+        const int pw = NextPowerOfTwo(w), ph = NextPowerOfTwo(h);
+        padded.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * bpp);
+        for (int y = 0; y < ph; ++y) {
+            const std::uint8_t* row = px + static_cast<std::size_t>(std::min(y, h - 1)) * static_cast<std::size_t>(w) * bpp;
+            std::uint8_t* out = &padded[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw) * bpp];
+            std::memcpy(out, row, static_cast<std::size_t>(w) * bpp);
+            for (int x = w; x < pw; ++x) std::memcpy(out + static_cast<std::size_t>(x) * bpp, row + static_cast<std::size_t>(w - 1) * bpp, bpp);
+        }
+        px = padded.data();
+        w = pw;
+        h = ph;
+    }
     GLenum internal = t->singleChannel ? GL_R8 : (t->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8);
     if (t->singleChannel) {
-        // Only the red channel carries data: pack it tightly.
-        std::vector<std::uint8_t> red(static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()));
-        for (std::size_t i = 0; i < red.size(); ++i) red[i] = px[i * 4];
+        // One byte a pixel, rows packed tightly.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RED, GL_UNSIGNED_BYTE, px);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     bool mips = !t->singleChannel && t->filter == Texture::Filter::Linear;
     if (!t->singleChannel) {
         if (mips) {
-            UploadWithMips(internal, t->width(), t->height(), px.data(), t->srgb);
+            UploadWithMips(internal, w, h, px, t->srgb);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
         }
     }
     GLint minFilter = t->filter == Texture::Filter::Nearest ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -602,23 +811,8 @@ GLuint GlRenderer::Impl::TextureFor(const Texture* t) {
     GLint wrap = t->wrap == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    t->ReleasePixels();  // the driver has its copy; a picture from a file is read again if ever needed
     return g.id;
-}
-
-GLuint GlRenderer::Impl::BlankRepeat() {
-    if (blankRepeat != 0) return blankRepeat;
-    const std::uint8_t white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-                                           255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-    glGenTextures(1, &blankRepeat);
-    glBindTexture(GL_TEXTURE_2D, blankRepeat);
-    UploadWithMips(GL_SRGB8_ALPHA8, 4, 4, white, true);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return blankRepeat;
 }
 
 GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
@@ -629,7 +823,7 @@ GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
+        state.BindVao(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         const GLsizei stride = 11 * sizeof(float);
@@ -642,7 +836,7 @@ GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
     } else {
-        glBindVertexArray(g.vao);
+        state.BindVao(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     }
     g.version = m->version();
@@ -676,19 +870,33 @@ GpuMesh* GlRenderer::Impl::MeshFor(const Mesh* m) {
     return &g;
 }
 
+void GlRenderer::Impl::Uniform(const Program& p, GLint location, const float* v, int n) {
+    if (location < 0 || p.cache->Same(location, v, n)) return;
+    switch (n) {
+        case 1: glUniform1f(location, v[0]); break;
+        case 2: glUniform2f(location, v[0], v[1]); break;
+        case 3: glUniform3f(location, v[0], v[1], v[2]); break;
+        case 4: glUniform4f(location, v[0], v[1], v[2], v[3]); break;
+        case 16: glUniformMatrix4fv(location, 1, GL_FALSE, v); break;
+        default: break;
+    }
+}
+
 void GlRenderer::Impl::SetGlobals(const Program& p) {
     for (const Program::Slot& s : p.slots) {
         if (!s.global) continue;
         const PropertyValue* v = ShaderGlobals::values().Find(s.property);
         Rgba c = v != nullptr ? v->value : Rgba{};
+        const float f[4] = {c.r, c.g, c.b, c.a};
         switch (s.type) {
-            case GL_FLOAT: glUniform1f(s.location, c.r); break;
-            case GL_FLOAT_VEC4: glUniform4f(s.location, c.r, c.g, c.b, c.a); break;
-            case GL_FLOAT_VEC3: glUniform3f(s.location, c.r, c.g, c.b); break;
-            case GL_SAMPLER_2D:
-                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.unit));
-                glBindTexture(GL_TEXTURE_2D, TextureFor(v != nullptr ? v->texture : nullptr));
+            case GL_FLOAT: Uniform(p, s.location, f, 1); break;
+            case GL_FLOAT_VEC4: Uniform(p, s.location, f, 4); break;
+            case GL_FLOAT_VEC3: Uniform(p, s.location, f, 3); break;
+            case GL_SAMPLER_2D: {
+                const GLuint id = TextureFor(v != nullptr ? v->texture : nullptr);
+                state.BindTexture(s.unit, id);
                 break;
+            }
             default: break;
         }
     }
@@ -696,51 +904,50 @@ void GlRenderer::Impl::SetGlobals(const Program& p) {
 
 void GlRenderer::Impl::SetMaterial(const Program& p, const Material& m, const PropertySheet* block) {
     const Shader* shader = m.shader();
-    bool textured = false;
+    // The same material again on this program in this frame: its values are
+    // in place, only its textures may have been unbound by other draws.
+    UniformCache& cache = *p.cache;
+    const bool again = cache.material == &m && cache.block == block && cache.program == &p && cache.frame == frame;
+    cache.material = &m;
+    cache.block = block;
+    cache.program = &p;
+    cache.frame = frame;
     for (const Program::Slot& s : p.slots) {
-        if (s.global) continue;
+        if (s.global || (again && s.type != GL_SAMPLER_2D)) continue;
         const PropertyValue* v = block != nullptr ? block->Find(s.property) : nullptr;
         if (v == nullptr) v = m.values().Find(s.property);
         const ShaderPropertyDecl& decl = shader->desc().properties[static_cast<std::size_t>(s.declIndex)];
         Rgba c = v != nullptr ? v->value : decl.defaultValue;
         switch (s.type) {
-            case GL_FLOAT: glUniform1f(s.location, c.r); break;
+            case GL_FLOAT: Uniform(p, s.location, c.r); break;
             case GL_FLOAT_VEC4: {
                 // Authored colours are gamma-encoded; the frame is linear.
                 if (decl.kind == PropertyKind::Color) c = Linear(c);
-                glUniform4f(s.location, c.r, c.g, c.b, c.a);
+                const float f[4] = {c.r, c.g, c.b, c.a};
+                Uniform(p, s.location, f, 4);
                 break;
             }
             case GL_SAMPLER_2D: {
                 const bool has = v != nullptr && v->texture != nullptr;
-                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s.unit));
-                // A program that skips an absent texture still declares the
-                // sampler, and the driver builds its code for the kind of
-                // texture bound: a blank one like the level's textures keeps
-                // it to one build.
-                glBindTexture(GL_TEXTURE_2D, has ? TextureFor(v->texture) : (p.textured >= 0 ? BlankRepeat() : TextureFor(nullptr)));
-                textured = textured || has;
+                state.BindTexture(s.unit, TextureFor(has ? v->texture : nullptr));
                 break;
             }
             default: break;
         }
     }
-    // Without a texture the sampler reads plain white: a program may skip it.
-    if (p.textured >= 0) glUniform1i(p.textured, textured ? 1 : 0);
 }
 
 void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
     UseProgram(*sky);
-    glUniformMatrix4fv(sky->invViewProj, 1, GL_FALSE, invViewProj.Data());
+    Uniform(*sky, sky->invViewProj, invViewProj);
     SetGlobals(*sky);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(emptyVao);
+    state.DepthTest(true);
+    state.DepthFunc(GL_LEQUAL);
+    state.DepthMask(false);
+    state.SetBlend(StateCache::Blend::Off);
+    state.Cull(false);
+    state.BindVao(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
     ++stats->drawCalls;
     ++stats->triangles;
 }
@@ -748,9 +955,11 @@ void GlRenderer::Impl::DrawSky(const Mat4& invViewProj) {
 // Per-program state that stays for a run of items: camera, light, globals.
 void GlRenderer::Impl::BeginProgram(const Program& p) {
     UseProgram(p);
-    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.Data());
-    if (p.cameraPos >= 0) glUniform3f(p.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
-    if (p.lightDir >= 0) glUniform3f(p.lightDir, kLightDir.x, kLightDir.y, kLightDir.z);
+    Uniform(p, p.viewProj, viewProj);
+    const float cam[3] = {cameraPos.x, cameraPos.y, cameraPos.z};
+    const float light[3] = {kLightDir.x, kLightDir.y, kLightDir.z};
+    Uniform(p, p.cameraPos, cam, 3);
+    Uniform(p, p.lightDir, light, 3);
     SetGlobals(p);
 }
 
@@ -761,15 +970,38 @@ float GlRenderer::Impl::OutlineThickness(const DrawItem& it) const {
     return v != nullptr ? v->value.r : it.material->GetFloat(kThickness);
 }
 
+void GlRenderer::Impl::CullItems() {
+    const auto& items = scene.items();
+    inView.assign(items.size(), 1);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        const Vec3 lo = it.mesh->boundsMin(), hi = it.mesh->boundsMax();
+        // Bounds never measured (a mesh filled in code without them): always drawn.
+        if (lo.x == 0.0f && lo.y == 0.0f && lo.z == 0.0f && hi.x == 0.0f && hi.y == 0.0f && hi.z == 0.0f) continue;
+        // The box in the world: the mesh's corners as the item places them.
+        Vec3 wlo{}, whi{};
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 c = it.model.MultiplyPoint({(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z});
+            wlo = k == 0 ? c : Vec3::Min(wlo, c);
+            whi = k == 0 ? c : Vec3::Max(whi, c);
+        }
+        // The outline hull stands out by its thickness and, on level
+        // surfaces, sits back along the view ray by four more; the
+        // silhouette comes nearer the camera by its bias.
+        const float margin = std::max(5.0f * OutlineThickness(it), it.seeThrough ? GlRenderer::kSeeThroughBias : 0.0f) + 0.01f;
+        inView[i] = BoxInView(viewProj, wlo, whi, margin) ? 1 : 0;
+        stats->culled += 1 - inView[i];
+    }
+}
+
 // The outline hull: the pushed-out mesh's back faces in the outline colour.
 void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
     GpuMesh* gm = MeshFor(it.mesh);
-    glBindVertexArray(gm->vao);
-    glUniformMatrix4fv(hull.model, 1, GL_FALSE, it.model.Data());
+    state.BindVao(gm->vao);
+    Uniform(hull, hull.model, it.model);
     SetMaterial(hull, *it.material, it.block);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glDepthMask(blend ? GL_FALSE : GL_TRUE);
+    state.Cull(true, GL_FRONT);
+    state.DepthMask(!blend);
     glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats->drawCalls;
     stats->triangles += gm->indexCount / 3;
@@ -778,14 +1010,15 @@ void GlRenderer::Impl::DrawHull(const DrawItem& it, Program& hull, bool blend) {
 void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transparent) {
     const auto& items = scene.items();
     const Program* lastProgram = nullptr;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    state.DepthTest(true);
+    state.DepthFunc(GL_LEQUAL);
     hulls.clear();
     for (std::size_t i = begin; i < end; ++i) {
+        if (inView[i] == 0) continue;
         const DrawItem& it = items[i];
         const Shader* shader = it.material->shader();
         const ShaderDesc& d = shader->desc();
-        Program* prog = ProgramFor(shader);
+        Program* prog = ProgramFor(shader, VariantOf(*it.material, it.block));
         if (prog == nullptr) continue;
         bool blend = transparent || d.blend != BlendMode::Opaque;
         Program* hull = OutlineThickness(it) > 0.0f ? HullProgramFor(shader) : nullptr;
@@ -797,16 +1030,8 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
             hulls.push_back(i);
             hull = nullptr;
         }
-        if (blend) {
-            glEnable(GL_BLEND);
-            if (d.blend == BlendMode::Additive) {
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            } else {
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-        } else {
-            glDisable(GL_BLEND);
-        }
+        state.SetBlend(!blend ? StateCache::Blend::Off
+                              : (d.blend == BlendMode::Additive ? StateCache::Blend::Additive : StateCache::Blend::Alpha));
         // A blended body is drawn over its own hull.
         if (hull != nullptr) {
             BeginProgram(*hull);
@@ -818,23 +1043,18 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
             lastProgram = prog;
         }
         GpuMesh* gm = MeshFor(it.mesh);
-        glBindVertexArray(gm->vao);
-        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
+        state.BindVao(gm->vao);
+        Uniform(*prog, prog->model, it.model);
         SetMaterial(*prog, *it.material, it.block);
-        if (d.cull == CullMode::Off) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(d.cull == CullMode::Front ? GL_FRONT : GL_BACK);
-        }
-        glDepthMask(d.zWrite ? GL_TRUE : GL_FALSE);
+        state.Cull(d.cull != CullMode::Off, d.cull == CullMode::Front ? GL_FRONT : GL_BACK);
+        state.DepthMask(d.zWrite);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
         stats->triangles += gm->indexCount / 3;
         ++stats->items;
     }
     if (!hulls.empty()) {
-        glDisable(GL_BLEND);
+        state.SetBlend(StateCache::Blend::Off);
         lastProgram = nullptr;
         for (std::size_t i : hulls) {
             const DrawItem& it = items[i];
@@ -846,24 +1066,24 @@ void GlRenderer::Impl::DrawItems(std::size_t begin, std::size_t end, bool transp
             DrawHull(it, *hull, false);
         }
     }
-    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::Impl::DrawSeeThroughItems() {
     const auto& items = scene.items();
     const Program* lastProgram = nullptr;
     for (std::size_t i : scene.seeThroughItems()) {
+        if (inView[i] == 0) continue;
         const DrawItem& it = items[i];
         Program* prog = SilhouetteFor(it.material->shader());
         if (prog == nullptr) continue;
         if (prog != lastProgram) {
             BeginProgram(*prog);
-            glUniform1f(prog->bias, GlRenderer::kSeeThroughBias);
+            Uniform(*prog, prog->bias, GlRenderer::kSeeThroughBias);
             lastProgram = prog;
         }
         GpuMesh* gm = MeshFor(it.mesh);
-        glBindVertexArray(gm->vao);
-        glUniformMatrix4fv(prog->model, 1, GL_FALSE, it.model.Data());
+        state.BindVao(gm->vao);
+        Uniform(*prog, prog->model, it.model);
         SetMaterial(*prog, *it.material, it.block);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats->drawCalls;
@@ -875,19 +1095,15 @@ void GlRenderer::Impl::DrawSeeThroughItems() {
 // of each see-through item, only where the depth already drawn lies in front.
 void GlRenderer::Impl::DrawSeeThrough() {
     if (scene.seeThroughItems().empty()) return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    state.DepthTest(true);
+    state.DepthMask(false);
+    state.Cull(true, GL_BACK);
     if (seeThroughPass) {
-        glDepthFunc(GL_GREATER);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        state.DepthFunc(GL_GREATER);
+        state.SetBlend(StateCache::Blend::Alpha);
         DrawSeeThroughItems();
     }
     if (measureSeeThrough) MeasureSeeThrough();
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
 }
 
 // Two more draws into the stencil alone, each pixel counted once: all of the
@@ -896,12 +1112,12 @@ void GlRenderer::Impl::MeasureSeeThrough() {
 #if !defined(WOBBLE_GLES)
     if (seeThroughQueries[0] == 0) glGenQueries(2, seeThroughQueries);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDisable(GL_BLEND);
+    state.SetBlend(StateCache::Blend::Off);
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     const GLenum tests[2] = {GL_ALWAYS, GL_GREATER};
     for (int k = 0; k < 2; ++k) {
-        glDepthFunc(tests[k]);
+        state.DepthFunc(tests[k]);
         glStencilFunc(GL_NOTEQUAL, k + 1, 0xFF);
         glBeginQuery(GL_SAMPLES_PASSED, seeThroughQueries[k]);
         DrawSeeThroughItems();
@@ -975,13 +1191,13 @@ void GlRenderer::Impl::DrawParticles(const Camera& cam) {
     if (quads == 0) return;
     stats->particles += static_cast<int>(quads);
     UseProgram(*particles);
-    glUniformMatrix4fv(particles->viewProj, 1, GL_FALSE, viewProj.Data());
-    glBindVertexArray(particleVao);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Uniform(*particles, particles->viewProj, viewProj);
+    state.BindVao(particleVao);
+    state.DepthTest(true);
+    state.DepthFunc(GL_LEQUAL);
+    state.DepthMask(false);
+    state.Cull(false);
+    state.SetBlend(StateCache::Blend::Premultiplied);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts.size() * sizeof(float)), particleVerts.data(), GL_STREAM_DRAW);
     if (quads > particleCapacity) {
@@ -993,7 +1209,6 @@ void GlRenderer::Impl::DrawParticles(const Camera& cam) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
     ++stats->drawCalls;
     stats->triangles += static_cast<int>(quads * 2);
-    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::Impl::DrawOverlay() {
@@ -1005,17 +1220,24 @@ void GlRenderer::Impl::DrawOverlay() {
         Rgba c = Linear(q.color);
         // Text: the shader outlines every label so it reads over the level.
         const float mode = q.mode == OverlayMode::Text ? 1.0f : 0.0f;
-        const Vec2 uv[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}};
+        // A picture in a padded copy fills only part of it.
+        Vec2 s{1.0f, 1.0f};
+        if (q.mode != OverlayMode::Text) TextureFor(q.texture, true, &s);
+        const Vec2 lo{q.uvMin.x * s.x, q.uvMin.y * s.y}, hi{q.uvMax.x * s.x, q.uvMax.y * s.y};
+        const Vec2 uv[4] = {{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}};
         for (int k = 0; k < 4; ++k) {
             const float v[10] = {q.corners[k].x, q.corners[k].y, uv[k].x, uv[k].y, c.r, c.g, c.b, c.a, mode, q.scale};
             overlayVerts.insert(overlayVerts.end(), v, v + 10);
         }
     }
-    UseProgram(*overlay);
-    glUniform2f(overlay->screenSize, static_cast<float>(width), static_cast<float>(height));
+    const float screen[2] = {static_cast<float>(width), static_cast<float>(height)};
     Font* font = Font::Default();
-    glUniform1f(overlay->distanceRange, font != nullptr ? font->distanceRange() : 0.1f);
-    glBindVertexArray(overlayVao);
+    for (Program* p : {overlayText, overlay}) {
+        UseProgram(*p);
+        Uniform(*p, p->screenSize, screen, 2);
+        Uniform(*p, p->distanceRange, font != nullptr ? font->distanceRange() : 0.1f);
+    }
+    state.BindVao(overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVerts.size() * sizeof(float)), overlayVerts.data(), GL_STREAM_DRAW);
     if (quads.size() > overlayCapacity) {
@@ -1024,37 +1246,40 @@ void GlRenderer::Impl::DrawOverlay() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndices.size() * sizeof(std::uint32_t)), quadIndices.data(), GL_STATIC_DRAW);
         overlayCapacity = quadIndices.size() / 6;
     }
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // Pictures on unit 0, text on unit 1: one draw per run of quads that
-    // needs neither unit changed. Both units are filled before the first
-    // draw, so every draw of the frame sees the same kinds of texture.
+    state.DepthTest(false);
+    state.DepthMask(false);
+    state.Cull(false);
+    state.SetBlend(StateCache::Blend::Alpha);
+    // Pictures on unit 0, text on unit 1, each kind by its own program: one
+    // draw per run of quads of one kind that needs its unit unchanged. Both
+    // units are filled before the first draw, so every draw of the frame
+    // sees the same kinds of texture.
     const Texture* picture = nullptr;
     const Texture* text = nullptr;
     for (const OverlayQuad& q : quads) {
         const Texture*& first = q.mode == OverlayMode::Text ? text : picture;
         if (first == nullptr) first = q.texture != nullptr ? q.texture : Texture::White();
     }
-    auto bind = [&](GLenum unit, const Texture* t) {
-        glActiveTexture(unit);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(t));
+    auto bind = [&](int unit, const Texture* t) {
+        const GLuint id = TextureFor(t, unit == 0);
+        state.BindTexture(unit, id);
     };
-    bind(GL_TEXTURE1, text != nullptr ? text : Texture::White());
-    bind(GL_TEXTURE0, picture != nullptr ? picture : Texture::White());
+    bind(1, text != nullptr ? text : Texture::White());
+    bind(0, picture != nullptr ? picture : Texture::White());
     std::size_t start = 0;
     while (start < quads.size()) {
+        const bool runIsText = quads[start].mode == OverlayMode::Text;
+        UseProgram(runIsText ? *overlayText : *overlay);
         std::size_t end = start;
         for (; end < quads.size(); ++end) {
             const OverlayQuad& q = quads[end];
             const Texture* t = q.texture != nullptr ? q.texture : Texture::White();
             const bool isText = q.mode == OverlayMode::Text;
+            if (isText != runIsText) break;
             const Texture*& held = isText ? text : picture;
             if (t == held) continue;
             if (end > start) break;  // draw what is gathered, then change the unit
-            bind(isText ? GL_TEXTURE1 : GL_TEXTURE0, t);
+            bind(isText ? 1 : 0, t);
             held = t;
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - start) * 6), GL_UNSIGNED_INT,
@@ -1063,8 +1288,6 @@ void GlRenderer::Impl::DrawOverlay() {
         stats->triangles += static_cast<int>((end - start) * 2);
         start = end;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::Impl::PresentEncoded(int pw, int ph) {
@@ -1073,13 +1296,12 @@ void GlRenderer::Impl::PresentEncoded(int pw, int ph) {
 #if !defined(WOBBLE_GLES)
     glDisable(GL_FRAMEBUFFER_SRGB);  // the shader writes the encoded bytes itself
 #endif
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    state.DepthTest(false);
+    state.SetBlend(StateCache::Blend::Off);
+    state.Cull(false);
     UseProgram(*present);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, resolveTex);
-    glBindVertexArray(emptyVao);
+    state.BindTexture(0, resolveTex);
+    state.BindVao(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats->drawCalls;
     ++stats->triangles;
@@ -1109,6 +1331,8 @@ void GlRenderer::Render(World& world) {
     int h = platform != nullptr ? platform->screenHeight() : 960;
     if (!I.EnsureTarget(w, h)) return;
     I.boundProgram = 0;
+    // Whatever drew since the last frame (the editor's panels) set state of its own.
+    I.state.Forget();
 
     Camera* cam = Camera::Main(world);
     I.scene.Gather(world, cam, w, h);
@@ -1122,7 +1346,7 @@ void GlRenderer::Render(World& world) {
     // Our world is left-handed and reaches clip space without a mirror, so
     // outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
-    glDepthMask(GL_TRUE);
+    I.state.DepthMask(true);
     static const int kHorizon = Shader::PropertyToID("_tarvoAmbiance_horizonColor");
     Rgba clear = ShaderGlobals::GetColor(kHorizon);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -1138,6 +1362,7 @@ void GlRenderer::Render(World& world) {
                          Mat4::TRS(v.position, v.rotation, {1, 1, 1}).Inverse();
             I.cameraPos = v.position;
         }
+        I.CullItems();
         // Opaque first, then the sky where they left the far plane, so the
         // sky's per-pixel work is only spent where it shows.
         I.DrawItems(0, I.scene.firstTransparent(), false);
@@ -1146,7 +1371,11 @@ void GlRenderer::Render(World& world) {
         I.DrawParticles(*cam);
         I.DrawSeeThrough();
         // The authoring aids over the scene (only the editor fills them).
-        if (const DebugDraw* dd = world.Get<DebugDraw>()) stats_.drawCalls += I.debug.Draw(*dd, I.viewProj, w, h);
+        if (const DebugDraw* dd = world.Get<DebugDraw>()) {
+            stats_.drawCalls += I.debug.Draw(*dd, I.viewProj, w, h);
+            I.state.Forget();
+            I.boundProgram = 0;
+        }
     }
 
     // Resolve the 3D picture, then the overlay on top of it. The overlay is
@@ -1175,6 +1404,9 @@ void GlRenderer::Render(World& world) {
         glBlitFramebuffer(0, 0, w, h, 0, 0, pw, ph, GL_COLOR_BUFFER_BIT, (pw == w && ph == h) ? GL_NEAREST : GL_LINEAR);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // What code drawing after the frame may count on, as before the caches.
+    I.state.DepthMask(true);
+    I.state.ActiveUnit(0);
     if (I.frame % 60 == 0) I.Evict();
 }
 
@@ -1200,6 +1432,24 @@ void GlRenderer::SetOverlayPass(bool on) { impl_->overlayPass = on; }
 
 void GlRenderer::Finish() {
     if (impl_->ready) glFinish();
+}
+
+void GlRenderer::ReleaseFrameDepth() {
+    Impl& I = *impl_;
+    if (!I.ready || I.depthRb == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &I.depthRb);
+    I.depthRb = 0;
+    // The driver holds the frame it last drew into, depth and all, until it
+    // next takes up a frame: a clear of no pixels hands it the frame without
+    // depth, and the wait lets it free the depth before the readback.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();
 }
 
 bool GlRenderer::ReadPixels(ImageRgba8& out) {

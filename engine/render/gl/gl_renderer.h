@@ -1,7 +1,8 @@
 // GlRenderer: draws the World with OpenGL into an sRGB frame (optionally
 // multisampled) the size of the platform's screen: the sky, opaque then
 // transparent items with the toon outline pass, particles, the silhouettes of
-// see-through items where something hides them, then the overlay.
+// see-through items where something hides them, then the overlay. Items
+// wholly outside the view (their outline hulls included) are left out.
 // It presents the frame to the window's framebuffer or keeps it for
 // ReadPixels (screenshots, render tests). A GL context must be current when it
 // is made and used; shaders come from assets/shaders/ (the asset folder).
@@ -40,6 +41,7 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int items = 0;      // 3D items drawn
+    int culled = 0;     // 3D items left out: wholly outside the view
     int overlayQuads = 0;
     int particles = 0;
     // With MeasureSeeThrough on (desktop GL): the samples the see-through
@@ -61,6 +63,11 @@ public:
     void Render(World& world) override;
     // The last frame, RGBA8, row 0 at the bottom.
     bool ReadPixels(ImageRgba8& out);
+    // Frees the frame's depth and stencil (as large as the picture) once the
+    // last frame is drawn and only read back: the readback then takes their
+    // place in memory instead of adding to it. The next Render makes the
+    // frame again.
+    void ReleaseFrameDepth();
     // Waits until the GPU has finished every frame handed to it (timings).
     void Finish();
     // Size of the window's framebuffer when presenting (pixels).

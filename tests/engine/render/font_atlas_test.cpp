@@ -64,10 +64,11 @@ TEST(FontAtlasTest, TheBuildsAtlasIsTheBundledFaceBakedNowAndTheDefaultFontUsesI
     EXPECT_EQ(f->bakedLineHeight(), now.lineHeight);
     EXPECT_EQ(f->distanceRange(), now.distanceRange);
     // The texture the default font draws with holds exactly today's distances.
-    const std::vector<std::uint8_t>& rgba = f->atlas()->pixels();
-    ASSERT_EQ(rgba.size(), now.pixels.size() * 4);
+    ASSERT_TRUE(f->atlas()->singleChannel);
+    const std::vector<std::uint8_t>& distances = f->atlas()->pixels();
+    ASSERT_EQ(distances.size(), now.pixels.size());
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < now.pixels.size(); ++i) differing += rgba[i * 4] != now.pixels[i] ? 1 : 0;
+    for (std::size_t i = 0; i < now.pixels.size(); ++i) differing += distances[i] != now.pixels[i] ? 1 : 0;
     EXPECT_EQ(differing, 0u);
     // Layout reads the same metrics: a line measures what the fresh bake says.
     const FontAtlasGlyph* w = nullptr;

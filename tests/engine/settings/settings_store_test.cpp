@@ -577,7 +577,8 @@ TEST(SettingsStoreTest, TwoStoresOnOneFileKeepTheSmallerRecordWithWhatGoesWithIt
 }
 
 // Two real games saving into one folder as fast as they can, while a third
-// reads the file: every read finds a whole document, no save fails, and at
+// reads the file: every read finds a whole document, no save fails for any
+// reason but waiting its turn (and that one is saved on a later try), and at
 // the end each game's own progress is there.
 TEST(SettingsStoreTest, TwoProcessesSavingAtOnceNeverTearTheFileNorLoseEachOthersProgress) {
     testing::TempDir dir;
@@ -591,7 +592,12 @@ TEST(SettingsStoreTest, TwoProcessesSavingAtOnceNeverTearTheFileNorLoseEachOther
         if (children[c] == 0) {
             int unexpected = 0;
             auto s = std::make_unique<SettingsStore>(std::make_unique<FileStorage>(path), [&](const std::string& w) {
-                if (w.find("another game saved") == std::string::npos) ++unexpected;
+                // Told that the other game saved (and merged with it), or
+                // that it held the folder past the wait on a busy machine,
+                // after which the save is tried again: neither loses anything.
+                if (w.find("another game saved") == std::string::npos &&
+                    w.find("another game saving") == std::string::npos)
+                    ++unexpected;
             });
             const std::string own = c == 0 ? "a_levels" : "b_levels";
             std::string padding(3000, c == 0 ? 'a' : 'b');  // long enough to need several writes

@@ -11,6 +11,7 @@
 
 #include "engine/math/random.h"
 #include "engine/softbody/softbody_cluster_layout.h"
+#include "engine/softbody/softbody_kernels.h"
 #include "engine/softbody/softbody_simd_path.h"
 #include "tests/engine/softbody/softbody_fixture.h"
 
@@ -233,6 +234,70 @@ TEST(SoftBodySimdTest, EveryPathTakesTheBodiesToTheSameBitsAsTheScalarReference)
         }
         EXPECT_EQ(differ, 0u) << SoftBodySimdName(simd) << ": " << differ << " of " << run.state.size()
                               << " numbers differ from the scalar reference, the first at " << first;
+    }
+}
+
+// Clusters already in their rest shape, turned a third of the way round and
+// with their rotation known: every pass finds each member at its goal, the
+// later passes of a substep included (they take the turned rest offsets the
+// first pass left), in lanes (eight cubes of eight) and member by member (a
+// block of 40), on every path.
+TEST(SoftBodySimdTest, ATurnedClusterInItsRestShapeStaysPutThroughEveryPass) {
+    SimdScope keep;
+    struct Case {
+        const char* name;
+        int clusters;
+        int nx, ny, nz;  // each cluster's particles: a block of nx by ny by nz
+    };
+    const Case cases[] = {{"lane groups", 8, 2, 2, 2}, {"member cluster", 1, 2, 4, 5}};
+    const Quat turned = Quat::AngleAxis(120.0f, Vec3{1.0f, 2.0f, 3.0f}.Normalized());
+    const ShapePass passes[] = {ShapePass::Refine, ShapePass::Recentre, ShapePass::Turn, ShapePass::Recentre};
+    for (const Case& c : cases) {
+        const int per = c.nx * c.ny * c.nz, n = c.clusters * per;
+        std::vector<ClusterSource> src(static_cast<std::size_t>(c.clusters));
+        std::vector<float> start(4 * static_cast<std::size_t>(n + 1), 0.0f);
+        for (int k = 0; k < c.clusters; ++k) {
+            ClusterSource& cs = src[static_cast<std::size_t>(k)];
+            const Vec3 centre{3.0f * static_cast<float>(k) + 5.0f, 1.0f, -2.0f};
+            const Vec3 mid{0.5f * static_cast<float>(c.nx - 1), 0.5f * static_cast<float>(c.ny - 1), 0.5f * static_cast<float>(c.nz - 1)};
+            for (int i = 0; i < per; ++i) {
+                const int p = k * per + i;
+                const Vec3 rest = Vec3{static_cast<float>(i % c.nx), static_cast<float>(i / c.nx % c.ny), static_cast<float>(i / (c.nx * c.ny))} - mid;
+                const Vec3 at = centre + turned * rest;
+                start[4 * static_cast<std::size_t>(p)] = at.x;
+                start[4 * static_cast<std::size_t>(p) + 1] = at.y;
+                start[4 * static_cast<std::size_t>(p) + 2] = at.z;
+                cs.particles.push_back(p);
+                cs.rx.push_back(rest.x);
+                cs.ry.push_back(rest.y);
+                cs.rz.push_back(rest.z);
+                cs.mass.push_back(1.0f);
+                cs.share.push_back(1.0f);
+            }
+            cs.invMass = 1.0f / static_cast<float>(per);
+        }
+        for (SoftBodySimd simd : {SoftBodySimd::Scalar, SoftBodySimd::Vector4, SoftBodySimd::Avx2}) {
+            if (!UseSoftBodySimd(simd)) continue;
+            ClusterLayout layout;
+            layout.Reset(n);
+            const ActorClusters placed = layout.AddActor(src);
+            ASSERT_EQ(placed.groupEnd > placed.groupBegin, c.clusters > 1) << c.name;
+            for (int home : placed.home) layout.SetRotation(home, turned, Quat{});
+            std::vector<float> q = start;
+            for (ShapePass pass : passes) {
+                softbody_kernels::SolveGroups(layout.groups.data(), placed.groupEnd - placed.groupBegin, layout.slots.data(), q.data(), 0.5f, pass);
+                softbody_kernels::SolveMembers(layout.memberClusters.data(), placed.memberEnd - placed.memberBegin, layout.members(), q.data(),
+                                               0.5f, pass);
+            }
+            float worst = 0.0f;
+            for (int p = 0; p < n; ++p) {
+                for (int e = 0; e < 3; ++e) {
+                    const std::size_t i = 4 * static_cast<std::size_t>(p) + static_cast<std::size_t>(e);
+                    worst = std::max(worst, std::fabs(q[i] - start[i]));
+                }
+            }
+            EXPECT_LT(worst, 1e-4f) << c.name << " on " << SoftBodySimdName(simd) << ": a member left its goal";
+        }
     }
 }
 
