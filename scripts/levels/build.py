@@ -308,11 +308,16 @@ def L28():
     then climbs out behind it."""
     lv = Level(28, "Yellow")
     lv.head()
-    lv.walls(-5.0, 104.0, 0.0, 11.1)
+    # The walls are short climbs, so the hammer over a wall and its mount
+    # show below the counters while the jelly is still at the wall's foot
+    # (the game camera is every level's own).
+    rise = 3.0
+    tops = [rise, 2 * rise, 3 * rise]
+    lv.walls(-5.0, 104.0, 0.0, tops[2] - 2.4)
     lv.bounds(-5.5, 104.5)
     steps = [walk(24.0)]
     lv.ground("Ground1", 14.5, 0.0, 39.0)                # -5 .. 34
-    floors = [(34.0, 4.5, 54.0), (54.0, 9.0, 74.0), (74.0, 13.5, 83.0)]
+    floors = [(34.0, tops[0], 54.0), (54.0, tops[1], 74.0), (74.0, tops[2], 83.0)]
     delays = [0.0, 1.1, 2.2]
     below = 0.0
     for i, (x, top, end) in enumerate(floors):
@@ -338,10 +343,11 @@ def L28():
         below = top
     lv.hint("Hint1", 31.0, 0.5, "CLING TO THE WALL TILL THE HAMMER HAS PASSED", show=3.5)
     # Down a crack to the gate's floor: squeezed through, the stick held down.
-    lv.block("CrackLip", 84.5, 13.5, 3.0, 1.0, material="ground_yellow")      # 83 .. 86
-    lv.block("CrackWall", 88.85, 19.5, 4.3, 7.0, material="ground_yellow")    # 86.7 .. 91, over the passage
-    lv.ground("Ground5", 93.5, 11.1, 21.0, depth=23.1)                        # 83 .. 104 at 11.1
-    lv.gate(97.0, 11.1)
+    lip, floor = tops[2], tops[2] - 2.4
+    lv.block("CrackLip", 84.5, lip, 3.0, 1.0, material="ground_yellow")              # 83 .. 86
+    lv.block("CrackWall", 88.85, lip + 6.0, 4.3, 7.0, material="ground_yellow")      # 86.7 .. 91, over the passage
+    lv.ground("Ground5", 93.5, floor, 21.0, depth=12.0 + floor)                       # 83 .. 104
+    lv.gate(97.0, floor)
     lv.decor(-5, 104, 28)
     steps += [walk(85.8, tol=0.3), hold((0.4, -0.9), 0.2), hold((0.2, -1), 1.3), walk(99.0)]
     lv.route(32, steps)
