@@ -4,7 +4,7 @@
 // seconds each, through the real overlay, and with every stick direction held
 // for a minute and a half, with the slight diagonals of a thumb that means
 // right or left, none of which may win a level from level 2 on (under the
-// sanitizers the four diagonals and one long drag, for 10 s). In every run and every solver step no particle of the jelly
+// sanitizers two diagonals and the long drag, for 10 s). In every run and every solver step no particle of the jelly
 // sinks more than its radius into a solid collider, every position stays
 // finite, the jelly is drawn within twice its rest size in width and in
 // height and keeps its volume within a tenth; a run ends in play, a win or a fail,
@@ -63,7 +63,9 @@ int RunsPerLevel() {
         if (n > 0) return n;
     }
 #if defined(WOBBLE_SANITIZED)
-    return 5;
+    // Enough to take every element's code through the sanitizers; the
+    // property itself is proven by the normal build's fifty.
+    return 3;
 #else
     return 50;
 #endif
@@ -409,8 +411,8 @@ Vec2 DragRightDriftingDown(const HeadlessPlatform& p) {
 
 // Every 22.5 degrees, the slight diagonals a thumb really gives when it means
 // right or left, and the long drag that once swelled the jelly; under the
-// sanitizers the four diagonals and that drag, which is enough to find a fault
-// in the code and keeps the sanitized stage short.
+// sanitizers two diagonals (up and right, down and left) and that drag, which
+// is enough to find a fault in the code and keeps the sanitized stage short.
 const std::vector<HeldStickCase>& HeldStickCases() {
     static const std::vector<HeldStickCase> cases = {
 #if !defined(WOBBLE_SANITIZED)
@@ -423,8 +425,8 @@ const std::vector<HeldStickCase>& HeldStickCases() {
         {"deg90", AtAngle<900>, kMaxExtent},
         {"deg112_5", AtAngle<1125>, kMaxExtent},
 #endif
-        {"deg135", AtAngle<1350>, kMaxExtent},
 #if !defined(WOBBLE_SANITIZED)
+        {"deg135", AtAngle<1350>, kMaxExtent},
         {"deg157_5", AtAngle<1575>, kMaxExtent},
         {"deg180", AtAngle<1800>, kMaxExtent},
         {"deg202_5", AtAngle<2025>, kMaxExtent},
@@ -435,8 +437,8 @@ const std::vector<HeldStickCase>& HeldStickCases() {
         {"deg270", AtAngle<2700>, kMaxExtent},
         {"deg292_5", AtAngle<2925>, kMaxExtent},
 #endif
-        {"deg315", AtAngle<3150>, kMaxExtent},
 #if !defined(WOBBLE_SANITIZED)
+        {"deg315", AtAngle<3150>, kMaxExtent},
         {"deg337_5", AtAngle<3375>, kMaxExtent},
         {"right_up2pct", Sideways<1, 2>, kMaxExtent},
         {"right_down2pct", Sideways<1, -2>, kMaxExtent},
