@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/scene_io/json_fields.h"
+
 namespace wobble {
 
 using Json = nlohmann::json;
@@ -38,20 +40,6 @@ bool FloatExact(double d) {
 
 bool HasPoint(const std::string& token) {
     return token.find('.') != std::string::npos && token.find_first_of("eE") == std::string::npos;
-}
-
-std::string EscapePointerStep(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') {
-            out += "~0";
-        } else if (c == '/') {
-            out += "~1";
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::vector<std::string> PointerSteps(const std::string& pointer) {

@@ -31,10 +31,9 @@ std::string JsonKindName(const Json& j) {
     }
 }
 
-std::string JsonPath(const std::string& path, const std::string& key) {
-    constexpr std::size_t kLongest = 100;
-    std::string out = path + "/";
-    for (char c : key.size() > kLongest ? key.substr(0, kLongest) + "..." : key) {
+std::string EscapePointerStep(const std::string& key) {
+    std::string out;
+    for (char c : key) {
         if (c == '~') {
             out += "~0";
         } else if (c == '/') {
@@ -44,6 +43,11 @@ std::string JsonPath(const std::string& path, const std::string& key) {
         }
     }
     return out;
+}
+
+std::string JsonPath(const std::string& path, const std::string& key) {
+    constexpr std::size_t kLongest = 100;
+    return path + "/" + EscapePointerStep(key.size() > kLongest ? key.substr(0, kLongest) + "..." : key);
 }
 
 bool ReadFiniteFloat(const Json& j, float& out, LoadContext& ctx, const std::string& path) {

@@ -26,6 +26,9 @@ std::string JsonKindName(const Json& j);
 // A string as messages show it: in JSON quotes, cut short past 60 characters.
 std::string Quoted(const std::string& s);
 
+// One key as a step of a JSON pointer: '~' and '/' escaped as ~0 and ~1.
+std::string EscapePointerStep(const std::string& key);
+
 // path + "/" + key as a JSON pointer ('~' and '/' in the key escaped as ~0 and
 // ~1). A key past 100 characters is cut short: no authored key is that long.
 std::string JsonPath(const std::string& path, const std::string& key);
